@@ -1,0 +1,21 @@
+#pragma once
+// Diagnostic lines. They never reach the user: by default they are dropped;
+// with the environment variable TOVREX_DEBUG set they go to standard error,
+// and tests may capture them.
+
+#include <functional>
+#include <string_view>
+
+namespace tovrex {
+
+// Writes text without ending the line.
+void DebugText(std::string_view text);
+// Writes text and ends the line.
+void DebugLine(std::string_view text);
+
+// Replaces the destination of diagnostic output (an empty function restores
+// the default). Each call of the sink receives a piece of text; line ends are
+// passed as "\n".
+void SetDebugSink(std::function<void(std::string_view)> sink);
+
+}  // namespace tovrex

@@ -1,0 +1,25 @@
+#pragma once
+// Failure numbers of file, device and window operations. They appear in the
+// file-error messages and in "File Error [n]", "Drive Check ERR (n)" and
+// " COPY ERROR (n)".
+
+namespace tovrex {
+
+inline constexpr int FailBadFileNameOrNumber = 52;
+inline constexpr int FailFileNotFound = 53;
+inline constexpr int FailBadFileMode = 54;
+inline constexpr int FailFileAlreadyOpen = 55;
+inline constexpr int FailDeviceIo = 57;
+inline constexpr int FailDiskFull = 61;
+inline constexpr int FailInputPastEnd = 62;
+inline constexpr int FailBadFileName = 64;
+inline constexpr int FailDeviceUnavailable = 68;
+inline constexpr int FailDiskNotReady = 71;
+inline constexpr int FailPermissionDenied = 70;
+inline constexpr int FailPathNotFound = 76;
+inline constexpr int FailWindowUnloaded = 364;
+
+// Maps an errno value of the operating system to a failure number.
+int FailureNumberFromErrno(int error);
+
+}  // namespace tovrex

@@ -1,0 +1,27 @@
+#pragma once
+// Modal message boxes as the core layers see them. The GUI shows a real box,
+// the command-line front end prints the text, tests answer from a script.
+
+#include <string>
+
+namespace tovrex {
+
+enum class MessageIcon { None, Information, Exclamation, Stop };
+enum class MessageButtons { Ok, RetryCancel };
+enum class MessageAnswer { Ok, Cancel, Retry, Ignore, Abort, Other };
+
+struct MessageRequest {
+  std::string text;   // UTF-8, lines separated by CR LF
+  std::string title;  // "TOVREX" unless the box has a title of its own
+  MessageIcon icon = MessageIcon::None;
+  MessageButtons buttons = MessageButtons::Ok;
+};
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // Shows the box and returns when the user has answered it.
+  virtual MessageAnswer Show(const MessageRequest& request) = 0;
+};
+
+}  // namespace tovrex

@@ -1,0 +1,165 @@
+#include "common/texts.h"
+
+#include <array>
+
+#include "common/file_errors.h"
+
+namespace tovrex {
+namespace {
+
+struct Pair {
+  TextId id;
+  const char* japanese;
+  const char* english;
+};
+
+// clang-format off
+constexpr Pair kTexts[] = {
+  {TextId::DefaultTitle, "TOVREX", "TOVREX"},
+  {TextId::InstanceTitle, "KORVEL", "KORVEL"},
+  {TextId::MainWindowTitle, "KORVEL V0.80", "KORVEL V0.80"},
+  {TextId::FileErrorTitle, "File Error", "File Error"},
+  {TextId::LinkTimeout, "タイムアウトエラーです", "Time out."},
+  {TextId::LinkChecksum, "チェックサムエラーです", "Check-sum error."},
+  {TextId::LinkPortError, "ポートエラーです", "Port error."},
+  {TextId::LinkLength, "データ長エラーです", "Invalid data length."},
+  {TextId::LinkHeader, "ヘッダ読込みエラー", "Unknown header."},
+  {TextId::LinkCancelled, "中止ボタンが押されました", "Terminated."},
+  {TextId::AlreadyStarted,
+   "**E00** \r\nTOVREX.EXE already started.\r\nすでに起動しています。複数の起動はできません。",
+   "**E00** \r\nTOVREX.EXE already started.\r\nすでに起動しています。複数の起動はできません。"},
+  {TextId::CantOpenPort,
+   "**E01** \r\n他にポートを使用しているソフトが\r\n動いていると思われます。",
+   "**E01** \r\nCan't open communication port."},
+  {TextId::fraPort, "通信設定", "Communication"},
+  {TextId::lblPort, "ポート", "PORT"},
+  {TextId::lblBaudRate, "通信速度", "BaudRate"},
+  {TextId::fraOutKeisiki, "データ形式", "Format"},
+  {TextId::optSONY, "SMP(SONY)", "SMP(SONY)"},
+  {TextId::optJPEG, "JPEG", "JPEG"},
+  {TextId::chkHTML, " HTML ", " HTML "},
+  {TextId::MainLblDirc, "出力先> ", "   Dir.> "},
+  {TextId::cmdSelCopy, "選んでから読み取る", "Select and Copy"},
+  {TextId::cmdReadDSC, "読み取る", "Copy"},
+  {TextId::cmdEnd, "終了", "Exit"},
+  {TextId::TransferTitle, "DSC-F1 データ読込み", "DSC-F1 Data Read"},
+  {TextId::TransferLblDirc, "出力先> ", "  Dir.> "},
+  {TextId::fraCyber, "読込み状況", "Status"},
+  {TextId::TransferFraSpace, "ディスク容量(byte)", "Disk Space(byte)"},
+  {TextId::cmdCancel, "中止", "Cancel"},
+  {TextId::cmdCancelStop, "中止", "Stop"},
+  {TextId::cmdCancelExit, "終了", "Exit"},
+  {TextId::cmdStartCopy, "コピー開始", "GO!"},
+  {TextId::lblC0, "撮影日", "ShotDate"},
+  {TextId::lblC1, "時間", "Time"},
+  {TextId::lblC2Heading, "品質", "Quality"},
+  {TextId::lblC3Heading, "ｼｬｯﾀｰ", "Speed"},
+  {TextId::lblC4, "ﾌﾗｯｼｭ", "Flash"},
+  {TextId::lblC5, "ｻｲｽﾞ", "Size"},
+  {TextId::lblFree, "空き", "Free"},
+  {TextId::lblTotSize, "ｺﾋﾟｰｻｲｽﾞ", "Tot.Size"},
+  {TextId::cmdSelectAll, "全て選択", "Select All"},
+  {TextId::cmdCancelAll, "全て解除", "Release All"},
+  {TextId::FinishedAll, "すべて読み込み終了", "Finished!"},
+  {TextId::FinishedSelection, "選択されたページの読込みは終わりました", "Finished!"},
+  {TextId::FolderTitle, "出力先のディレクトリを指定してください", "Specify OutPut File Directory"},
+  {TextId::FolderLbl1, "出力先> ", "  Dir.> "},
+  {TextId::FolderFraSpace, "空き容量", "Free Space"},
+  {TextId::FolderCmdOK, "確認", "OK"},
+  {TextId::FolderCmdExit, "中止", "Cancel"},
+  {TextId::FileDeviceUnavailable, "デバイスが準備されていません。", "Device Unavailable"},
+  {TextId::FileDiskNotReady, "ディスクが準備されていません。", "Disk Not Ready"},
+  {TextId::FileDeviceIo, "装置にエラーがあります。", "Device IO Error"},
+  {TextId::FileDiskFull, "ディスクがいっぱいです。", "Disk Full"},
+  {TextId::FileBadName, "ファイル名が正しくありません。", "Bad File Name"},
+  {TextId::FilePathNotFound, "指定されたパスが存在しません。", "Path Does Not Exist"},
+  {TextId::FileBadMode, "このモードではファイルをオープンできません。", "Bad File Mode"},
+  {TextId::FileAlreadyOpen, "ファイルはすでにオープンされています。", "File Already Open"},
+  {TextId::FileInputPastEnd,
+   "ファイルの EOF記号が標準と異なります。または、EOF記号を越えてデータを読み込もうとしました。",
+   "Input Past End of File"},
+  {TextId::PortPermissionDenied,
+   "ポートを開く権限がありません。dialout グループに入ってから、ログインし直してください: ",
+   "No permission to open the port. Join the dialout group, then log in again: "},
+  {TextId::CliCameraReady, "カメラの準備ができました", "camera ready"},
+  {TextId::CliCopying, "コピー中", "Copying"},
+  {TextId::CliSkippedNoSpace, "空き容量が足りないため飛ばしました", "skipped: not enough free space"},
+  {TextId::CliSummary, "結果", "Summary"},
+  {TextId::CliCancelRequested, "中止します。今のやり取りが終わるまでお待ちください。",
+   "Cancelling after the current exchange..."},
+  {TextId::CliOutputFolderError, "出力先のフォルダが使えません: ", "The output folder cannot be used: "},
+};
+// clang-format on
+
+constexpr std::size_t kCount = static_cast<std::size_t>(TextId::Count);
+
+struct Table {
+  std::array<std::string, kCount> japanese;
+  std::array<std::string, kCount> english;
+  Table() {
+    for (const Pair& p : kTexts) {
+      japanese[static_cast<std::size_t>(p.id)] = p.japanese;
+      english[static_cast<std::size_t>(p.id)] = p.english;
+    }
+  }
+};
+
+const Table& TheTable() {
+  static const Table table;
+  return table;
+}
+
+}  // namespace
+
+Language LanguageOf(int uiLanguage) {
+  return uiLanguage == 0 ? Language::Japanese : Language::English;
+}
+
+const std::string& Text(TextId id, Language language) {
+  const Table& t = TheTable();
+  const auto i = static_cast<std::size_t>(id);
+  return language == Language::Japanese ? t.japanese.at(i) : t.english.at(i);
+}
+
+std::string LinkErrorMessage(ResultCode code, Language language) {
+  std::string text;
+  switch (code) {
+    case ResultTimeout: text = Text(TextId::LinkTimeout, language); break;
+    case ResultChecksum: text = Text(TextId::LinkChecksum, language); break;
+    case ResultPortError: text = Text(TextId::LinkPortError, language); break;
+    case ResultLength: text = Text(TextId::LinkLength, language); break;
+    case ResultHeader: text = Text(TextId::LinkHeader, language); break;
+    case ResultCancelled: text = Text(TextId::LinkCancelled, language); break;
+    default:
+      text = language == Language::Japanese
+                 ? "不明なエラー。コード= " + std::to_string(code) + " です"
+                 : "Unknown error.code=" + std::to_string(code);
+  }
+  return std::string("**E20**") + kCrLf + text;
+}
+
+std::string PortOpenErrorMessage(int code) {
+  return "PORT Open Error (" + std::to_string(code) + ")";
+}
+
+std::string CopyErrorMessage(int failureNumber) {
+  return std::string("**E03** ") + kCrLf + " COPY ERROR (" + std::to_string(failureNumber) + ")";
+}
+
+std::string FileErrorText(int failureNumber, Language language) {
+  switch (failureNumber) {
+    case FailDeviceUnavailable: return Text(TextId::FileDeviceUnavailable, language);
+    case FailDiskNotReady: return Text(TextId::FileDiskNotReady, language);
+    case FailDeviceIo: return Text(TextId::FileDeviceIo, language);
+    case FailDiskFull: return Text(TextId::FileDiskFull, language);
+    case FailBadFileName:
+    case FailBadFileNameOrNumber: return Text(TextId::FileBadName, language);
+    case FailPathNotFound: return Text(TextId::FilePathNotFound, language);
+    case FailBadFileMode: return Text(TextId::FileBadMode, language);
+    case FailFileAlreadyOpen: return Text(TextId::FileAlreadyOpen, language);
+    case FailInputPastEnd: return Text(TextId::FileInputPastEnd, language);
+    default: return "File Error [" + std::to_string(failureNumber) + "]";
+  }
+}
+
+}  // namespace tovrex

@@ -1,0 +1,111 @@
+#pragma once
+// Every user-visible text of the program, in Japanese and in English, kept in
+// one table. Texts are UTF-8; half-width katakana stays half-width.
+
+#include <string>
+
+#include "common/result_codes.h"
+
+namespace tovrex {
+
+enum class Language { Japanese, English };
+
+// The language setting: 0 is Japanese, every other value English.
+Language LanguageOf(int uiLanguage);
+
+enum class TextId {
+  // Message boxes without a title of their own, and fixed titles.
+  DefaultTitle,         // "TOVREX"
+  InstanceTitle,        // "KORVEL"
+  MainWindowTitle,      // "KORVEL V0.80"
+  FileErrorTitle,       // "File Error"
+  // Camera link results (the line after "**E20**").
+  LinkTimeout,
+  LinkChecksum,
+  LinkPortError,
+  LinkLength,
+  LinkHeader,
+  LinkCancelled,
+  // Start-up, port and copy-start failures.
+  AlreadyStarted,       // the whole **E00** text, both languages in one
+  CantOpenPort,         // the whole **E01** text
+  // Main window captions.
+  fraPort,
+  lblPort,
+  lblBaudRate,
+  fraOutKeisiki,
+  optSONY,
+  optJPEG,
+  chkHTML,
+  MainLblDirc,
+  cmdSelCopy,
+  cmdReadDSC,
+  cmdEnd,
+  // Transfer window captions.
+  TransferTitle,
+  TransferLblDirc,
+  fraCyber,
+  TransferFraSpace,
+  cmdCancel,
+  cmdCancelStop,
+  cmdCancelExit,
+  cmdStartCopy,
+  lblC0,
+  lblC1,
+  lblC2Heading,  // "ShotDate" .. "Size" are lblC0..lblC5
+  lblC3Heading,
+  lblC4,
+  lblC5,
+  lblFree,       // lblC2 of the space frame
+  lblTotSize,    // lblC3 of the space frame
+  cmdSelectAll,
+  cmdCancelAll,
+  FinishedAll,        // "すべて読み込み終了" / "Finished!"
+  FinishedSelection,  // "選択されたページの読込みは終わりました" / "Finished!"
+  // Output-folder window captions.
+  FolderTitle,
+  FolderLbl1,
+  FolderFraSpace,
+  FolderCmdOK,
+  FolderCmdExit,
+  // File-error messages.
+  FileDeviceUnavailable,
+  FileDiskNotReady,
+  FileDeviceIo,
+  FileDiskFull,
+  FileBadName,
+  FilePathNotFound,
+  FileBadMode,
+  FileAlreadyOpen,
+  FileInputPastEnd,
+  // Texts of our own, for the command-line front end and the port list.
+  PortPermissionDenied,  // followed by the device path
+  CliCameraReady,
+  CliCopying,
+  CliSkippedNoSpace,
+  CliSummary,
+  CliCancelRequested,
+  CliOutputFolderError,
+  Count
+};
+
+const std::string& Text(TextId id, Language language);
+
+// "**E20**" CR LF and the text of the result code, as the camera-link failure
+// message shows it.
+std::string LinkErrorMessage(ResultCode code, Language language);
+
+// "PORT Open Error (" code ")".
+std::string PortOpenErrorMessage(int code);
+
+// "**E03** " CR LF " COPY ERROR (" n ")".
+std::string CopyErrorMessage(int failureNumber);
+
+// The file-error text of a failure number: the table's text, or
+// "File Error [" n "]" for any other number.
+std::string FileErrorText(int failureNumber, Language language);
+
+// Line break inside message texts.
+inline constexpr const char* kCrLf = "\r\n";
+
+}  // namespace tovrex
