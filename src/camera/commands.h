@@ -1,0 +1,32 @@
+#pragma once
+// The camera's command set: the payload bytes of every command frame.
+
+#include <string>
+
+#include "common/bytes.h"
+
+namespace tovrex {
+
+// Time-outs, in seconds, of the session commands and of the close after a file.
+inline constexpr int kSessionTimeout = 1;
+// Block lengths of ReadBlock.
+inline constexpr int kBlockLength = 0x400;
+inline constexpr int kRecordReadLength = 0xA0;
+
+inline constexpr const char* kDirectoryPath = "/PIC_CAM/PIC00000/PIC_INF.PMF";
+
+Bytes cmdIdentify();    // 01 01 "SONY     MKY-1001         1.00"
+Bytes cmdDisconnect();  // 01 02
+Bytes cmdSelectPath();  // 02 02 "/PIC_MD" 00
+// 02 0A 00 00 path, and a terminating 00 when `terminate` (picture files).
+Bytes cmdOpenFile(const std::string& path, bool terminate);
+Bytes cmdCloseFile();  // 02 0B 00 00
+// 02 0C 00 00 and the requested length as four bytes, most significant first.
+Bytes cmdReadBlock(int length);
+Bytes cmdQueryFile(const std::string& path);  // 02 0F path 00
+Bytes cmdGetStatus();                         // 03 02
+
+// "/PIC_CAM/PIC00000/PSN00" + three digits + ".PMP".
+std::string PicturePath(int pictureNumber);
+
+}  // namespace tovrex

@@ -1,0 +1,24 @@
+#pragma once
+// Opening and ending a camera session, and the camera-link failure message.
+
+#include "common/message_box.h"
+#include "common/result_codes.h"
+#include "link/camera_link.h"
+
+namespace tovrex {
+
+// Reset frame, CloseFile, Identify, SelectPath, GetStatus, one second each;
+// the first non-zero result is returned and the rest skipped. Shows nothing.
+ResultCode StartCameraSession(CameraLink& link);
+
+// The ends of a camera session; each command goes out with one second and its
+// result is ignored. Neither closes the port.
+void EndSessionCloseAndDisconnect(CameraLink& link);  // CloseFile, Disconnect
+void EndSessionDisconnect(CameraLink& link);          // Disconnect
+void EndSessionCloseFile(CameraLink& link);           // CloseFile; session goes on
+
+// "**E20**" CR LF and the text of the code in the language of `uiLanguage`,
+// stop icon, OK, title "TOVREX"; returns when the user closed the box.
+void ShowLinkError(ResultCode code, int uiLanguage, MessageSink& messages);
+
+}  // namespace tovrex
