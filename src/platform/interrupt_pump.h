@@ -1,0 +1,36 @@
+#pragma once
+// The event pump of the command-line front end. Ctrl-C (SIGINT) is caught
+// while the pump exists: the next ProcessEvents() reports it once to the
+// handler, which asks the running operation to stop at its next command. A
+// second Ctrl-C ends the program at once, as it normally would.
+
+#include <functional>
+#include <utility>
+
+#include "platform/event_pump.h"
+
+namespace tovrex {
+
+class InterruptPump final : public EventPump {
+ public:
+  InterruptPump();
+  // Puts the previous Ctrl-C behaviour back.
+  ~InterruptPump() override;
+  InterruptPump(const InterruptPump&) = delete;
+  InterruptPump& operator=(const InterruptPump&) = delete;
+
+  // Called from ProcessEvents() for each interrupt caught.
+  void SetInterruptHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+
+  // Runs pending Qt events when an application object exists, then reports a
+  // caught interrupt.
+  void ProcessEvents() override;
+
+  // An interrupt caught and not yet reported; reading it reports it.
+  bool TakeInterrupt();
+
+ private:
+  std::function<void()> handler_;
+};
+
+}  // namespace tovrex

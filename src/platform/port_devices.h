@@ -1,0 +1,39 @@
+#pragma once
+// Which device "COM n" stands for. On Windows it is COMn. Elsewhere it is the
+// path in the environment variable TOVREX_COM<n> when that is set, otherwise
+// the n-th serial port the system reports (USB and ACM adapters first, then
+// the built-in ports), otherwise /dev/ttyS<n-1>.
+
+#include <string>
+#include <vector>
+
+namespace tovrex {
+
+inline constexpr int kPortChoiceCount = 5;
+
+struct PortChoice {
+  int portNumber = 1;  // 1 to 5
+  std::string label;   // "COM 1"
+  std::string device;  // "/dev/ttyUSB0", "COM1"
+};
+
+// The system's serial devices in the order COM numbers go to them: names of
+// USB and ACM adapters first, then the others, each group in natural order
+// (ttyUSB2 before ttyUSB10).
+std::vector<std::string> OrderSerialDevices(std::vector<std::string> devices);
+
+// The device of COM n outside Windows, from the value of TOVREX_COM<n> (null or
+// empty when unset) and the ordered system devices.
+std::string DeviceForPort(int portNumber, const char* environmentValue,
+                          const std::vector<std::string>& systemDevices);
+
+// The serial devices the system reports, ordered as above.
+std::vector<std::string> SystemSerialDevices();
+
+// The device of COM n on this machine now.
+std::string DeviceForPort(int portNumber);
+
+// "COM 1" to "COM 5" with the device each stands for now.
+std::vector<PortChoice> PortChoices();
+
+}  // namespace tovrex

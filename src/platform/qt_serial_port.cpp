@@ -1,0 +1,224 @@
+#include "platform/qt_serial_port.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QString>
+#include <QtSerialPort/QSerialPort>
+#include <cerrno>
+#include <sstream>
+#include <vector>
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+#include "common/debug_output.h"
+
+namespace tovrex {
+namespace {
+
+// Longest time a write may take to reach the system. Host frames are short,
+// and the system takes them into its own buffer long before the line sends.
+constexpr int kWriteMilliseconds = 5000;
+// Failed reads in a row after which the line counts as gone.
+constexpr int kReadFailuresForLoss = 3;
+
+struct LineFormat {
+  qint32 baud = 38400;
+  QSerialPort::Parity parity = QSerialPort::NoParity;
+  QSerialPort::DataBits dataBits = QSerialPort::Data8;
+  QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+LineFormat ParseSettings(const std::string& settings) {
+  std::vector<std::string> fields;
+  std::stringstream in(settings);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  LineFormat f;
+  if (!fields.empty()) {
+    try {
+      const int baud = std::stoi(fields[0]);
+      if (baud > 0) f.baud = baud;
+    } catch (...) {
+      // Keeps the default speed; the settings strings come from a fixed table.
+    }
+  }
+  if (fields.size() > 1 && !fields[1].empty()) {
+    switch (fields[1][0]) {
+      case 'E':
+      case 'e':
+        f.parity = QSerialPort::EvenParity;
+        break;
+      case 'O':
+      case 'o':
+        f.parity = QSerialPort::OddParity;
+        break;
+      default:
+        f.parity = QSerialPort::NoParity;
+    }
+  }
+  if (fields.size() > 2) {
+    if (fields[2] == "7")
+      f.dataBits = QSerialPort::Data7;
+    else if (fields[2] == "6")
+      f.dataBits = QSerialPort::Data6;
+    else if (fields[2] == "5")
+      f.dataBits = QSerialPort::Data5;
+  }
+  if (fields.size() > 3 && fields[3] == "2") f.stopBits = QSerialPort::TwoStop;
+  return f;
+}
+
+void ApplyFormat(QSerialPort& port, const LineFormat& f) {
+  port.setBaudRate(f.baud);
+  port.setParity(f.parity);
+  port.setDataBits(f.dataBits);
+  port.setStopBits(f.stopBits);
+  port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+bool DeviceRefusesUser(const std::string& device) {
+#ifndef _WIN32
+  return ::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+#else
+  (void)device;
+  return false;
+#endif
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
+
+QtSerialPort::~QtSerialPort() { Close(); }
+
+void QtSerialPort::ApplySettings(const std::string& settings) {
+  ApplyFormat(*port_, ParseSettings(settings));
+  port_->clearError();
+}
+
+void QtSerialPort::SetDevice(const std::string& device) { device_ = device; }
+
+std::string QtSerialPort::Device() const { return device_; }
+
+PortOpenResult QtSerialPort::Open() {
+  PortOpenResult result;
+  if (port_->isOpen()) {
+    result.failure = PortOpenFailure::Raised;
+    result.code = QSerialPort::OpenError;
+    result.detail = "the port is already open";
+    return result;
+  }
+  lineLost_ = false;
+  readFailures_ = 0;
+  // A full path opens as given (a pseudo-terminal is in no port list).
+  port_->setPortName(QString::fromStdString(device_));
+  if (!port_->open(QIODevice::ReadWrite)) {
+    const QSerialPort::SerialPortError error = port_->error();
+    result.code = static_cast<int>(error);
+    result.detail = device_ + ": " + port_->errorString().toStdString();
+    // The device opened but would not take the line format: the port layer
+    // reports that as a status.
+    result.failure = error == QSerialPort::UnsupportedOperationError ? PortOpenFailure::Status
+                                                                     : PortOpenFailure::Raised;
+    // Qt reports a port in use and a port the user may not touch alike.
+    result.permissionDenied = error == QSerialPort::PermissionError && DeviceRefusesUser(device_);
+    port_->clearError();
+    return result;
+  }
+  // The camera's interface may draw on DTR and RTS. A pseudo-terminal has no
+  // modem lines and refuses them, which must not fail the opening.
+  if (!port_->setDataTerminalReady(true) || !port_->setRequestToSend(true)) {
+    DebugLine("line controls not taken by " + device_);
+  }
+  port_->clearError();
+  port_->clear(QSerialPort::AllDirections);
+  return result;
+}
+
+void QtSerialPort::Close() {
+  if (port_->isOpen()) port_->close();
+  port_->clearError();
+  lineLost_ = false;
+}
+
+bool QtSerialPort::IsOpen() const { return port_->isOpen(); }
+
+bool QtSerialPort::Write(const Bytes& bytes) {
+  if (!port_->isOpen() || lineLost_) return false;
+  const auto size = static_cast<qint64>(bytes.size());
+  if (port_->write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+    port_->clearError();
+    return false;
+  }
+  QDeadlineTimer deadline(kWriteMilliseconds);
+  while (port_->bytesToWrite() > 0) {
+    if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+      const QSerialPort::SerialPortError error = port_->error();
+      port_->clearError();
+      if (error == QSerialPort::WriteError || error == QSerialPort::ResourceError) {
+        lineLost_ = true;
+      }
+      if (error != QSerialPort::TimeoutError || deadline.hasExpired()) return false;
+    }
+  }
+  return true;
+}
+
+void QtSerialPort::PullFromLine(int milliseconds) {
+  // True means one byte or more has come, not a frame. False with a time-out
+  // is the normal empty look; a read failure means the line is gone (a hung-up
+  // tty reads 0 bytes without any error of its own, which Qt reports so).
+  if (port_->waitForReadyRead(milliseconds)) {
+    readFailures_ = 0;
+    return;
+  }
+  const QSerialPort::SerialPortError error = port_->error();
+  port_->clearError();
+  if (error == QSerialPort::ResourceError) {
+    lineLost_ = true;
+  } else if (error == QSerialPort::ReadError) {
+    // One failed read may be a passing condition; a hang-up or failures in a
+    // row are not.
+    if (HungUp() || ++readFailures_ >= kReadFailuresForLoss) lineLost_ = true;
+  }
+}
+
+std::size_t QtSerialPort::BytesWaiting() {
+  if (!port_->isOpen()) return 0;
+  if (port_->bytesAvailable() == 0 && !lineLost_) PullFromLine(0);
+  return static_cast<std::size_t>(port_->bytesAvailable());
+}
+
+Bytes QtSerialPort::ReadAll() {
+  if (!port_->isOpen()) return {};
+  const QByteArray data = port_->readAll();
+  return Bytes(data.begin(), data.end());
+}
+
+bool QtSerialPort::WaitForBytes(int milliseconds) {
+  if (!port_->isOpen()) return false;
+  if (port_->bytesAvailable() > 0) return true;
+  if (!lineLost_) PullFromLine(milliseconds < 0 ? 0 : milliseconds);
+  return port_->bytesAvailable() > 0;
+}
+
+bool QtSerialPort::HungUp() const {
+#ifndef _WIN32
+  pollfd p{};
+  p.fd = port_->handle();
+  p.events = POLLIN;
+  if (p.fd < 0 || ::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+  return false;
+#endif
+}
+
+bool QtSerialPort::LineLost() {
+  if (!port_->isOpen()) return true;
+  if (!lineLost_ && HungUp()) lineLost_ = true;
+  return lineLost_;
+}
+
+}  // namespace tovrex

@@ -1,0 +1,49 @@
+#pragma once
+// The serial port over QSerialPort, on every system. It also opens typed paths
+// that the system's port list does not show, such as a pseudo-terminal.
+
+#include <memory>
+#include <string>
+
+#include "platform/serial_port.h"
+
+class QSerialPort;
+
+namespace tovrex {
+
+class QtSerialPort final : public SerialPort {
+ public:
+  QtSerialPort();
+  ~QtSerialPort() override;
+  QtSerialPort(const QtSerialPort&) = delete;
+  QtSerialPort& operator=(const QtSerialPort&) = delete;
+
+  // "38400,N,8,1": speed, parity (N, E, O), data bits, stop bits. Applied at
+  // once when the port is open, else at the next Open().
+  void ApplySettings(const std::string& settings) override;
+  void SetDevice(const std::string& device) override;
+  std::string Device() const override;
+  PortOpenResult Open() override;
+  void Close() override;
+  bool IsOpen() const override;
+  // Hands the bytes to the system before it returns.
+  bool Write(const Bytes& bytes) override;
+  // Looks at the line without waiting, so bytes that arrived since the last
+  // call are counted even when no event loop runs.
+  std::size_t BytesWaiting() override;
+  Bytes ReadAll() override;
+  bool WaitForBytes(int milliseconds) override;
+  // Also true for a port that is not open: it cannot deliver bytes either.
+  bool LineLost() override;
+
+ private:
+  void PullFromLine(int milliseconds);
+  bool HungUp() const;
+
+  std::unique_ptr<QSerialPort> port_;
+  std::string device_;
+  bool lineLost_ = false;
+  int readFailures_ = 0;
+};
+
+}  // namespace tovrex

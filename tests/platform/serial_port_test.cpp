@@ -1,0 +1,226 @@
+// The real serial port against a pseudo-terminal whose other side the test
+// holds: what the camera link relies on, on a real tty.
+#include <gtest/gtest.h>
+
+#include "platform/qt_serial_port.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/qt_event_pump.h"
+
+namespace tovrex {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+// The far side of a pseudo-terminal: the test writes what a camera would send
+// and reads what the host wrote.
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    device_ = ::ptsname(master_);
+  }
+  ~PtyPair() { CloseMaster(); }
+  bool ok() const { return master_ >= 0 && !device_.empty(); }
+  const std::string& Device() const { return device_; }
+  int Master() const { return master_; }
+
+  void Send(const Bytes& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the host wrote, collected for up to `seconds`.
+  Bytes Receive(std::size_t count, double seconds = 2.0) {
+    Bytes out;
+    const auto start = std::chrono::steady_clock::now();
+    while (out.size() < count && Since(start) < seconds) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      std::uint8_t buffer[256];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.insert(out.end(), buffer, buffer + n);
+    }
+    return out;
+  }
+  void CloseMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string device_;
+};
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureCoreApplication();
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+    port.ApplySettings("38400,N,8,1");
+    port.SetDevice(pty.Device());
+  }
+
+  PtyPair pty;
+  QtSerialPort port;
+};
+
+TEST_F(SerialPortTest, OpensATypedPseudoTerminalPathInRawMode) {
+  // A pty has no modem lines; refusing DTR and RTS must not fail the opening.
+  const PortOpenResult r = port.Open();
+  ASSERT_EQ(r.failure, PortOpenFailure::None) << r.detail;
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(port.Device(), pty.Device());
+  EXPECT_FALSE(port.LineLost());
+
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);  // the slave's settings
+  EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B38400));
+  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
+  EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);  // no echo of the host's frames
+
+  port.ApplySettings("9600,N,8,1");
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
+  EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B9600));
+}
+
+TEST_F(SerialPortTest, WriteReachesTheLineBeforeItReturns) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  const Bytes frame{0xC0, 0x85, 0x7B, 0xC1};
+  ASSERT_TRUE(port.Write(frame));
+  // Nothing pumps events here: the bytes must already be with the system.
+  EXPECT_EQ(HexText(pty.Receive(frame.size(), 0.5)), HexText(frame));
+}
+
+TEST_F(SerialPortTest, BytesWaitingLooksAtTheLineWithoutAnEventLoop) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  EXPECT_EQ(port.BytesWaiting(), 0u);
+  pty.Send({0xC0, 0x11, 0x00, 0xEF, 0xC1});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(port.BytesWaiting(), 5u);
+  EXPECT_EQ(HexText(port.ReadAll()), "C0 11 00 EF C1");
+  EXPECT_EQ(port.BytesWaiting(), 0u);
+}
+
+TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  std::thread camera([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.Send({0x42});
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const bool arrived = port.WaitForBytes(5000);
+  const double waited = Since(start);
+  camera.join();
+  EXPECT_TRUE(arrived);
+  EXPECT_LT(waited, 2.0);
+  EXPECT_EQ(port.BytesWaiting(), 1u);
+}
+
+TEST_F(SerialPortTest, WaitForBytesSleepsWhenNothingComes) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(port.WaitForBytes(60));
+  EXPECT_GE(Since(start), 0.05);
+  EXPECT_FALSE(port.LineLost());
+}
+
+TEST_F(SerialPortTest, HungUpLineIsLostAndNeverWaitedOn) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  pty.CloseMaster();
+  // The hung-up tty reads 0 bytes at once; that must not pass for "no data yet".
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5 && !port.LineLost(); ++i) port.WaitForBytes(10);
+  EXPECT_TRUE(port.LineLost());
+  EXPECT_LT(Since(start), 1.0);
+  EXPECT_EQ(port.BytesWaiting(), 0u);
+  EXPECT_FALSE(port.Write({0xC0, 0x00, 0x03, 0x02, 0xFB, 0xC1}));
+}
+
+TEST_F(SerialPortTest, ClosedPortDeliversNothing) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  port.Close();
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(port.LineLost());
+  EXPECT_FALSE(port.Write({0x01}));
+  // And it opens again.
+  EXPECT_EQ(port.Open().failure, PortOpenFailure::None);
+  EXPECT_FALSE(port.LineLost());
+}
+
+TEST_F(SerialPortTest, MissingDeviceIsRaised) {
+  port.SetDevice("/dev/tovrex-no-such-port");
+  const PortOpenResult r = port.Open();
+  EXPECT_EQ(r.failure, PortOpenFailure::Raised);
+  EXPECT_NE(r.code, 0);
+  EXPECT_FALSE(r.permissionDenied);
+  EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerialPortTest, PortHeldByAnotherIsRaisedWithoutBlamingPermissions) {
+  QtSerialPort other;
+  other.ApplySettings("38400,N,8,1");
+  other.SetDevice(pty.Device());
+  ASSERT_EQ(other.Open().failure, PortOpenFailure::None);
+  const PortOpenResult r = port.Open();
+  EXPECT_EQ(r.failure, PortOpenFailure::Raised);
+  EXPECT_FALSE(r.permissionDenied);
+  EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerialPortTest, OpeningTwiceIsRaised) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  EXPECT_EQ(port.Open().failure, PortOpenFailure::Raised);
+  EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(SerialPortTest, DeviceTheUserMayNotOpenIsAPermissionFailure) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody'";
+  ASSERT_EQ(::chmod(pty.Device().c_str(), 0600), 0);
+  ASSERT_EQ(::chown(pty.Device().c_str(), 0, 0), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+        ::setuid(nobody->pw_uid) != 0) {
+      ::_exit(10);
+    }
+    QtSerialPort mine;
+    mine.ApplySettings("38400,N,8,1");
+    mine.SetDevice(pty.Device());
+    const PortOpenResult r = mine.Open();
+    if (r.failure != PortOpenFailure::Raised) ::_exit(11);
+    ::_exit(r.permissionDenied ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 not raised, 12 not a permission failure";
+}
+
+}  // namespace
+}  // namespace tovrex
+#endif

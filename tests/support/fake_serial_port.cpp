@@ -1,0 +1,131 @@
+#include "support/fake_serial_port.h"
+
+#include <algorithm>
+
+namespace tovrex::testing {
+namespace {
+
+// Looks for bytes without a wait in between beyond which the host spins.
+constexpr int kSpinLooks = 10000;
+
+void PutEscaped(Bytes& out, std::uint8_t b) {
+  if (b == 0xC0 || b == 0xC1 || b == 0x7D) {
+    out.push_back(0x7D);
+    out.push_back(static_cast<std::uint8_t>(b ^ 0x20));
+  } else {
+    out.push_back(b);
+  }
+}
+
+Bytes MakeFrame(const Bytes& payload, std::uint8_t sequence, int checksumOffset) {
+  unsigned sum = sequence;
+  for (std::uint8_t b : payload) sum += b;
+  const auto checksum = static_cast<std::uint8_t>((256 - sum % 256) % 256 + checksumOffset);
+  Bytes frame{0xC0, sequence};
+  for (std::uint8_t b : payload) PutEscaped(frame, b);
+  PutEscaped(frame, checksum);
+  frame.push_back(0xC1);
+  return frame;
+}
+
+}  // namespace
+
+Bytes CameraReplyFrame(const Bytes& payload, std::uint8_t sequence) {
+  return MakeFrame(payload, sequence, 0);
+}
+
+Bytes CameraReplyFrameBadChecksum(const Bytes& payload, std::uint8_t sequence) {
+  return MakeFrame(payload, sequence, 1);
+}
+
+void FakeSerialPort::QueueReply(const Bytes& reply, double delaySeconds) {
+  QueueReplyPieces({ReplyPiece{reply, delaySeconds}});
+}
+
+void FakeSerialPort::QueueReplyPieces(std::vector<ReplyPiece> pieces) {
+  queue_.push_back(std::move(pieces));
+}
+
+void FakeSerialPort::QueueNoReply() { queue_.push_back({}); }
+
+void FakeSerialPort::Deliver(const Bytes& bytes, double delaySeconds) {
+  if (lost_) return;
+  arrivals_.push_back(Arrival{clock_.MonotonicSeconds() + delaySeconds, bytes});
+  std::stable_sort(arrivals_.begin(), arrivals_.end(),
+                   [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+}
+
+PortOpenResult FakeSerialPort::Open() {
+  ++openCalls_;
+  open_ = openResult_.failure == PortOpenFailure::None;
+  return openResult_;
+}
+
+void FakeSerialPort::Close() {
+  ++closeCalls_;
+  open_ = false;
+}
+
+bool FakeSerialPort::Write(const Bytes& bytes) {
+  if (writeFails_ || lost_) return false;
+  writes_.push_back(bytes);
+  if (!queue_.empty()) {
+    const std::vector<ReplyPiece> pieces = std::move(queue_.front());
+    queue_.pop_front();
+    for (const ReplyPiece& p : pieces) Deliver(p.bytes, p.delaySeconds);
+  } else if (responder_) {
+    responder_(bytes, *this);
+  }
+  return true;
+}
+
+std::size_t FakeSerialPort::Arrived() const {
+  if (lost_) return 0;
+  std::size_t n = 0;
+  for (const Arrival& a : arrivals_) {
+    if (a.at > clock_.MonotonicSeconds()) break;
+    n += a.bytes.size();
+  }
+  return n;
+}
+
+void FakeSerialPort::NoteLook(bool found) {
+  if (found) {
+    emptyLooksInARow_ = 0;
+    return;
+  }
+  if (++emptyLooksInARow_ >= kSpinLooks) {
+    spinDetected_ = true;
+    emptyLooksInARow_ = 0;
+    clock_.Advance(0.001);
+  }
+}
+
+std::size_t FakeSerialPort::BytesWaiting() {
+  const std::size_t n = Arrived();
+  NoteLook(n > 0);
+  return n;
+}
+
+Bytes FakeSerialPort::ReadAll() {
+  Bytes out;
+  if (lost_) return out;
+  const double now = clock_.MonotonicSeconds();
+  auto it = arrivals_.begin();
+  for (; it != arrivals_.end() && it->at <= now; ++it) Append(out, it->bytes);
+  arrivals_.erase(arrivals_.begin(), it);
+  return out;
+}
+
+bool FakeSerialPort::WaitForBytes(int milliseconds) {
+  ++waitCalls_;
+  emptyLooksInARow_ = 0;
+  longestWait_ = std::max(longestWait_, milliseconds);
+  if (Arrived() > 0) return true;
+  double until = clock_.MonotonicSeconds() + std::max(milliseconds, 0) / 1000.0;
+  if (!lost_ && !arrivals_.empty()) until = std::min(until, arrivals_.front().at);
+  clock_.AdvanceTo(until);
+  return Arrived() > 0;
+}
+
+}  // namespace tovrex::testing
