@@ -1,6 +1,148 @@
-// Placeholder until the emulator lands.
+// camera-emulator: plays the camera on a pseudo-terminal (see README.md).
+
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cstdio>
-int main() {
-  std::fputs("camera-emulator: not built yet\n", stderr);
-  return 70;
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "camera.h"
+#include "frame_log.h"
+#include "line.h"
+#include "options.h"
+#include "picture.h"
+#include "pty.h"
+#include "serve.h"
+#include "store.h"
+
+namespace {
+
+using namespace tovrex::emulator;
+
+constexpr int kUsageError = 64;
+constexpr int kCannotCreate = 73;
+constexpr int kSystemError = 71;
+
+volatile sig_atomic_t stop_requested = 0;
+volatile int stop_flag = 0;
+
+void OnStopSignal(int) {
+  stop_requested = 1;
+  stop_flag = 1;
+}
+
+void InstallSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a pending poll returns at once
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+std::vector<int> PictureNumbers(const Options& options) {
+  if (!options.pictures) return options.numbers;
+  std::vector<int> numbers;
+  for (int i = 0; i < *options.pictures; ++i)
+    numbers.push_back(options.numbers.empty() ? i + 1 : options.numbers[i]);
+  return numbers;
+}
+
+std::vector<int> DirectoryNumbers(const Options& options, std::vector<int> numbers) {
+  if (!options.directory_records) return numbers;
+  const auto wanted = static_cast<std::size_t>(*options.directory_records);
+  if (numbers.size() > wanted) numbers.resize(wanted);
+  for (int next = 1; numbers.size() < wanted; ++next) numbers.push_back(next % 256);
+  return numbers;
+}
+
+bool Dump(const PictureStore& store, const std::string& folder) {
+  mkdir(folder.c_str(), 0777);
+  for (int number : store.Numbers()) {
+    const auto bytes = store.Load(number);
+    if (!bytes) continue;
+    const std::string path = folder + "/" + CameraFileName(number);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes->data()),
+              static_cast<std::streamsize>(bytes->size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "camera-emulator: cannot write %s\n", path.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "camera-emulator: %s\n%s", error.c_str(), UsageText());
+    return kUsageError;
+  }
+  if (options->help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+
+  std::unique_ptr<PictureStore> store;
+  if (!options->store.empty()) {
+    store = MakeFolderStore(options->store, error);
+    if (!store) {
+      std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+      return kUsageError;
+    }
+  } else {
+    const std::vector<int> numbers = PictureNumbers(*options);
+    if (!numbers.empty() && !GenerateCameraFile(numbers.front(), options->picture_size)) {
+      std::fprintf(stderr, "camera-emulator: --picture-size must be at least %zu\n",
+                   SmallestCameraFile());
+      return kUsageError;
+    }
+    store = MakeGeneratedStore(numbers, options->picture_size);
+  }
+  Bytes directory;
+  if (auto own = store->Directory()) {
+    directory = std::move(*own);
+  } else {
+    directory = BuildDirectoryFile(DirectoryNumbers(*options, store->Numbers()));
+  }
+  if (!options->dump.empty() && !Dump(*store, options->dump)) return kCannotCreate;
+
+  FrameLog log;
+  if (!options->log.empty() && !log.Open(options->log, error)) {
+    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    return kCannotCreate;
+  }
+  Pty pty;
+  if (!pty.Open(error)) {
+    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    return kSystemError;
+  }
+  if (!options->link.empty() && !MakeDeviceLink(pty.SlavePath(), options->link, error)) {
+    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    return kCannotCreate;
+  }
+  InstallSignals();
+  std::printf("DEVICE %s\n",
+              options->link.empty() ? pty.SlavePath().c_str() : options->link.c_str());
+  std::fflush(stdout);
+
+  Camera camera(*store, std::move(directory), options->faults);
+  Line line(pty.Master(), options->speed, options->faults.drop_after, stop_flag);
+  const ServeEnd end = Serve(pty, line, camera, log, options->exit_on_disconnect, stop_flag);
+  if (!options->link.empty()) RemoveDeviceLink(pty.SlavePath(), options->link);
+  pty.Close();
+  if (end == ServeEnd::kLineLost) {
+    std::fprintf(stderr, "camera-emulator: the line was lost\n");
+    return kSystemError;
+  }
+  return 0;
 }

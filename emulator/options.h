@@ -1,0 +1,33 @@
+#pragma once
+// The command line of camera-emulator (see README.md next to this file).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faults.h"
+
+namespace tovrex::emulator {
+
+struct Options {
+  std::string link;
+  std::optional<int> pictures;
+  std::vector<int> numbers;
+  std::size_t picture_size = 20 * 1024;
+  std::optional<int> directory_records;
+  std::string store;
+  std::string dump;
+  int speed = 0;  // 0: unpaced
+  std::string log;
+  bool exit_on_disconnect = false;
+  bool help = false;
+  Faults faults;
+};
+
+// Nothing on a usage error, which `error` then describes.
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+const char* UsageText();
+
+}  // namespace tovrex::emulator

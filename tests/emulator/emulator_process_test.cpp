@@ -1,0 +1,99 @@
+// EmulatorProcess, the launcher every integration test uses.
+
+#include "support/emulator_process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "emulator/host_line.h"
+#include "emulator/temp_folder.h"
+
+namespace tovrex::emulator_test {
+namespace {
+
+TEST(EmulatorProcess, GivesATerminalDeviceAndALogThatGoesAwayWithIt) {
+  std::string log;
+  {
+    EmulatorProcess emulator({"--pictures", "1"});
+    EXPECT_TRUE(emulator.Running());
+    HostLine host(emulator.Device());
+    log = emulator.LogPath();
+    EXPECT_EQ(access(log.c_str(), F_OK), 0);
+    EXPECT_FALSE(emulator.WaitForHostFrames(1, 50ms));
+    host.Reset();
+    EXPECT_TRUE(emulator.WaitForHostFrames(1, 2s));
+    EXPECT_EQ(emulator.HostFrames(), std::vector<std::string>{"C0 85 7B C1"});
+  }
+  EXPECT_NE(access(log.c_str(), F_OK), 0);
+}
+
+TEST(EmulatorProcess, StopClosesTheLine) {
+  EmulatorProcess emulator({"--pictures", "1"});
+  HostLine host(emulator.Device());
+  EXPECT_FALSE(host.Reset().empty());
+  EXPECT_EQ(emulator.Stop(), std::optional<int>(0));
+  EXPECT_FALSE(emulator.Running());
+  EXPECT_TRUE(host.WaitForHangUp(2s));
+}
+
+TEST(EmulatorProcess, LinkPathStandsForTheDeviceWhileItRuns) {
+  TempFolder folder;
+  const std::string link = folder / "camera";
+  {
+    EmulatorProcess emulator({"--link", link});
+    EXPECT_EQ(emulator.Device(), link);
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    HostLine host(link);
+    EXPECT_FALSE(host.Reset().empty());
+  }
+  struct stat info {};
+  EXPECT_NE(lstat(link.c_str(), &info), 0);
+}
+
+TEST(EmulatorProcess, KeepsALogTheCallerNames) {
+  TempFolder folder;
+  const std::string log = folder / "frames.log";
+  {
+    EmulatorProcess emulator({"--log", log});
+    EXPECT_EQ(emulator.LogPath(), log);
+    HostLine host(emulator.Device());
+    host.Reset();
+    EXPECT_TRUE(emulator.WaitForHostFrames(1));
+  }
+  EXPECT_EQ(access(log.c_str(), F_OK), 0);
+}
+
+// Usage errors end the emulator with status 64 before it prints a device.
+class EmulatorUsageTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(EmulatorUsageTest, RefusesToStart) {
+  try {
+    EmulatorProcess emulator(GetParam());
+    FAIL() << "started";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("exit status 64"), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, EmulatorUsageTest,
+    ::testing::Values(
+        std::vector<std::string>{"--frobnicate"}, std::vector<std::string>{"--pictures"},
+        std::vector<std::string>{"--pictures", "256"}, std::vector<std::string>{"--pictures", "x"},
+        std::vector<std::string>{"--numbers", "1,,2"}, std::vector<std::string>{"--numbers", "300"},
+        std::vector<std::string>{"--pictures", "3", "--numbers", "1,2"},
+        std::vector<std::string>{"--pictures", "1", "--picture-size", "300"},
+        std::vector<std::string>{"--picture-size", "16777340"},
+        std::vector<std::string>{"--speed", "4800"},
+        std::vector<std::string>{"--no-answer=nothing"}, std::vector<std::string>{"--echo"},
+        std::vector<std::string>{"--echo=status@0"},
+        std::vector<std::string>{"--bad-checksum=status@x"},
+        std::vector<std::string>{"--wrong-length=1@"},
+        std::vector<std::string>{"--pictures", "1", "--store", "/tmp"},
+        std::vector<std::string>{"--store", "/nonexistent/folder"}));
+
+}  // namespace
+}  // namespace tovrex::emulator_test
