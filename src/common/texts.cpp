@@ -88,6 +88,19 @@ constexpr Pair kTexts[] = {
   {TextId::CliCancelRequested, "中止します。今のやり取りが終わるまでお待ちください。",
    "Cancelling after the current exchange..."},
   {TextId::CliOutputFolderError, "出力先のフォルダが使えません: ", "The output folder cannot be used: "},
+  {TextId::CliCell, "セル", "Cell"},
+  {TextId::CliPictureNumber, "番号", "Pic"},
+  {TextId::CliTotal, "合計", "Total"},
+  {TextId::CliPictures, "枚", "pictures"},
+  {TextId::CliBytes, "バイト", "bytes"},
+  {TextId::CliTimeLeft, "残り", "ETA"},
+  {TextId::CliSeconds, "秒", "s"},
+  {TextId::CliCopied, "コピー", "copied"},
+  {TextId::CliSkipped, "スキップ", "skipped"},
+  {TextId::CliFailed, "失敗", "failed"},
+  {TextId::CliNotOnCamera, "カメラにないセルです: ", "not on the camera: cell "},
+  {TextId::CliMissingOnCamera, "カメラにこの画像がなくなっていたため飛ばしました",
+   "skipped: the camera no longer has this picture"},
 };
 // clang-format on
 
@@ -144,6 +157,22 @@ std::string PortOpenErrorMessage(int code) {
 
 std::string CopyErrorMessage(int failureNumber) {
   return std::string("**E03** ") + kCrLf + " COPY ERROR (" + std::to_string(failureNumber) + ")";
+}
+
+std::string IndexEntryErrorMessage(int failureNumber) {
+  return "S-HTML ERR (" + std::to_string(failureNumber) + ")";
+}
+
+std::string IndexSeparatorErrorMessage(int failureNumber) {
+  return "Separate ERR (" + std::to_string(failureNumber) + ")";
+}
+
+std::string FormLoadErrorMessage(int failureNumber) {
+  return "Form Load ERR (" + std::to_string(failureNumber) + ")";
+}
+
+std::string DriveCheckErrorMessage(int failureNumber) {
+  return "Drive Check ERR (" + std::to_string(failureNumber) + ")";
 }
 
 std::string FileErrorText(int failureNumber, Language language) {

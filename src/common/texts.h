@@ -86,6 +86,19 @@ enum class TextId {
   CliSummary,
   CliCancelRequested,
   CliOutputFolderError,
+  // Listing and copy of tovrex-cli.
+  CliCell,              // "Cell"
+  CliPictureNumber,     // "Pic"
+  CliTotal,             // "Total"
+  CliPictures,          // "pictures"
+  CliBytes,             // "bytes"
+  CliTimeLeft,          // "ETA"
+  CliSeconds,           // "s"
+  CliCopied,            // "copied"
+  CliSkipped,           // "skipped"
+  CliFailed,            // "failed"
+  CliNotOnCamera,       // a cell of --select that the camera does not have
+  CliMissingOnCamera,   // a listed picture the camera no longer has
   Count
 };
 
@@ -100,6 +113,18 @@ std::string PortOpenErrorMessage(int code);
 
 // "**E03** " CR LF " COPY ERROR (" n ")".
 std::string CopyErrorMessage(int failureNumber);
+
+// "Form Load ERR (" n ")": an unexpected failure while the transfer window loads.
+std::string FormLoadErrorMessage(int failureNumber);
+
+// "S-HTML ERR (" n ")": a failed step of adding a picture to the index page.
+std::string IndexEntryErrorMessage(int failureNumber);
+
+// "Separate ERR (" n ")": a failed step of adding a run's separator to the index page.
+std::string IndexSeparatorErrorMessage(int failureNumber);
+
+// "Drive Check ERR (" n ")": a drive of the output-folder window that cannot be opened.
+std::string DriveCheckErrorMessage(int failureNumber);
 
 // The file-error text of a failure number: the table's text, or
 // "File Error [" n "]" for any other number.

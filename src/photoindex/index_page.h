@@ -1,6 +1,12 @@
 #pragma once
 // The folder's index page DSCINDEX.htm: entries of saved pictures and dated
 // separators of copy runs, newest first, inserted below the page's body tag.
+// Every other byte of an existing page is kept as it is. An update is safe
+// against a crash at any moment (see index_update.h): the previous page is
+// never lost, and what an interrupted update leaves does not stop the next.
+//
+// Failures are shown in a box with a stop icon, an OK button and the title
+// "TOVREX"; neither operation tells its caller whether it succeeded.
 
 #include <string>
 
@@ -9,13 +15,21 @@
 
 namespace tovrex {
 
+// How often AddIndexEntry tries a failing step of its update: the message is
+// shown after every failed attempt, and after the third the entry is given
+// up, the previous page staying as it was. A folder that stays full or
+// write-protected therefore costs three messages per picture, never a loop.
+inline constexpr int kIndexEntryAttempts = 3;
+
 // Adds the entry of a saved picture. On a file failure shows "S-HTML ERR (n)"
-// and tries the failed step again, a bounded number of times.
+// and tries the failed step again, at most kIndexEntryAttempts times in all.
 void AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
                    const std::string& infoText, MessageSink& messages);
 
 // Adds the separator of a copy run with the current date and time. On a file
-// failure shows "Separate ERR (n)" and goes on with the next step.
+// failure shows "Separate ERR (n)" and goes on with the next step that cannot
+// lose the page: a new page that could not be completed is dropped and the
+// previous page put back.
 void AddIndexSeparator(const std::string& outputFolder, Clock& clock, MessageSink& messages);
 
 }  // namespace tovrex

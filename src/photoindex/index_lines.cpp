@@ -1,0 +1,39 @@
+#include "photoindex/index_lines.h"
+
+#include <cstdio>
+
+#include "photoindex/info_text_pieces.h"
+#include "photoindex/picture_page.h"
+
+namespace tovrex {
+namespace {
+
+// At least `width` digits with leading zeros (a value out of its range is
+// written in full rather than cut).
+std::string Digits(int value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", width, value);
+  return text;
+}
+
+}  // namespace
+
+std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText) {
+  return "<P>" + ShotSummary(infoText) + " <A HREF=\"" + PageNameOf(outputFileName) +
+         "\"><IMG SRC=\"" + outputFileName + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
+         "</A></P>";
+}
+
+std::string IndexSeparatorLine(const LocalDateTime& t) {
+  return "<P ALIGN=\"CENTER\"><HR></P><!-- Copy Date=" + Digits(t.year, 4) + "-" +
+         Digits(t.month, 2) + "-" + Digits(t.day, 2) + " " + Digits(t.hour, 2) + ":" +
+         Digits(t.minute, 2) + ":" + Digits(t.second, 2) + "-->";
+}
+
+std::string NewIndexPage(const std::string& line) {
+  const std::string crlf = "\r\n";
+  return "<HTML>" + crlf + "<HEAD>" + crlf + "<TITLE>SONY DSC-F1 PHOTO-INDEX</TITLE>" + crlf +
+         "</HEAD>" + crlf + kBodyTagLine + crlf + line + crlf + "</BODY>" + crlf + "</HTML>" + crlf;
+}
+
+}  // namespace tovrex

@@ -1,0 +1,30 @@
+#pragma once
+// The lines the program writes into the index page DSCINDEX.htm.
+
+#include <string>
+
+#include "platform/clock.h"
+
+namespace tovrex {
+
+inline constexpr const char* kIndexPageName = "DSCINDEX.htm";
+// The previous page while the new one is being written.
+inline constexpr const char* kIndexOldName = "DSCINDEX.old";
+// The page being written; it becomes DSCINDEX.htm.
+inline constexpr const char* kIndexNewName = "DSCINDEX.new";
+
+// The body tag of the index page and of every picture page.
+inline constexpr const char* kBodyTagLine =
+    "<BODY TEXT=\"#000000\" LINK=\"#0000ff\" BGCOLOR=\"#ffffff\">";
+
+// The entry of a saved picture (no line break): its shot data and a small
+// picture linked to its page.
+std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText);
+
+// The separator of a copy run (no line break), dated "YYYY-MM-DD hh:mm:ss".
+std::string IndexSeparatorLine(const LocalDateTime& moment);
+
+// A new page of eight lines (CR LF each) with `line` as its sixth.
+std::string NewIndexPage(const std::string& line);
+
+}  // namespace tovrex

@@ -1,0 +1,40 @@
+#include "photoindex/index_page.h"
+
+#include "common/texts.h"
+#include "photoindex/index_lines.h"
+#include "photoindex/index_update.h"
+
+namespace tovrex {
+namespace {
+
+void ShowStop(MessageSink& messages, const std::string& text) {
+  MessageRequest request;
+  request.text = text;
+  request.title = Text(TextId::DefaultTitle, Language::English);
+  request.icon = MessageIcon::Stop;
+  request.buttons = MessageButtons::Ok;
+  messages.Show(request);
+}
+
+}  // namespace
+
+void AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
+                   const std::string& infoText, MessageSink& messages) {
+  const std::string line = IndexEntryLine(outputFileName, infoText);
+  const IndexChange change{line + "\r\n", NewIndexPage(line)};
+  IndexUpdatePolicy policy;
+  policy.attemptsPerStep = kIndexEntryAttempts;
+  policy.reportFailure = [&](int n) { ShowStop(messages, IndexEntryErrorMessage(n)); };
+  UpdateIndexPage(outputFolder, change, policy);
+}
+
+void AddIndexSeparator(const std::string& outputFolder, Clock& clock, MessageSink& messages) {
+  const std::string line = IndexSeparatorLine(clock.Now());
+  const IndexChange change{"\r\n" + line + "\r\n", NewIndexPage(line)};
+  IndexUpdatePolicy policy;
+  policy.attemptsPerStep = 1;
+  policy.reportFailure = [&](int n) { ShowStop(messages, IndexSeparatorErrorMessage(n)); };
+  UpdateIndexPage(outputFolder, change, policy);
+}
+
+}  // namespace tovrex

@@ -1,0 +1,109 @@
+#include "photoindex/picture_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "photoindex/index_test_support.h"
+
+namespace tovrex {
+namespace {
+
+using test::CrLfLines;
+using test::Exists;
+using test::InfoText;
+using test::JoinCrLf;
+using test::ReadAll;
+using test::ScratchFolder;
+using test::WriteAll;
+
+TEST(PicturePage, TheTenLinesOfAPictureExactly) {
+  ScratchFolder folder;
+  WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+
+  const std::vector<std::string> expected = {
+      "<HTML>",
+      "<HEAD>",
+      "<TITLE>97/05/23(14:07:41) </TITLE>",
+      "</HEAD>",
+      "<BODY TEXT=\"#000000\" LINK=\"#0000ff\" BGCOLOR=\"#ffffff\">",
+      "<P>97/05/23(14:07:41) STD   1/60   Flash-OFF    ",
+      "<A HREF=\"dscindex.htm\">INDEX</A></P>",
+      "<IMG SRC=\"75NE07K.jpg\" WIDTH =640 HEIGHT =480></P>",
+      "</BODY>",
+      "</HTML>",
+  };
+  const std::string page = ReadAll(folder / "75NE07K.htm");
+  EXPECT_EQ(page, JoinCrLf(expected));
+  const std::vector<std::string> lines = CrLfLines(page);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[4].size(), 54u);
+  EXPECT_EQ(lines[6].size(), 36u);
+  EXPECT_EQ(lines[7].substr(lines[7].size() - 28), " WIDTH =640 HEIGHT =480></P>");
+  EXPECT_FALSE(Exists(folder / "75NE07K.htm.new"));
+}
+
+TEST(PicturePage, FlashOnKeepsTheBlankOfTheFlashText) {
+  const std::string page =
+      PicturePageText("75NE07K.jpg", InfoText("97/05/23(14:07:41)", "FIN", "1/1000", "Flash-ON "));
+  EXPECT_EQ(CrLfLines(page)[5], "<P>97/05/23(14:07:41) FIN   1/1000 Flash-ON     ");
+}
+
+struct PageNameCase {
+  std::string picture;
+  std::string page;
+  friend void PrintTo(const PageNameCase& c, std::ostream* os) { *os << c.picture; }
+};
+
+class PageName : public ::testing::TestWithParam<PageNameCase> {};
+
+TEST_P(PageName, FollowsThePictureName) {
+  EXPECT_EQ(PageNameOf(GetParam().picture), GetParam().page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PageName,
+                         ::testing::Values(PageNameCase{"75NE07K.jpg", "75NE07K.htm"},
+                                           PageNameCase{"75NE07K-1.jpg", "75NE07K-1.htm"},
+                                           PageNameCase{"75NE07K-12.pmp", "75NE07K-12.htm"},
+                                           PageNameCase{"AB", "htm"}, PageNameCase{"", "htm"}));
+
+TEST(PicturePage, APictureWithASuffixGetsAPageWithTheSuffix) {
+  ScratchFolder folder;
+  WritePicturePage(folder.path(), "75NE07K-1.jpg", InfoText());
+  const std::vector<std::string> lines = CrLfLines(ReadAll(folder / "75NE07K-1.htm"));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[7], "<IMG SRC=\"75NE07K-1.jpg\" WIDTH =640 HEIGHT =480></P>");
+  EXPECT_FALSE(Exists(folder / "75NE07K.htm"));
+}
+
+TEST(PicturePage, ASecondPictureOfTheSameNameReplacesThePage) {
+  ScratchFolder folder;
+  WriteAll(folder / "75NE07K.htm", std::string(5000, 'x'));
+  WritePicturePage(folder.path(), "75NE07K.jpg", InfoText("98/01/02(03:04:05)"));
+  const std::string page = ReadAll(folder / "75NE07K.htm");
+  EXPECT_EQ(CrLfLines(page)[2], "<TITLE>98/01/02(03:04:05) </TITLE>");
+  EXPECT_EQ(page, PicturePageText("75NE07K.jpg", InfoText("98/01/02(03:04:05)")));
+}
+
+TEST(PicturePage, AFolderWithASeparatorAtTheEndIsUsedAsItIs) {
+  ScratchFolder folder;
+  WritePicturePage(folder.path() + "/", "75NE07K.jpg", InfoText());
+  EXPECT_TRUE(Exists(folder / "75NE07K.htm"));
+}
+
+TEST(PicturePage, AShortInformationTextGivesAShortLineAndNoFault) {
+  const std::vector<std::string> lines = CrLfLines(PicturePageText("A.jpg", "97/05/23"));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2], "<TITLE>97/05/23</TITLE>");
+  EXPECT_EQ(lines[5], "<P>97/05/23     ");
+}
+
+TEST(PicturePage, AMissingFolderLeavesNoFileAndShowsNothing) {
+  ScratchFolder folder;
+  WritePicturePage(folder / "gone", "75NE07K.jpg", InfoText());
+  EXPECT_FALSE(Exists(folder / "gone"));
+}
+
+}  // namespace
+}  // namespace tovrex
