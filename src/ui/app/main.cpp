@@ -1,2 +1,80 @@
-// Placeholder until the main window lands.
-int main() { return 70; }
+// tovrex: the windowed program.
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/debug_output.h"
+#include "platform/instance_lock.h"
+#include "settings/settings_location.h"
+#include "ui/common/beep.h"
+#include "ui/common/message_box_sink.h"
+#include "ui/main/camera_port.h"
+#include "ui/main/comm_demo.h"
+#include "ui/main/folder_windows.h"
+#include "ui/main/program_context.h"
+#include "ui/main/start_up.h"
+#include "ui/main/transfer_opener.h"
+
+namespace {
+
+// The seam to the transfer window frmJusin: until that window is connected,
+// the copy buttons end here, and the port they opened is closed again.
+class TransferWindowNotConnected final : public tovrex::TransferOpener {
+ public:
+  explicit TransferWindowNotConnected(tovrex::SerialCameraPort& port) : port_(port) {}
+  int OpenTransferWindow(int copyMode, tovrex::TransferHost&) override {
+    tovrex::DebugLine("transfer window not connected; copy mode " + std::to_string(copyMode));
+    port_.Port().Close();
+    return 0;
+  }
+
+ private:
+  tovrex::SerialCameraPort& port_;
+};
+
+// TOVREX_TEST_ANSWERS="ok,retry": scripted runs answer the message boxes
+// themselves and write them to standard error.
+void ScriptAnswersFromEnvironment(tovrex::QtMessageSink& messages) {
+  const QString script = qEnvironmentVariable("TOVREX_TEST_ANSWERS");
+  if (!qEnvironmentVariableIsSet("TOVREX_TEST_ANSWERS")) return;
+  std::vector<std::string> answers;
+  for (const QString& answer : script.split(',', Qt::SkipEmptyParts)) {
+    answers.push_back(answer.trimmed().toLower().toStdString());
+  }
+  messages.SetAnswerer(tovrex::ScriptedAnswerer(std::move(answers)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tovrex;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tovrex"));
+  // The program ends through its main window only (cmdEnd or closing it).
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QtMessageSink messages;
+  ScriptAnswersFromEnvironment(messages);
+  SystemBeeper beeper;
+  ProgramContext context(messages, beeper);
+  context.endProgram = [](int exitCode) { QCoreApplication::exit(exitCode); };
+
+  InstanceLock lock(DefaultInstanceLockPath());
+  SerialCameraPort port(context);
+  TransferWindowNotConnected transfer(port);
+  FolderWindows folders(context);
+  CommDemo window(context, port, transfer, folders);
+
+  switch (RunStartUp(window, context, lock, LocateSettings(ProgramFolder()))) {
+    case StartUpOutcome::Shown:
+      break;
+    case StartUpOutcome::SecondCopy:
+      return kSecondCopyExit;
+    case StartUpOutcome::EndRequested:
+      return EXIT_FAILURE;
+  }
+  return QApplication::exec();
+}

@@ -1,0 +1,101 @@
+#include "ui/common/message_box_sink.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <cstdio>
+#include <memory>
+
+namespace tovrex {
+namespace {
+
+QMessageBox::Icon IconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::Stop:
+      return QMessageBox::Critical;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ButtonNamed(const std::string& name) {
+  if (name == "ok") return QMessageBox::Ok;
+  if (name == "cancel") return QMessageBox::Cancel;
+  if (name == "retry") return QMessageBox::Retry;
+  if (name == "ignore") return QMessageBox::Ignore;
+  if (name == "abort") return QMessageBox::Abort;
+  return QMessageBox::NoButton;
+}
+
+QMessageBox::StandardButton DefaultButtonOf(const QMessageBox& box) {
+  if (box.defaultButton() != nullptr) return box.standardButton(box.defaultButton());
+  const QList<QAbstractButton*> buttons = box.buttons();
+  return buttons.isEmpty() ? QMessageBox::NoButton : box.standardButton(buttons.front());
+}
+
+}  // namespace
+
+MessageAnswer AnswerOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Ok:
+      return MessageAnswer::Ok;
+    case QMessageBox::Cancel:
+      return MessageAnswer::Cancel;
+    case QMessageBox::Retry:
+      return MessageAnswer::Retry;
+    case QMessageBox::Ignore:
+      return MessageAnswer::Ignore;
+    case QMessageBox::Abort:
+      return MessageAnswer::Abort;
+    default:
+      return MessageAnswer::Other;
+  }
+}
+
+QString DisplayText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return shown;
+}
+
+MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QString::fromStdString(request.title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(DisplayText(request.text));
+  box.setIcon(IconOf(request.icon));
+  if (request.buttons == MessageButtons::RetryCancel) {
+    box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Retry);
+    box.setEscapeButton(QMessageBox::Cancel);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+  }
+  if (answerer_) return AnswerOf(answerer_(box));
+  box.exec();
+  QAbstractButton* pressed = box.clickedButton();
+  return AnswerOf(pressed != nullptr ? box.standardButton(pressed) : QMessageBox::NoButton);
+}
+
+QtMessageSink::Answerer ScriptedAnswerer(std::vector<std::string> answers) {
+  auto remaining = std::make_shared<std::vector<std::string>>(std::move(answers));
+  auto next = std::make_shared<std::size_t>(0);
+  return [remaining, next](QMessageBox& box) {
+    std::fprintf(stderr, "%s|%s\n", box.windowTitle().toStdString().c_str(),
+                 box.text().toStdString().c_str());
+    std::fflush(stderr);
+    if (*next < remaining->size()) {
+      const QMessageBox::StandardButton button = ButtonNamed((*remaining)[(*next)++]);
+      if (button != QMessageBox::NoButton) return button;
+    }
+    return DefaultButtonOf(box);
+  };
+}
+
+}  // namespace tovrex

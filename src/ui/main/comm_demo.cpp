@@ -1,0 +1,385 @@
+#include "ui/main/comm_demo.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+
+#include "common/debug_output.h"
+#include "common/file_errors.h"
+#include "common/texts.h"
+#include "settings/settings_store.h"
+#include "ui/common/clickable_label.h"
+#include "ui/common/colours.h"
+#include "ui/common/file_error_dialog.h"
+#include "ui/common/flags.h"
+#include "ui/main/folder_windows.h"
+#include "ui/main/port_list.h"
+
+namespace tovrex {
+namespace {
+
+const QColor kWindowColour(128, 64, 0);
+const QColor kPortFrameColour(255, 255, 0);
+const QColor kFormatFrameColour(255, 255, 255);
+const QColor kFolderLabelColour(192, 64, 0);
+
+// Exit status of a program that ended after E03.
+constexpr int kCopyErrorExit = 1;
+
+constexpr int kPortEntries = 5;
+const char* const kSpeedEntries[] = {"  9600 bps", " 19200 bps", " 38400 bps"};
+constexpr int kSpeedEntryCount = 3;
+constexpr int kDefaultSpeedIndex = 2;
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+}  // namespace
+
+CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& transfer,
+                   FolderWindows& folders)
+    : QWidget(nullptr), context_(context), port_(port), transfer_(transfer), folders_(folders) {
+  setObjectName(QStringLiteral("CommDemo"));
+  SetBackground(this, kWindowColour);
+
+  fraPort_ = Named(new QGroupBox(this), "fraPort");
+  SetBackground(fraPort_, kPortFrameColour);
+  lblPort_ = Named(new QLabel(fraPort_), "lblPort");
+  cmbPort_ = Named(new PortList(fraPort_), "cmbPort");
+  lblBaudRate_ = Named(new QLabel(fraPort_), "lblBaudRate");
+  cmbBaudRate_ = Named(new QComboBox(fraPort_), "cmbBaudRate");
+  for (QLabel* label : {lblPort_, lblBaudRate_}) SetTransparent(label);
+
+  fraOutKeisiki_ = Named(new QGroupBox(this), "fraOutKeisiki");
+  SetBackground(fraOutKeisiki_, kFormatFrameColour);
+  optSONY_ = Named(new QRadioButton(fraOutKeisiki_), "optSONY");
+  optJPEG_ = Named(new QRadioButton(fraOutKeisiki_), "optJPEG");
+  chkHTML_ = Named(new QCheckBox(fraOutKeisiki_), "chkHTML");
+  optJPEG_->setChecked(true);
+
+  imgFlagJP_ = Named(new ClickableLabel(this), "imgFlagJP");
+  imgFlagJP_->setPixmap(DrawJapanFlag());
+  imgFlagUS_ = Named(new ClickableLabel(this), "imgFlagUS");
+  imgFlagUS_->setPixmap(DrawUnitedStatesFlag());
+  for (QLabel* flag : {imgFlagJP_, imgFlagUS_}) flag->setCursor(Qt::PointingHandCursor);
+
+  lblDirc_ = Named(new ClickableLabel(this), "lblDirc");
+  lblDirc_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblFileDir_ = Named(new ClickableLabel(this), "lblFileDir");
+  for (QLabel* label : {lblDirc_, lblFileDir_}) {
+    SetBackground(label, kFolderLabelColour);
+    label->setCursor(Qt::PointingHandCursor);
+  }
+
+  cmdSelCopy_ = Named(new QPushButton(this), "cmdSelCopy");
+  cmdReadDSC_ = Named(new QPushButton(this), "cmdReadDSC");
+  cmdReadDSC_->setVisible(false);
+  cmdEnd_ = Named(new QPushButton(this), "cmdEnd");
+
+  // Focus order; the focus starts on cmdEnd.
+  QWidget* const order[] = {cmdEnd_,  optJPEG_,    optSONY_, cmdSelCopy_,
+                            chkHTML_, cmdReadDSC_, cmbPort_, cmbBaudRate_};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  for (QWidget* w : std::initializer_list<QWidget*>{fraPort_, fraOutKeisiki_}) {
+    w->setFocusPolicy(Qt::NoFocus);
+  }
+  cmdEnd_->setFocus();
+
+  connect(cmbPort_, &QComboBox::currentIndexChanged, this, &CommDemo::PortSelected);
+  connect(cmbBaudRate_, &QComboBox::currentIndexChanged, this, &CommDemo::SpeedSelected);
+  connect(optJPEG_, &QRadioButton::clicked, this, &CommDemo::JpegClicked);
+  connect(optSONY_, &QRadioButton::clicked, this, &CommDemo::SonyClicked);
+  connect(chkHTML_, &QCheckBox::clicked, this, &CommDemo::HtmlClicked);
+  connect(imgFlagJP_, &ClickableLabel::clicked, this, [this]() { FlagClicked(true); });
+  connect(imgFlagUS_, &ClickableLabel::clicked, this, [this]() { FlagClicked(false); });
+  connect(lblDirc_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
+  connect(lblFileDir_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
+  connect(cmdReadDSC_, &QPushButton::clicked, this, &CommDemo::ReadDscClicked);
+  connect(cmdSelCopy_, &QPushButton::clicked, this, &CommDemo::SelCopyClicked);
+  connect(cmdEnd_, &QPushButton::clicked, this, &CommDemo::ProgramEnd);
+  connect(&folders_, &FolderWindows::closed, this, [this]() { ShowOutputFolder(); });
+
+  const LayoutUnit& u = context_.unit;
+  move(u.ToPixelsX(kInitialWindowLeft), u.ToPixelsY(kInitialWindowTop));
+}
+
+void CommDemo::LayoutMainWindow() {
+  const LayoutUnit& u = context_.unit;
+  const double W = u.CharWidth;
+  const double H = u.CharHeight;
+  const double listHeight = u.ToTwipsY(cmbPort_->sizeHint().height());
+  geometry_ = LayoutMainWindowGeometry(W, H, listHeight, u.ToTwipsX(kFlagPictureSize),
+                                       u.ToTwipsY(kFlagPictureSize));
+  const MainWindowGeometry& g = geometry_;
+
+  // 1. The port list. A number outside the list selects COM 1, as the user
+  // choosing it would; the next save writes 1.
+  fraPort_->setGeometry(u.ToPixels(g.fraPort));
+  lblPort_->setGeometry(u.ToPixels(g.lblPort));
+  cmbPort_->setGeometry(u.ToPixels(g.cmbPort));
+  cmbPort_->FillEntries();
+  {
+    const int wanted = context_.settings.PortNumber - 1;
+    const QSignalBlocker blocker(cmbPort_);
+    cmbPort_->setCurrentIndex(wanted >= 0 && wanted < kPortEntries ? wanted : 0);
+  }
+  PortSelected(cmbPort_->currentIndex());
+
+  // 2. The speed list; an index outside it selects 38400 bit/s, the speed
+  // such an index opens the port with.
+  lblBaudRate_->setGeometry(u.ToPixels(g.lblBaudRate));
+  cmbBaudRate_->setGeometry(u.ToPixels(g.cmbBaudRate));
+  {
+    const QSignalBlocker blocker(cmbBaudRate_);
+    cmbBaudRate_->clear();
+    for (const char* entry : kSpeedEntries) cmbBaudRate_->addItem(QLatin1String(entry));
+    const int wanted = context_.settings.SpeedIndex;
+    cmbBaudRate_->setCurrentIndex(wanted >= 0 && wanted < kSpeedEntryCount ? wanted
+                                                                           : kDefaultSpeedIndex);
+  }
+  SpeedSelected(cmbBaudRate_->currentIndex());
+
+  // 3. and 4. The format frame and the flag of the language.
+  fraOutKeisiki_->setGeometry(u.ToPixels(g.fraOutKeisiki));
+  optSONY_->setGeometry(u.ToPixels(g.optSONY));
+  optJPEG_->setGeometry(u.ToPixels(g.optJPEG));
+  chkHTML_->setGeometry(u.ToPixels(g.chkHTML));
+  imgFlagUS_->setGeometry(u.ToPixels(g.imgFlagUS));
+  imgFlagJP_->setGeometry(u.ToPixels(g.imgFlagJP));
+  ShowLanguageFlag();
+
+  // 5. The output folder.
+  lblDirc_->setGeometry(u.ToPixels(g.lblDirc));
+  lblFileDir_->setGeometry(u.ToPixels(g.lblFileDir));
+  ShowOutputFolder();
+
+  // 6. The buttons and the window's size.
+  cmdSelCopy_->setGeometry(u.ToPixels(g.cmdSelCopy));
+  cmdReadDSC_->setGeometry(u.ToPixels(g.cmdReadDSC));
+  cmdReadDSC_->setVisible(true);
+  cmdEnd_->setGeometry(u.ToPixels(g.cmdEnd));
+  setFixedSize(u.ToPixelsX(g.windowWidth), u.ToPixelsY(g.windowHeight));
+
+  // 7. The saved position, kept on the screen.
+  QRect area(0, 0, 1024, 768);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+  placed_ =
+      PlaceOnScreen(context_.settings.WindowLeft - u.ToTwipsX(area.left()),
+                    context_.settings.WindowTop - u.ToTwipsY(area.top()), g.windowWidth,
+                    g.windowHeight, u.ToTwipsX(area.width()), u.ToTwipsY(area.height()), W, H);
+  placed_.left += u.ToTwipsX(area.left());
+  placed_.top += u.ToTwipsY(area.top());
+  move(u.ToPixelsX(placed_.left), u.ToPixelsY(placed_.top));
+  laidOut_ = true;
+
+  // 8.
+  ApplyMainCaptions();
+}
+
+void CommDemo::ApplyMainCaptions() {
+  const Language language = LanguageOf(context_.settings.UiLanguage);
+  const auto text = [language](TextId id) { return QString::fromStdString(Text(id, language)); };
+  fraPort_->setTitle(text(TextId::fraPort));
+  lblPort_->setText(text(TextId::lblPort));
+  lblBaudRate_->setText(text(TextId::lblBaudRate));
+  fraOutKeisiki_->setTitle(text(TextId::fraOutKeisiki));
+  optSONY_->setText(text(TextId::optSONY));
+  optJPEG_->setText(text(TextId::optJPEG));
+  chkHTML_->setText(text(TextId::chkHTML));
+  lblDirc_->setText(text(TextId::MainLblDirc));
+  cmdSelCopy_->setText(text(TextId::cmdSelCopy));
+  cmdReadDSC_->setText(text(TextId::cmdReadDSC));
+  cmdEnd_->setText(text(TextId::cmdEnd));
+}
+
+void CommDemo::ApplyFormatSettings() {
+  Settings& s = context_.settings;
+  if (s.JpegOutput == 1) {
+    optJPEG_->setChecked(true);
+    chkHTML_->setEnabled(true);
+  } else {
+    optSONY_->setChecked(true);
+    s.JpegOutput = 0;
+    chkHTML_->setEnabled(false);
+  }
+  chkHTML_->setChecked(s.HtmlOption == 1);
+}
+
+WindowPlace CommDemo::PresentPosition() const {
+  const LayoutUnit& u = context_.unit;
+  // Before the layout the window is at its initial position; where it still
+  // is where the layout put it, the exact twips are kept.
+  if (!laidOut_) return placed_;
+  if (pos() == QPoint(u.ToPixelsX(placed_.left), u.ToPixelsY(placed_.top))) return placed_;
+  return {u.ToTwipsX(x()), u.ToTwipsY(y())};
+}
+
+void CommDemo::ProgramEnd() {
+  if (ended_) return;
+  ended_ = true;
+  const WindowPlace here = PresentPosition();
+  context_.settings.WindowLeft = static_cast<float>(here.left);
+  context_.settings.WindowTop = static_cast<float>(here.top);
+  const FileResult written = WriteSettings(context_.settingsFile, context_.settings);
+  if (!written) {
+    // The program ends all the same; the user learns that the choices are lost.
+    DebugLine("WriteSettings: " + written.detail);
+    FileErrorDialog(written.failureNumber, context_.settings.UiLanguage, context_.messages);
+  }
+  folders_.CloseAll();
+  hide();
+  context_.EndProgram(0);
+}
+
+bool CommDemo::HtmlOutputOn() const { return chkHTML_->isEnabled() && chkHTML_->isChecked(); }
+
+void CommDemo::HideMainWindow() { hide(); }
+
+void CommDemo::ShowMainWindow() {
+  if (ended_) return;
+  show();
+  raise();
+  activateWindow();
+  ShowOutputFolder();
+}
+
+void CommDemo::OpenFolderWindow(QWidget* opener) { folders_.Open(opener); }
+
+void CommDemo::PortSelected(int index) {
+  if (index < 0) return;
+  context_.settings.PortNumber = static_cast<std::int16_t>(index + 1);
+  FocusCopyButtonIfShown();
+}
+
+void CommDemo::SpeedSelected(int index) {
+  if (index < 0) return;
+  context_.settings.SpeedIndex = static_cast<std::int16_t>(index);
+  FocusCopyButtonIfShown();
+}
+
+void CommDemo::FocusCopyButtonIfShown() {
+  // The layout selects entries before it shows cmdReadDSC; the rule holds back until then.
+  if (!cmdReadDSC_->isHidden()) cmdReadDSC_->setFocus();
+}
+
+void CommDemo::JpegClicked() {
+  chkHTML_->setEnabled(true);
+  context_.settings.JpegOutput = 1;
+}
+
+void CommDemo::SonyClicked() {
+  chkHTML_->setEnabled(false);
+  context_.settings.JpegOutput = 0;
+}
+
+void CommDemo::HtmlClicked() {
+  context_.settings.HtmlOption = chkHTML_->isChecked() ? 1 : 0;
+  DebugLine("HTML=" + std::to_string(context_.settings.HtmlOption));
+}
+
+void CommDemo::FlagClicked(bool toEnglish) {
+  context_.settings.UiLanguage = toEnglish ? 1 : 0;
+  ShowLanguageFlag();
+  ApplyMainCaptions();
+}
+
+void CommDemo::ShowLanguageFlag() {
+  const bool english = context_.settings.UiLanguage != 0;
+  imgFlagUS_->setVisible(english);
+  imgFlagJP_->setVisible(!english);
+}
+
+void CommDemo::ShowOutputFolder() {
+  const QString folder = QString::fromStdString(context_.settings.OutputFolder);
+  lblFileDir_->setText(folder);
+  lblFileDir_->setToolTip(folder);
+}
+
+void CommDemo::ReadDscClicked() { StartCopy(0); }
+
+void CommDemo::SelCopyClicked() { StartCopy(1); }
+
+void CommDemo::StartCopy(int copyMode) {
+  // The transfer window's load step lets events run while it lists the
+  // pictures; a second click on a copy button meanwhile would open the open
+  // port again. It is ignored.
+  if (handingOver_) return;
+  handingOver_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{handingOver_};
+
+  const bool full = copyMode == 0;
+  context_.CopyMode = static_cast<std::int16_t>(copyMode);
+  // A full copy stops at its first failure with E03; a selective copy skips
+  // a failed step and goes on with the next.
+  if (const FileResult written = WriteSettings(context_.settingsFile, context_.settings);
+      !written) {
+    if (full) {
+      ShowCopyError(written.failureNumber);
+      return;
+    }
+    DebugLine(std::to_string(written.failureNumber));
+  }
+  switch (port_.OpenCameraPort(context_.settings.PortNumber, context_.settings.SpeedIndex)) {
+    case PortOpening::Ending:
+      return;
+    case PortOpening::NotOpen:
+      ShowPortError();
+      return;
+    case PortOpening::Open:
+      break;
+  }
+  port_.InitSequence();
+  const int failure = transfer_.OpenTransferWindow(copyMode, *this);
+  if (failure == 0) return;
+  if (full) {
+    ShowCopyError(failure);
+  } else if (failure != FailWindowUnloaded) {
+    // The window closing itself while it lists the pictures is no failure to trace.
+    DebugLine(std::to_string(failure));
+  }
+}
+
+void CommDemo::ShowCopyError(int failureNumber) {
+  MessageRequest box;
+  box.text = CopyErrorMessage(failureNumber);
+  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.icon = MessageIcon::Stop;
+  context_.messages.Show(box);
+  ended_ = true;
+  folders_.CloseAll();
+  hide();
+  context_.EndProgram(kCopyErrorExit);
+}
+
+void CommDemo::ShowPortError() {
+  MessageRequest box;
+  box.text = Text(TextId::CantOpenPort, LanguageOf(context_.settings.UiLanguage));
+  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.icon = MessageIcon::Exclamation;
+  context_.messages.Show(box);
+}
+
+bool CommDemo::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) ShowOutputFolder();
+  return QWidget::event(event);
+}
+
+void CommDemo::closeEvent(QCloseEvent* event) {
+  ProgramEnd();
+  event->accept();
+}
+
+}  // namespace tovrex

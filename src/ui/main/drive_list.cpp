@@ -1,0 +1,131 @@
+#include "ui/main/drive_list.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QSocketNotifier>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace tovrex {
+namespace {
+
+// File systems of the kernel and of the system's own bookkeeping: no user
+// keeps pictures there.
+bool IsPseudoFileSystem(const QByteArray& type) {
+  static const QSet<QByteArray> kPseudo = {
+      "proc",       "sysfs",       "devtmpfs",  "devpts",   "cgroup",
+      "cgroup2",    "mqueue",      "debugfs",   "tracefs",  "securityfs",
+      "pstore",     "bpf",         "configfs",  "fusectl",  "hugetlbfs",
+      "autofs",     "binfmt_misc", "nsfs",      "efivarfs", "ramfs",
+      "rpc_pipefs", "nfsd",        "selinuxfs", "squashfs", "fuse.gvfsd-fuse",
+      "fuse.portal"};
+  return kPseudo.contains(type);
+}
+
+bool IsSystemFolder(const QString& root) {
+  for (const char* prefix : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi"}) {
+    const QString p = QString::fromLatin1(prefix);
+    if (root == p || root.startsWith(p + '/')) {
+      // Removable media appear below /run/media on some systems.
+      return !root.startsWith(QStringLiteral("/run/media/"));
+    }
+  }
+  return false;
+}
+
+QString ExistingFolderOf(const QString& path) {
+  QString current = QDir::cleanPath(path);
+  while (!current.isEmpty()) {
+    const QFileInfo info(current);
+    if (info.exists() && info.isDir()) return current;
+    const QString parent = QFileInfo(current).path();
+    if (parent == current) break;
+    current = parent;
+  }
+  return {};
+}
+
+}  // namespace
+
+QStringList MountedDrives() {
+  QStringList drives{QStringLiteral("/")};
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (!volume.isValid() || !volume.isReady()) continue;
+    const QString root = volume.rootPath();
+    // A bind mount of a single file is no drive.
+    if (drives.contains(root) || IsSystemFolder(root) || !QFileInfo(root).isDir()) continue;
+    if (IsPseudoFileSystem(volume.fileSystemType())) continue;
+    drives.append(root);
+  }
+  std::sort(drives.begin() + 1, drives.end());
+  return drives;
+}
+
+QString DriveOfPath(const QString& path) {
+  if (path.isEmpty() || QDir::isRelativePath(path)) return {};
+  const QString existing = ExistingFolderOf(path);
+  if (existing.isEmpty()) return {};
+  const QStorageInfo volume(existing);
+  if (!volume.isValid()) return {};
+  return volume.rootPath();
+}
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  Refresh();
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0) emit driveChosen(itemData(index).toString());
+  });
+  // The kernel marks the mount table as changed ("exceptional") on every
+  // mount and unmount.
+  const int fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    mounts_ = new QSocketNotifier(fd, QSocketNotifier::Exception, this);
+    connect(mounts_, &QSocketNotifier::activated, this, [this]() { Refresh(); });
+    connect(mounts_, &QObject::destroyed, [fd]() { ::close(fd); });
+  }
+}
+
+QString DriveList::Drive() const { return currentData().toString(); }
+
+void DriveList::AddDrive(const QString& drive) {
+  QString label = drive;
+  const QString name = QStorageInfo(drive).displayName();
+  if (!name.isEmpty() && name != drive && !drive.endsWith('/' + name)) {
+    label += QStringLiteral(" [%1]").arg(name);
+  }
+  addItem(label, drive);
+}
+
+void DriveList::SetDrive(const QString& drive) {
+  const QSignalBlocker blocker(this);
+  int index = findData(drive);
+  if (index < 0) {
+    AddDrive(drive);
+    index = count() - 1;
+  }
+  setCurrentIndex(index);
+}
+
+void DriveList::Refresh() {
+  const QString chosen = Drive();
+  const QSignalBlocker blocker(this);
+  clear();
+  for (const QString& drive : MountedDrives()) AddDrive(drive);
+  if (!chosen.isEmpty()) SetDrive(chosen);
+  if (view() != nullptr) view()->setMinimumWidth(view()->sizeHintForColumn(0) + 8);
+}
+
+void DriveList::showPopup() {
+  Refresh();
+  QComboBox::showPopup();
+}
+
+}  // namespace tovrex

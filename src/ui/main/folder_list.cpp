@@ -1,0 +1,122 @@
+#include "ui/main/folder_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <cerrno>
+
+#include "common/file_errors.h"
+
+namespace tovrex {
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIndentPixels = 10;
+
+// Entries are indented by their depth below the root, as a tree would be.
+class IndentDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.adjust(index.data(kDepthRole).toInt() * kIndentPixels, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.rwidth() += index.data(kDepthRole).toInt() * kIndentPixels;
+    return size;
+  }
+};
+
+// 0 when `path` is a folder whose entries can be read, else its failure number.
+int ListableFailure(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat info {};
+  if (::stat(native.constData(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FailPathNotFound : FailureNumberFromErrno(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return FailPathNotFound;
+  DIR* dir = ::opendir(native.constData());
+  if (dir == nullptr) return FailureNumberFromErrno(errno);
+  ::closedir(dir);
+  return 0;
+}
+
+}  // namespace
+
+QString FolderPathForm(const QString& path) {
+  QString clean = QDir::cleanPath(QDir::isRelativePath(path) ? QDir(path).absolutePath() : path);
+  if (clean.size() > 1 && clean.endsWith('/')) clean.chop(1);
+  return clean;
+}
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+  setItemDelegate(new IndentDelegate(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setIconSize(QSize(16, 16));
+  connect(this, &QListWidget::itemActivated, this, &FolderList::OpenEntry);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this]() { Fill(); });
+}
+
+int FolderList::SetPath(const QString& path) {
+  if (path.isEmpty()) return FailPathNotFound;
+  const QString folder = FolderPathForm(path);
+  if (const int failure = ListableFailure(folder); failure != 0) return failure;
+  if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  path_ = folder;
+  watcher_.addPath(path_);
+  Fill();
+  emit pathChanged(path_);
+  return 0;
+}
+
+void FolderList::Fill() {
+  clear();
+  if (path_.isEmpty()) return;
+  QFileIconProvider icons;
+  const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
+
+  // The root, then every folder down to the chosen one.
+  QStringList parts = path_.split('/', Qt::SkipEmptyParts);
+  QString walked = QStringLiteral("/");
+  auto add = [&](const QString& text, const QString& full, int depth) {
+    auto* item = new QListWidgetItem(folderIcon, text, this);
+    item->setData(kPathRole, full);
+    item->setData(kDepthRole, depth);
+    item->setToolTip(full);
+    return item;
+  };
+  QListWidgetItem* chosen = add(QStringLiteral("/"), walked, 0);
+  for (int i = 0; i < parts.size(); ++i) {
+    walked = walked == QLatin1String("/") ? walked + parts[i] : walked + '/' + parts[i];
+    chosen = add(parts[i], walked, i + 1);
+  }
+  const int childDepth = static_cast<int>(parts.size()) + 1;
+  const QDir dir(path_);
+  const QStringList children =
+      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const QString& child : children) add(child, dir.filePath(child), childDepth);
+  setCurrentItem(chosen);
+}
+
+void FolderList::OpenEntry(QListWidgetItem* item) {
+  if (item == nullptr) return;
+  const QString target = item->data(kPathRole).toString();
+  if (target == path_) return;
+  if (const int failure = SetPath(target); failure != 0) {
+    Fill();
+    emit openFailed(failure);
+  }
+}
+
+}  // namespace tovrex

@@ -1,0 +1,41 @@
+#pragma once
+// The values every window of the program shares for the whole run: the
+// settings, the program's folder, the layout unit, the copy mode, and the
+// services the windows use (message boxes, the beep, free space, program end).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/message_box.h"
+#include "common/settings.h"
+#include "ui/common/beep.h"
+#include "ui/common/layout_unit.h"
+
+namespace tovrex {
+
+struct ProgramContext {
+  ProgramContext(MessageSink& messageSink, Beeper& systemBeeper)
+      : messages(messageSink), beeper(systemBeeper) {}
+
+  Settings settings;
+  std::string programFolder;        // ends in "/"
+  std::string settingsFile;         // TOVREX.INI
+  std::string defaultOutputFolder;  // OutputFolder until the user picks one
+  LayoutUnit unit;                  // CharWidth, CharHeight
+  std::int16_t CopyMode = 0;        // 0 full copy, 1 selective copy
+
+  MessageSink& messages;
+  Beeper& beeper;
+  // Free bytes of the volume of a folder or drive; DriveFreeSpace (with
+  // programFolder as the fallback) when empty.
+  std::function<std::int32_t(const std::string& folder)> freeSpace;
+  // Ends the program with `exitCode` once control is back in the event loop;
+  // the caller returns at once after calling it.
+  std::function<void(int exitCode)> endProgram;
+
+  std::int32_t FreeSpaceOf(const std::string& folder) const;
+  void EndProgram(int exitCode) const;
+};
+
+}  // namespace tovrex

@@ -1,0 +1,124 @@
+// The single-instance guard with the real program: a second copy is refused
+// with E00 while the first runs, and a copy that was killed does not keep the
+// next one from starting.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/instance_lock.h"
+
+namespace tovrex {
+namespace {
+
+class ProgramCopies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(programDir.isValid());
+    ASSERT_TRUE(runtimeDir.isValid());
+    QFile::setPermissions(runtimeDir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A copy of the program in a folder of its own keeps its TOVREX.INI there.
+    program = programDir.filePath("tovrex");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOVREX_GUI_PATH), program));
+    lockPath = runtimeDir.filePath(QStringLiteral("tovrex-%1.lock").arg(::getuid()));
+  }
+
+  std::unique_ptr<QProcess> Start() {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    env.insert("TOVREX_TEST_ANSWERS", "ok");
+    process->setProcessEnvironment(env);
+    process->start(program, {});
+    EXPECT_TRUE(process->waitForStarted(10000));
+    return process;
+  }
+
+  // The lock file names the process that holds it.
+  bool HeldBy(const QProcess& process) {
+    QLockFile probe(lockPath);
+    qint64 pid = 0;
+    QString host, app;
+    return probe.getLockInfo(&pid, &host, &app) && pid == process.processId();
+  }
+
+  QTemporaryDir programDir;
+  QTemporaryDir runtimeDir;
+  QString program;
+  QString lockPath;
+};
+
+TEST_F(ProgramCopies, SecondCopyIsRefusedWhileTheFirstRuns) {
+  std::unique_ptr<QProcess> first = Start();
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return HeldBy(*first); }, 10000));
+
+  std::unique_ptr<QProcess> second = Start();
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(second->exitCode(), 0);
+  const QString shown = QString::fromUtf8(second->readAllStandardError());
+  EXPECT_TRUE(
+      shown.contains("KORVEL|**E00** \nTOVREX.EXE already started.\n"
+                     "すでに起動しています。複数の起動はできません。"))
+      << shown.toStdString();
+
+  // The first copy is not affected.
+  EXPECT_EQ(first->state(), QProcess::Running);
+  EXPECT_TRUE(HeldBy(*first));
+  // The first copy wrote the settings file at its start; the second did not touch it.
+  EXPECT_TRUE(QFile::exists(programDir.filePath("TOVREX.INI")));
+
+  // Killed, it leaves its lock file behind; the next copy starts all the same.
+  first->kill();
+  ASSERT_TRUE(first->waitForFinished(10000));
+  EXPECT_TRUE(QFile::exists(lockPath));
+  std::unique_ptr<QProcess> third = Start();
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return HeldBy(*third); }, 10000));
+  EXPECT_EQ(third->state(), QProcess::Running);
+  third->kill();
+  third->waitForFinished(10000);
+}
+
+TEST(InstanceLock, HeldLockIsRefusedReleasedLockIsFree) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("tovrex.lock").toStdString();
+  InstanceLock first(path);
+  InstanceLock second(path);
+  ASSERT_EQ(first.TryAcquire(), InstanceLockStatus::Acquired);
+  EXPECT_EQ(second.TryAcquire(), InstanceLockStatus::HeldByOther);
+  first.Release();
+  EXPECT_EQ(second.TryAcquire(), InstanceLockStatus::Acquired);
+}
+
+TEST(InstanceLock, OldLeftoverNamingAnotherHostDoesNotBlock) {
+  // A lock file from a host of another name (a renamed machine), that nobody holds.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("tovrex.lock");
+  QFile leftover(path);
+  ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+  leftover.write(QByteArray::number(::getpid()) + "\ntovrex\nsome-other-host\n");
+  leftover.close();
+  const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+  ASSERT_TRUE(leftover.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(leftover.setFileTime(old, QFileDevice::FileModificationTime));
+  leftover.close();
+  InstanceLock lock(path.toStdString());
+  EXPECT_EQ(lock.TryAcquire(), InstanceLockStatus::Acquired);
+}
+
+TEST(InstanceLock, FolderThatCannotHoldTheLockIsAFailureWithItsNumber) {
+  InstanceLock lock("/proc/tovrex-cannot-be-here/tovrex.lock");
+  int failure = 0;
+  EXPECT_EQ(lock.TryAcquire(&failure), InstanceLockStatus::Failed);
+  EXPECT_NE(failure, 0);
+}
+
+}  // namespace
+}  // namespace tovrex

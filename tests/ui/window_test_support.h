@@ -1,0 +1,121 @@
+#pragma once
+// Fakes and helpers for the tests of the main and output-folder windows: a
+// program context over a temporary folder, message boxes answered from a
+// script after the real QMessageBox has been built, a counting beep, and the
+// serial port and transfer window as stand-ins.
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/common/beep.h"
+#include "ui/common/layout_unit.h"
+#include "ui/common/message_box_sink.h"
+#include "ui/main/camera_port.h"
+#include "ui/main/program_context.h"
+#include "ui/main/transfer_opener.h"
+
+namespace tovrex::testing {
+
+// What a shown box looked like.
+struct ShownBox {
+  std::string title;
+  std::string text;  // as displayed: line breaks "\n"
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(QtMessageSink& sink);
+  // The buttons pressed for the next boxes; the box's default when none is left.
+  void Queue(QMessageBox::StandardButton button) { answers_.push_back(button); }
+  const std::vector<ShownBox>& Boxes() const { return boxes_; }
+  void Clear() { boxes_.clear(); }
+
+ private:
+  std::vector<ShownBox> boxes_;
+  std::deque<QMessageBox::StandardButton> answers_;
+};
+
+class CountingBeeper final : public Beeper {
+ public:
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+class FakeCameraPort final : public CameraPort {
+ public:
+  PortOpening OpenCameraPort(int portNumber, int speedIndex) override {
+    openedWith.push_back({portNumber, speedIndex});
+    if (onOpen) onOpen();
+    return result;
+  }
+  void InitSequence() override { ++initSequences; }
+
+  PortOpening result = PortOpening::Open;
+  std::function<void()> onOpen;
+  std::vector<std::pair<int, int>> openedWith;
+  int initSequences = 0;
+};
+
+class FakeTransferOpener final : public TransferOpener {
+ public:
+  int OpenTransferWindow(int copyMode, TransferHost& host) override {
+    modes.push_back(copyMode);
+    htmlOutput.push_back(host.HtmlOutputOn());
+    if (whileLoading) whileLoading();
+    return failure;
+  }
+  int failure = 0;
+  // Runs inside the opening, as events during the window's load step do.
+  std::function<void()> whileLoading;
+  std::vector<int> modes;
+  std::vector<bool> htmlOutput;
+};
+
+// A program context whose program folder is a fresh temporary folder, with a
+// fixed layout unit and recorded program ends.
+class WindowTestContext {
+ public:
+  WindowTestContext();
+
+  ProgramContext context;
+  QtMessageSink sink;
+  BoxRecorder boxes{sink};
+  CountingBeeper beeper;
+  std::vector<int> programEnds;  // exit codes
+
+  const std::string& Folder() const { return folder_; }  // ends in "/"
+  std::string ReadSettingsFile() const;
+
+ private:
+  QTemporaryDir dir_;
+  std::string folder_;
+};
+
+// A rectangle of a layout table, to a millionth of a twip.
+void ExpectTwips(const TwipRect& actual, const TwipRect& expected);
+
+// A child of `window` by its objectName; fails the test when it is missing.
+template <typename T>
+T* Child(QWidget& window, const char* name) {
+  T* child = window.findChild<T*>(QString::fromLatin1(name));
+  if (child == nullptr) ADD_FAILURE() << "no control " << name;
+  return child;
+}
+
+// Clicks a control as the user does.
+void ClickOn(QWidget* widget);
+
+// Shows a window and waits until it is exposed and active.
+void ShowAndActivate(QWidget& window);
+
+}  // namespace tovrex::testing
