@@ -169,6 +169,7 @@ Bytes Camera::Read(const Bytes& payload) {
   }
   OpenFile& file = *open_;
   std::size_t length = std::min<std::size_t>(BigEndian32(payload, 4), kMaxBlock);
+  if (faults_.max_block > 0) length = std::min(length, faults_.max_block);
   if (file.first_read && faults_.empty_first_block) length = 0;
   file.first_read = false;
   length = std::min(length, file.end - file.position);

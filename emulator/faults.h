@@ -1,6 +1,7 @@
 #pragma once
 // The faults the emulator can inject, chosen on the command line.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -46,6 +47,7 @@ struct Faults {
   std::set<int> missing;
   std::map<int, int> wrong_length;  // picture number -> short transfers (0: every one)
   bool empty_first_block = false;
+  std::size_t max_block = 0;  // bytes of data a read reply carries at most (0: as asked)
   std::optional<std::uint64_t> drop_after;
 
   // Whether a rule of `rules` hits frame `count` (from 1) of `command`.

@@ -46,7 +46,8 @@ const char* UsageText() {
          "         [--speed 9600|19200|38400] [--log FILE] [--exit-on-disconnect]\n"
          "         [--no-answer[=CMD[@N]]] [--bad-checksum=CMD[@N]] [--echo=CMD[@N]]\n"
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
-         "         [--wrong-length=NUM[@K]] [--empty-first-block] [--drop-after=N]\n"
+         "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
+         "         [--drop-after=N]\n"
          "CMD: reset identify disconnect selectpath open close read query status\n";
 }
 
@@ -127,6 +128,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
          if (!ParsePictureWithCount(v, number, count)) return false;
          options.faults.wrong_length[number] = count;
          return true;
+       }},
+      {"--max-block",
+       [&](const std::string& v) {
+         return ParseNumber<std::size_t>(v, options.faults.max_block, 1, 0x10000);
        }},
       {"--drop-after",
        [&](const std::string& v) {

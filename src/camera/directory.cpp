@@ -1,0 +1,73 @@
+#include "camera/directory.h"
+
+#include <algorithm>
+#include <string>
+
+#include "camera/commands.h"
+#include "common/debug_output.h"
+
+namespace tovrex {
+namespace {
+
+constexpr std::size_t kBlockHeaderLength = 7;
+// Only the header and the records that can be listed matter; a directory that
+// never ends cannot make the buffer grow past them.
+constexpr std::size_t kDirectoryUsefulLength =
+    kDirectoryHeaderLength + kDirectoryRecordLength * kMaxListedPictures;
+
+}  // namespace
+
+std::span<const std::uint8_t> BlockDataOf(const Bytes& reply) {
+  // Payload: the frame without start and sequence byte in front and without
+  // checksum and end byte behind.
+  if (reply.size() < 4) return {};
+  const std::size_t payloadLength = reply.size() - 4;
+  if (payloadLength <= kBlockHeaderLength) return {};
+  return std::span<const std::uint8_t>(reply).subspan(2 + kBlockHeaderLength,
+                                                      payloadLength - kBlockHeaderLength);
+}
+
+bool IsLastBlock(const Bytes& reply) {
+  if (reply.size() < 9) return false;
+  return reply[5] == 0 && reply[6] == 0 && reply[7] == 0 && reply[8] == 0;
+}
+
+void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& pictures,
+                         EventPump& pump) {
+  pictures.PictureNumber.fill(kNoPicture);
+  if (directory.size() < kDirectoryHeaderLength) return;
+  std::span<const std::uint8_t> rest = directory.subspan(kDirectoryHeaderLength);
+  for (int i = 1; rest.size() >= kDirectoryRecordLength && i < kCellCount; ++i) {
+    pictures.PictureNumber[i] = rest[3];
+    rest = rest.subspan(kDirectoryRecordLength);
+    pump.ProcessEvents();
+  }
+}
+
+ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures) {
+  ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout);
+  if (r != ResultOk) return r;
+  r = link.SendCommand(cmdOpenFile(kDirectoryPath, false), dataTimeout);
+  if (r != ResultOk) return r;
+
+  Bytes directory;
+  std::size_t received = 0;
+  for (;;) {
+    r = link.SendCommand(cmdReadBlock(kBlockLength), dataTimeout);
+    if (r != ResultOk) return r;  // the next session start closes the file
+    const auto data = BlockDataOf(link.ReplyFrame());
+    received += data.size();
+    const std::size_t room = kDirectoryUsefulLength - directory.size();
+    directory.insert(directory.end(), data.begin(),
+                     data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
+    if (IsLastBlock(link.ReplyFrame())) break;
+  }
+
+  r = link.SendCommand(cmdCloseFile(), dataTimeout);
+  if (r != ResultOk) return r;
+  DebugLine("receivelen=" + std::to_string(received));
+  CutPictureDirectory(directory, pictures, link.Pump());
+  return ResultOk;
+}
+
+}  // namespace tovrex

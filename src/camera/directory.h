@@ -1,0 +1,42 @@
+#pragma once
+// The camera's picture directory "/PIC_CAM/PIC00000/PIC_INF.PMF": a 1056-byte
+// header, then one 16-byte record per picture whose fourth byte is the
+// picture number. Also the reading of ReadBlock replies, which the listing
+// and the download share.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/bytes.h"
+#include "common/picture_table.h"
+#include "common/result_codes.h"
+#include "link/camera_link.h"
+#include "platform/event_pump.h"
+
+namespace tovrex {
+
+inline constexpr std::size_t kDirectoryHeaderLength = 1056;
+inline constexpr std::size_t kDirectoryRecordLength = 16;
+// Pictures a directory can list; the entry after the last stays empty.
+inline constexpr int kMaxListedPictures = kCellCount - 1;
+
+// The data of a ReadBlock reply: the payload after its seven-byte header
+// (empty when the payload is seven bytes or shorter). Points into `reply`.
+std::span<const std::uint8_t> BlockDataOf(const Bytes& reply);
+// Reply bytes 6 to 9 all zero: the reply carries the file's last block. A
+// reply too short to hold them is not the last.
+bool IsLastBlock(const Bytes& reply);
+
+// Fills PictureNumber from the joined directory data: every entry 999, then
+// the picture number of each whole record, at most 109. A directory shorter
+// than its header lists nothing. `pump` runs once per record.
+void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& pictures,
+                         EventPump& pump);
+
+// GetStatus, OpenFile of the directory, ReadBlock until the last block,
+// CloseFile, all with `dataTimeout`. Result 0 with PictureNumber filled, or the
+// first failing command's result with PictureNumber unchanged. Shows nothing.
+ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures);
+
+}  // namespace tovrex

@@ -1,0 +1,64 @@
+#include "camera/listing.h"
+
+#include "camera/commands.h"
+#include "camera/directory.h"
+#include "camera/session.h"
+#include "common/debug_output.h"
+#include "pictures/picture_record.h"
+
+namespace tovrex {
+namespace {
+
+// A reply of fewer than 10 bytes answers the query without the file.
+constexpr std::size_t kFileFoundReplyLength = 10;
+
+bool SaysNoSuchFile(const CameraLink& link) {
+  return link.ReplyByte(3) == 0x02 && link.ReplyByte(4) == 0x0F && link.ReplyByte(5) == 0xFE;
+}
+
+ResultCode ListPictures(ListingContext& c) {
+  ResultCode r = StartCameraSession(c.link);
+  if (r != ResultOk) return r;
+  r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures);
+  if (r != ResultOk) return r;
+
+  int shortReplies = 0;
+  c.view.BeginListing();
+  for (int i = 1; i < kCellCount && c.pictures.PictureNumber[i] != kNoPicture; ++i) {
+    const std::string path = PicturePath(c.pictures.PictureNumber[i]);
+    DebugLine(path);
+    r = c.link.SendCommand(cmdQueryFile(path), c.dataTimeout);
+    if (r != ResultOk) return r;
+    if (c.link.ReplyFrame().size() < kFileFoundReplyLength) {
+      if (SaysNoSuchFile(c.link)) break;
+      if (++shortReplies > kShortRepliesTolerated) return ResultTooManyShortReplies;
+    }
+    c.view.ShowListedCell(i, c.copyMode == 0);
+
+    r = c.link.SendCommand(cmdGetStatus(), c.dataTimeout);
+    if (r != ResultOk) return r;
+    r = c.link.SendCommand(cmdOpenFile(path, true), c.dataTimeout);
+    if (r != ResultOk) return r;
+    r = c.link.SendCommand(cmdReadBlock(kRecordReadLength), c.dataTimeout);
+    if (r != ResultOk) return r;
+    const auto data = BlockDataOf(c.link.ReplyFrame());
+    if (!data.empty()) {
+      r = DecodePictureRecord(Bytes(data.begin(), data.end()), i, c.pictures);
+      if (r != ResultOk) return r;
+    }
+    r = c.link.SendCommand(cmdCloseFile(), kSessionTimeout);
+    if (r != ResultOk) return r;
+    c.link.Pump().ProcessEvents();
+  }
+  return ResultOk;
+}
+
+}  // namespace
+
+ResultCode FetchPictureList(ListingContext& context) {
+  const ResultCode r = ListPictures(context);
+  if (r != ResultOk) ShowLinkError(r, context.uiLanguage, context.messages);
+  return r;
+}
+
+}  // namespace tovrex

@@ -1,0 +1,90 @@
+#pragma once
+// Everything the transfer window draws or does to windows, as the transfer
+// model asks for it. The Qt window implements it by drawing and forwards its
+// clicks to the model; the command-line front end implements it by printing.
+// No rule of behaviour lives behind this interface.
+
+#include <cstdint>
+#include <string>
+
+#include "transfer/cell.h"
+
+namespace tovrex {
+
+// The window's controls by their names. Indexed controls (the cells lblP 1 to
+// 110, the headings lblC 0 to 5 and the values lblInfo 0 to 5 of fraInfo)
+// carry their index in ControlRef.
+enum class Control {
+  Window,  // its caption is the window title
+  lblDirc,
+  lblFileDir,
+  fraCyber,
+  lblP,
+  cmdCancelAll,
+  cmdSelectAll,
+  lblOutFile,
+  lblStatus,
+  fraInfo,
+  lblC,
+  lblInfo,
+  fraSpace,
+  lblC2,
+  lblC3,
+  lblSpace,
+  lblTotSize,
+  cmdCancel,
+  cmdStartCopy,
+};
+
+struct ControlRef {
+  Control control;
+  int index = 0;
+  bool operator==(const ControlRef&) const = default;
+};
+
+class TransferView {
+ public:
+  virtual ~TransferView() = default;
+
+  // Sizes and places every control for the copy mode (0 full, 1 selective)
+  // and centres the window. Geometry only.
+  virtual void LayoutWindow(int copyMode) = 0;
+  // Makes the window visible at once, without waiting for anything.
+  virtual void ShowWindow() = 0;
+
+  virtual void SetVisible(ControlRef control, bool visible) = 0;
+  virtual void SetCaption(ControlRef control, const std::string& caption) = 0;
+  // Cell `cell` in `colour`, drawn filled with it or without a background of
+  // its own (the frame's colour shows behind its number).
+  virtual void SetCellLook(int cell, CellColour colour, bool filled) = 0;
+  virtual void SetFocus(ControlRef control) = 0;
+  virtual void Beep() = 0;
+
+  // The one-shot timer timJusin (1000 ms); when it fires, the window calls
+  // TransferModel::TimerTick.
+  virtual void SetTimerEnabled(bool enabled) = 0;
+
+  // Opens the output-folder window without waiting for it to close.
+  virtual void OpenFolderWindow() = 0;
+  virtual void HideMainWindow() = 0;
+  virtual void ShowMainWindow() = 0;
+  // Unloads the transfer window. The model may still be running further up
+  // the call stack: hide at once, destroy the model and the window only once
+  // control is back in the outermost event loop (deleteLater).
+  virtual void CloseWindow() = 0;
+  // Ends the whole program (after an unexpected failure while loading).
+  virtual void EndProgram() = 0;
+
+  // Lets the user interface process its pending events; clicks forwarded
+  // from here re-enter the model.
+  virtual void ProcessEvents() = 0;
+
+  // Notifications for front ends that report progress in their own way;
+  // a window that draws the captions above can ignore them.
+  virtual void DownloadProgress(int /*cell*/, std::int64_t /*received*/,
+                                std::int32_t /*expected*/) {}
+  // The copy loop passes over a selected cell that is red (no free space).
+  virtual void PictureSkipped(int /*cell*/) {}
+};
+
+}  // namespace tovrex

@@ -1,0 +1,345 @@
+// tovrex-cli list and copy, run as the user runs them, against the emulator.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/emulator_process.h"
+#include "support/small_tmpfs.h"
+
+namespace tovrex {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs tovrex-cli with `args`. `whileRunning` sees the output so far and may
+// act on the process (send it a signal); with `onTerminal` its standard
+// output is a pseudo-terminal instead of a pipe.
+CliResult RunCli(const std::vector<std::string>& args,
+                 const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
+                 bool onTerminal = false) {
+  std::vector<std::string> argv_strings{TOVREX_CLI_PATH};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  int err[2];
+  int terminal = -1;
+  int terminalChild = -1;
+  if (::pipe(err) != 0) return {};
+  if (onTerminal) {
+    if (::openpty(&terminal, &terminalChild, nullptr, nullptr, nullptr) != 0) return {};
+    out[0] = terminal;
+    out[1] = terminalChild;
+  } else if (::pipe(out) != 0) {
+    return {};
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ::close(out[0]);
+    ::close(err[0]);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  CliResult r;
+  bool outOpen = true;
+  bool errOpen = true;
+  while (outOpen || errOpen) {
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    ::poll(fds, 2, 50);
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? r.out : r.err).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        (i == 0 ? outOpen : errOpen) = false;
+      }
+    }
+    if (whileRunning) whileRunning(pid, r.out);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(out[0]);
+  ::close(err[0]);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("tovrex-cli-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "dump");
+  }
+  void TearDown() override {
+    emulator.reset();
+    fs::remove_all(folder);
+  }
+  void Start(std::vector<std::string> arguments) {
+    arguments.push_back("--dump");
+    arguments.push_back((folder / "dump").string());
+    emulator = std::make_unique<EmulatorProcess>(arguments);
+  }
+  std::vector<std::string> Copy(std::vector<std::string> extra) {
+    std::vector<std::string> a{"copy", "--device", emulator->Device(), "--out",
+                               (folder / "out").string()};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+  std::vector<fs::path> OutputFiles(const std::string& extension) const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder / "out")) {
+      if (e.path().extension() == extension) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  std::string Dumped(int number) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "PSN%05d.PMP", number);
+    return ReadText(folder / "dump" / name);
+  }
+  bool EndedWithDisconnect() const {
+    const auto frames = emulator->HostFrames();
+    return !frames.empty() && frames.back().find(" 01 02 ") != std::string::npos;
+  }
+
+  fs::path folder;
+  std::unique_ptr<EmulatorProcess> emulator;
+};
+
+TEST_F(CliTest, ListPrintsOneLinePerPictureAndTheTotal) {
+  Start({"--pictures", "3", "--picture-size", "6000"});
+  const CliResult r = RunCli({"list", "--device", emulator->Device()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  EXPECT_NE(lines[0].find("ShotDate"), std::string::npos);
+  EXPECT_NE(lines[0].find("Size"), std::string::npos);
+  // cell, picture, date, time, quality, speed, flash, size
+  char date[16], time[16], quality[8], speed[16], flash[8];
+  int cell = 0, picture = 0, size = 0;
+  ASSERT_EQ(std::sscanf(lines[1].c_str(), "%d %d %15s %15s %7s %15s %7s %d", &cell, &picture, date,
+                        time, quality, speed, flash, &size),
+            8)
+      << lines[1];
+  EXPECT_EQ(cell, 1);
+  EXPECT_EQ(picture, 1);
+  EXPECT_EQ(std::string(date).size(), 8u);
+  EXPECT_EQ(std::string(time).size(), 8u);
+  EXPECT_EQ(size, 6000);
+  EXPECT_EQ(lines[4], "Total: 3 pictures, 18000 bytes");
+  EXPECT_TRUE(EndedWithDisconnect());
+}
+
+TEST_F(CliTest, ListInJapanese) {
+  Start({"--pictures", "1"});
+  const CliResult r = RunCli({"list", "--device", emulator->Device(), "--lang", "ja"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("撮影日"), std::string::npos);
+  EXPECT_NE(r.out.find("合計: 1 枚"), std::string::npos);
+}
+
+TEST_F(CliTest, ListFailureShowsTheMessageAndExitsWithItsCode) {
+  Start({"--pictures", "8", "--short-query=6"});
+  const CliResult r = RunCli({"list", "--device", emulator->Device()});
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.err.find("**E20**\nUnknown error.code=10"), std::string::npos) << r.err;
+  EXPECT_TRUE(EndedWithDisconnect());
+}
+
+TEST_F(CliTest, CopyAllJpegCopiesEveryPictureWithASummary) {
+  Start({"--pictures", "3", "--picture-size", "5000"});
+  const CliResult r = RunCli(Copy({"--all"}));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const auto files = OutputFiles(".jpg");
+  ASSERT_EQ(files.size(), 3u);
+  for (const auto& f : files) {
+    const std::string jpeg = ReadText(f);
+    EXPECT_EQ(jpeg.size(), 5000u);
+    EXPECT_EQ(jpeg.substr(24, 5), "SHOT:");
+  }
+  EXPECT_NE(r.out.find("Copying Cell 1 (Pic 1, 5000 bytes) -> "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Summary: copied 3, skipped 0, failed 0, 15000 bytes"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("Finished!"), std::string::npos);
+  // Not a terminal: plain lines, no redrawn progress bar.
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_TRUE(EndedWithDisconnect());
+}
+
+TEST_F(CliTest, CopySelectedCellsInCameraFormatOnce) {
+  Start({"--pictures", "5", "--picture-size", "3000"});
+  const CliResult r = RunCli(Copy({"--select", "1,3-4", "--format", "camera"}));
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const auto files = OutputFiles(".pmp");
+  ASSERT_EQ(files.size(), 3u);
+  std::vector<std::string> contents;
+  for (const auto& f : files) contents.push_back(ReadText(f));
+  for (int n : {1, 3, 4}) {
+    EXPECT_NE(std::find(contents.begin(), contents.end(), Dumped(n)), contents.end()) << n;
+  }
+  EXPECT_NE(r.out.find("Summary: copied 3, skipped 0, failed 0, 9000 bytes"), std::string::npos);
+  EXPECT_TRUE(EndedWithDisconnect());
+}
+
+TEST_F(CliTest, CopyWithHtmlWritesPagesAndTheIndex) {
+  Start({"--pictures", "2"});
+  const CliResult r = RunCli(Copy({"--all", "--html"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(OutputFiles(".htm").size(), 3u);  // two pages and DSCINDEX.htm
+  EXPECT_TRUE(fs::exists(folder / "out" / "DSCINDEX.htm"));
+}
+
+struct ExitCase {
+  std::string name;
+  std::vector<std::string> emulatorArguments;
+  std::vector<std::string> copyArguments;
+  int status;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+
+class CliExitStatus : public CliTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(CliExitStatus, FailureGivesItsStatus) {
+  Start(GetParam().emulatorArguments);
+  const CliResult r = RunCli(Copy(GetParam().copyArguments));
+  EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
+  EXPECT_TRUE(OutputFiles(".jpg").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExitStatus,
+    ::testing::Values(
+        // Reads 1 and 2 are the directory's, 3 and 4 the records', 5 on the first copy's.
+        ExitCase{"time_out",
+                 {"--pictures", "2", "--picture-size", "3000", "--no-answer=read@6"},
+                 {"--all"},
+                 1},
+        ExitCase{"checksum", {"--pictures", "2", "--bad-checksum=identify"}, {"--all"}, 2},
+        ExitCase{"echo", {"--pictures", "2", "--echo=status@3"}, {"--all"}, 3},
+        // Two short replies pass in the listing; the copy's query gets the third.
+        ExitCase{"short_query", {"--pictures", "2", "--short-query=3"}, {"--select", "1"}, 4},
+        ExitCase{"too_many_short_replies", {"--pictures", "8", "--short-query=6"}, {"--all"}, 10},
+        ExitCase{"wrong_length", {"--pictures", "1", "--wrong-length=1"}, {"--all"}, 5},
+        // The record read brought no data: nothing to check the length against.
+        ExitCase{"record_never_read", {"--pictures", "1", "--empty-first-block"}, {"--all"}, 5},
+        ExitCase{"cell_not_on_camera", {"--pictures", "2"}, {"--select", "3"}, 64},
+        ExitCase{"usage", {"--pictures", "1"}, {"--all", "--select", "1"}, 64}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CliTest, WrongPictureRecordGives8) {
+  fs::create_directories(folder / "store");
+  std::ofstream(folder / "store" / "PSN00001.PMP", std::ios::binary) << std::string(3000, '\x11');
+  emulator = std::make_unique<EmulatorProcess>(
+      std::vector<std::string>{"--store", (folder / "store").string()});
+  const CliResult r = RunCli(Copy({"--all"}));
+  EXPECT_EQ(r.status, 8) << r.err;
+  EXPECT_NE(r.err.find("**E20**\nUnknown header."), std::string::npos) << r.err;
+  EXPECT_TRUE(EndedWithDisconnect());
+}
+
+TEST_F(CliTest, PortThatCannotBeOpenedGives69) {
+  const CliResult r = RunCli({"copy", "--device", (folder / "no-such-device").string(), "--out",
+                              (folder / "out").string(), "--all"});
+  EXPECT_EQ(r.status, 69) << r.err;
+}
+
+TEST_F(CliTest, MissingOutputFolderGives74) {
+  Start({"--pictures", "1"});
+  const CliResult r = RunCli(
+      {"copy", "--device", emulator->Device(), "--out", (folder / "missing").string(), "--all"});
+  EXPECT_EQ(r.status, 74);
+  EXPECT_NE(r.err.find("The output folder cannot be used: "), std::string::npos);
+  EXPECT_TRUE(emulator->HostFrames().empty());
+}
+
+TEST_F(CliTest, PicturesOverTheFreeSpaceAreSkippedWithAMessage) {
+  testing::SmallTmpfs disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  Start({"--pictures", "3", "--picture-size", "25000"});
+  const CliResult r =
+      RunCli({"copy", "--device", emulator->Device(), "--out", disk.Path(), "--all"});
+  EXPECT_EQ(r.status, 74) << r.out << r.err;
+  EXPECT_NE(r.out.find("skipped: not enough free space"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Free 65536 bytes, Tot.Size 75000 bytes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("skipped 1"), std::string::npos) << r.out;
+  // No success message: a picture is still pending.
+  EXPECT_EQ(r.err.find("Finished!"), std::string::npos);
+}
+
+TEST_F(CliTest, CtrlCCancelsAtTheNextCommandDeletesThePartialFileAndExits9) {
+  Start({"--pictures", "2", "--picture-size", "30000", "--speed", "38400"});
+  bool sent = false;
+  const CliResult r = RunCli(Copy({"--all"}), [&](pid_t pid, const std::string& out) {
+    if (!sent && out.find("Copying") != std::string::npos) {
+      sent = true;
+      ::kill(pid, SIGINT);
+    }
+  });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(r.status, 9) << r.out << r.err;
+  EXPECT_NE(r.err.find("**E20**\nTerminated."), std::string::npos) << r.err;
+  EXPECT_TRUE(OutputFiles(".jpg").empty());
+  EXPECT_TRUE(EndedWithDisconnect());
+}
+
+TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
+  Start({"--pictures", "1", "--picture-size", "12000", "--speed", "38400"});
+  const CliResult r = RunCli(Copy({"--all"}), nullptr, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find('\r'), std::string::npos);
+  EXPECT_NE(r.out.find("100%  12000/12000 bytes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("[###"), std::string::npos);
+  EXPECT_NE(r.out.find("ETA"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovrex

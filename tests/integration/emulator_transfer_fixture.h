@@ -1,0 +1,123 @@
+#pragma once
+// The transfer model with the real serial adapter against camera-emulator on
+// a pseudo-terminal: what the window does, minus the drawing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt_event_pump.h"
+#include "platform/qt_serial_port.h"
+#include "support/counting_event_pump.h"
+#include "support/emulator_process.h"
+#include "support/recording_transfer_view.h"
+#include "support/scripted_messages.h"
+#include "transfer/transfer_model.h"
+
+namespace tovrex::integration {
+
+namespace fs = std::filesystem;
+
+inline Bytes ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class EmulatorTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureCoreApplication();
+    folder = fs::temp_directory_path() /
+             ("tovrex-integration-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "dump");
+    settings.OutputFolder = (folder / "out").string();
+    settings.UiLanguage = 1;
+    settings.JpegOutput = 1;
+    pump.OnPump([this](int n) {
+      qtPump.ProcessEvents();
+      if (onLinkPump) onLinkPump(n);
+    });
+    view.onProgress = [this](int cell, std::int64_t received, std::int32_t) {
+      names[cell] = model->OutputFileName();
+      if (onProgress) onProgress(cell, received);
+    };
+  }
+  void TearDown() override {
+    model.reset();
+    if (port.IsOpen()) port.Close();
+    emulator.reset();
+    fs::remove_all(folder);
+  }
+
+  // Starts the emulator (its camera files are dumped for comparison) and
+  // opens the port on it.
+  void Start(std::vector<std::string> arguments) {
+    arguments.push_back("--dump");
+    arguments.push_back((folder / "dump").string());
+    emulator = std::make_unique<EmulatorProcess>(arguments);
+    port.SetDevice(emulator->Device());
+    port.ApplySettings("38400,N,8,1");
+    ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+    link.InitSequence();
+  }
+
+  TransferModel& Make(int copyMode, bool html = false) {
+    TransferSetup setup;
+    setup.copyMode = copyMode;
+    setup.htmlOutput = html;
+    setup.programFolder = folder.string();
+    model = std::make_unique<TransferModel>(link, table, settings, setup, view, messages, clock);
+    return *model;
+  }
+
+  // A full copy as the window runs it: load, activation, the timer's tick.
+  TransferModel& FullCopy(bool html = false) {
+    TransferModel& m = Make(0, html);
+    m.Load();
+    m.Activated();
+    m.TimerTick();
+    return m;
+  }
+
+  std::vector<std::string> OutputFiles() const {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(settings.OutputFolder)) {
+      files.push_back(e.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  Bytes CameraFile(int number) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "PSN%05d.PMP", number);
+    return ReadWholeFile(folder / "dump" / name);
+  }
+
+  fs::path folder;
+  std::unique_ptr<EmulatorProcess> emulator;
+  QtSerialPort port;
+  QtEventPump qtPump;
+  testing::CountingEventPump pump;
+  SystemClock clock;
+  CameraLink link{port, pump, clock};
+  PictureTable table;
+  Settings settings;
+  testing::RecordingView view;
+  testing::ScriptedMessages messages;
+  std::unique_ptr<TransferModel> model;
+  std::map<int, std::string> names;  // cell -> file written for it
+  std::function<void(int)> onLinkPump;
+  std::function<void(int, std::int64_t)> onProgress;
+};
+
+}  // namespace tovrex::integration

@@ -1,0 +1,81 @@
+// The listing against the emulator over a pseudo-terminal.
+#include "integration/emulator_transfer_fixture.h"
+
+namespace tovrex::integration {
+namespace {
+
+class ListingEmulatorTest : public EmulatorTransfer {};
+
+TEST_F(ListingEmulatorTest, DirectoryOfTwoHundredRecordsListsOneHundredAndNine) {
+  Start({"--pictures", "200", "--picture-size", "1500"});
+  TransferModel& m = Make(1);
+  m.Load();
+  ASSERT_EQ(m.ListingResult(), ResultOk);
+  for (int k = 1; k <= 109; ++k) ASSERT_TRUE(m.CellAt(k).shown) << k;
+  EXPECT_FALSE(m.CellAt(110).shown);
+  EXPECT_EQ(table.PictureNumber[109], 109);
+  EXPECT_EQ(table.PictureNumber[110], kNoPicture);
+  EXPECT_EQ(table.PictureFileSize[109], 1500);
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ListingEmulatorTest, RecordStraddlingTwoBlocksIsReadWhole) {
+  // Blocks of 200 bytes: the record at directory offset 1392 spans the border
+  // at 1400, and so do many others.
+  Start({"--pictures", "30", "--numbers",
+         "3,1,4,15,9,2,6,5,35,8,97,93,23,84,62,64,33,83,27,95,0,28,86,19,71,69,39,37,51,99",
+         "--max-block", "200"});
+  TransferModel& m = Make(1);
+  m.Load();
+  ASSERT_EQ(m.ListingResult(), ResultOk);
+  const int expected[] = {3,  1,  4,  15, 9,  2, 6,  5,  35, 8,  97, 93, 23, 84, 62,
+                          64, 33, 83, 27, 95, 0, 28, 86, 19, 71, 69, 39, 37, 51, 99};
+  for (int k = 1; k <= 30; ++k) EXPECT_EQ(table.PictureNumber[k], expected[k - 1]) << k;
+  EXPECT_TRUE(m.CellAt(30).shown);
+  EXPECT_EQ(table.PictureNumber[31], kNoPicture);
+  // 1056 + 30 x 16 bytes came in eight blocks.
+  int directoryReads = 0;
+  for (const auto& frame : emulator->HostFrames()) {
+    if (frame.find(" 02 0F ") != std::string::npos) break;
+    if (frame.find(" 02 0C 00 00 00 00 04 00 ") != std::string::npos) ++directoryReads;
+  }
+  EXPECT_EQ(directoryReads, 8);
+}
+
+TEST_F(ListingEmulatorTest, MissingFileEndsTheListing) {
+  Start({"--pictures", "4", "--missing=3"});
+  TransferModel& m = Make(1);
+  m.Load();
+  EXPECT_EQ(m.ListingResult(), ResultOk);
+  EXPECT_TRUE(m.CellAt(2).shown);
+  EXPECT_FALSE(m.CellAt(3).shown);
+  EXPECT_FALSE(m.Closed());
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ListingEmulatorTest, SixthShortQueryReplyGivesTen) {
+  Start({"--pictures", "8", "--short-query=6"});
+  TransferModel& m = Make(1);
+  m.Load();
+  EXPECT_EQ(m.ListingResult(), ResultTooManyShortReplies);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nUnknown error.code=10"});
+  EXPECT_TRUE(m.CellAt(5).shown);
+  EXPECT_FALSE(m.CellAt(6).shown);
+  // The window closes after Disconnect alone.
+  EXPECT_TRUE(m.Closed());
+  EXPECT_FALSE(port.IsOpen());
+  ASSERT_TRUE(emulator->WaitForHostFrames(1));
+  const auto frames = emulator->HostFrames();
+  EXPECT_NE(frames.back().find(" 01 02 "), std::string::npos) << frames.back();
+}
+
+TEST_F(ListingEmulatorTest, FivePassedOverShortRepliesStillListEverything) {
+  Start({"--pictures", "7", "--short-query=5"});
+  TransferModel& m = Make(1);
+  m.Load();
+  EXPECT_EQ(m.ListingResult(), ResultOk);
+  EXPECT_TRUE(m.CellAt(7).shown);
+}
+
+}  // namespace
+}  // namespace tovrex::integration

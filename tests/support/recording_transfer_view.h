@@ -1,0 +1,95 @@
+#pragma once
+// A transfer view that keeps what the model asked it to show, for the tests
+// of the transfer model. ProcessEvents may run a step of the test, the way a
+// click arrives while the model lets events run.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/picture_table.h"
+#include "transfer/transfer_view.h"
+
+namespace tovrex::testing {
+
+class RecordingView final : public TransferView {
+ public:
+  struct Look {
+    CellColour colour = CellColour::Grey;
+    bool filled = true;
+  };
+
+  void LayoutWindow(int copyMode) override {
+    if (throwOnLayout) throw std::runtime_error("layout failed");
+    log.push_back("layout " + std::to_string(copyMode));
+  }
+  void ShowWindow() override { log.push_back("show-window"); }
+  void SetVisible(ControlRef c, bool v) override { visible[Key(c)] = v; }
+  void SetCaption(ControlRef c, const std::string& text) override { captions[Key(c)] = text; }
+  void SetCellLook(int cell, CellColour colour, bool filled) override {
+    looks[cell] = {colour, filled};
+  }
+  void SetFocus(ControlRef c) override { focus = c; }
+  void Beep() override { ++beeps; }
+  void SetTimerEnabled(bool on) override {
+    timerEnabled = on;
+    log.push_back(on ? "timer-on" : "timer-off");
+  }
+  void OpenFolderWindow() override { log.push_back("open-folder"); }
+  void HideMainWindow() override { mainShown = false; }
+  void ShowMainWindow() override {
+    mainShown = true;
+    log.push_back("show-main");
+  }
+  void CloseWindow() override {
+    ++closes;
+    log.push_back("close-window");
+  }
+  void EndProgram() override { log.push_back("end-program"); }
+  void ProcessEvents() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
+  void PictureSkipped(int cell) override { skipped.push_back(cell); }
+  void DownloadProgress(int cell, std::int64_t received, std::int32_t expected) override {
+    if (onProgress) onProgress(cell, received, expected);
+  }
+
+  bool Visible(Control c, int index = 0) const {
+    const auto it = visible.find(Key({c, index}));
+    return it != visible.end() && it->second;
+  }
+  std::string Caption(Control c, int index = 0) const {
+    const auto it = captions.find(Key({c, index}));
+    return it == captions.end() ? std::string() : it->second;
+  }
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+  }
+
+  std::map<std::pair<int, int>, bool> visible;
+  std::map<std::pair<int, int>, std::string> captions;
+  std::array<Look, kCellCount + 1> looks{};
+  ControlRef focus{Control::Window};
+  int beeps = 0;
+  int pumps = 0;
+  int closes = 0;
+  bool timerEnabled = false;
+  bool mainShown = true;
+  bool throwOnLayout = false;
+  std::vector<std::string> log;
+  std::vector<int> skipped;
+  std::function<void(int)> onPump;
+  std::function<void(int, std::int64_t, std::int32_t)> onProgress;
+
+ private:
+  static std::pair<int, int> Key(ControlRef c) { return {static_cast<int>(c.control), c.index}; }
+};
+
+}  // namespace tovrex::testing

@@ -1,0 +1,261 @@
+// Cells, selection, the free-space test, the information frame and captions.
+#include "support/small_tmpfs.h"
+#include "transfer/picture_info.h"
+#include "transfer/transfer_fixture.h"
+
+namespace tovrex {
+namespace {
+
+using testing::TransferFixture;
+
+class CellModelTest : public TransferFixture {};
+
+TEST_F(CellModelTest, SelectiveLoadListsGreyCellsAndShowsSelectionButtons) {
+  TransferModel& m = Selective(std::vector<std::int32_t>(25, 3000));
+  for (int k = 1; k <= 25; ++k) {
+    EXPECT_TRUE(view.Visible(Control::lblP, k)) << k;
+    EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
+    EXPECT_TRUE(m.CellAt(k).pending);
+    EXPECT_EQ(view.Caption(Control::lblP, k), std::to_string(k));
+  }
+  for (int k = 26; k <= kCellCount; ++k) EXPECT_FALSE(view.Visible(Control::lblP, k)) << k;
+  EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
+  EXPECT_TRUE(view.Visible(Control::cmdCancelAll));
+  EXPECT_FALSE(view.Visible(Control::cmdStartCopy));
+  EXPECT_FALSE(m.TransferBusy());
+  EXPECT_EQ(m.DataTimeout(), kListingTimeout);
+  EXPECT_EQ(view.Count("show-window"), 1);
+  // Activation: main window hidden, folder shown, totals shown.
+  EXPECT_FALSE(view.mainShown);
+  EXPECT_EQ(view.Caption(Control::lblFileDir), settings.OutputFolder);
+  EXPECT_TRUE(view.Visible(Control::fraSpace));
+  EXPECT_EQ(view.Caption(Control::lblSpace), "10000000");
+  EXPECT_EQ(view.Caption(Control::lblTotSize), "0");
+}
+
+TEST_F(CellModelTest, RunningSumMarksCellsRedFromTheFirstOverTheLimit) {
+  freeSpace = 100000;
+  TransferModel& m = Selective({40000, 40000, 30000, 1000, 1000});
+  m.CellClicked(1);
+  m.CellClicked(2);
+  view.beeps = 0;
+  m.CellClicked(3);
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
+  EXPECT_EQ(view.looks[3].colour, CellColour::Red);
+  EXPECT_EQ(view.looks[3].filled, true);
+  // Cell 3 and every shown cell after it beep once.
+  EXPECT_EQ(view.beeps, 3);
+  EXPECT_EQ(m.TotalCopySize(), 110000);
+  EXPECT_EQ(m.FreeDiskSpace(), 100000);
+  EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
+  EXPECT_EQ(view.focus, (ControlRef{Control::cmdStartCopy}));
+
+  // Releasing cell 2 brings cell 3 under the limit again.
+  m.CellClicked(2);
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Grey);
+  EXPECT_EQ(m.CellAt(3).colour, CellColour::Cyan);
+  EXPECT_EQ(m.TotalCopySize(), 70000);
+
+  // A red cell clicked turns grey, not cyan.
+  m.CellClicked(2);
+  ASSERT_EQ(m.CellAt(3).colour, CellColour::Red);
+  m.CellClicked(3);
+  EXPECT_EQ(m.CellAt(3).colour, CellColour::Grey);
+}
+
+struct MarginCase {
+  bool html;
+  std::int32_t free;
+  std::int32_t total;
+  CellColour colour;
+};
+
+class Margin : public TransferFixture, public ::testing::WithParamInterface<MarginCase> {};
+
+TEST_P(Margin, FourHundredBytesAndTheHtmlFilesEnterTheTest) {
+  freeSpace = GetParam().free;
+  TransferModel& m = Selective({52000}, GetParam().html);
+  m.CellClicked(1);
+  EXPECT_EQ(m.TotalCopySize(), GetParam().total);
+  EXPECT_EQ(m.CellAt(1).colour, GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Margin,
+                         ::testing::Values(MarginCase{false, 52400, 52000,
+                                                      CellColour::Cyan},  // not over
+                                           MarginCase{false, 52399, 52000, CellColour::Red},
+                                           MarginCase{true, 52810, 52410, CellColour::Cyan},
+                                           MarginCase{true, 52809, 52410, CellColour::Red}));
+
+TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
+  testing::SmallTmpfs disk(256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  realFreeSpace = true;
+  settings.OutputFolder = disk.Path();
+  TransferModel& m = Selective({100000, 100000, 100000});
+  EXPECT_EQ(m.FreeDiskSpace(), 256 * 1024);
+  m.SelectAllClicked();
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
+  // Copying fills the volume: the next totals see less room.
+  m.CellClicked(3);
+  m.StartCopyClicked();
+  EXPECT_EQ(view.Caption(Control::lblSpace), std::to_string(256 * 1024 - 2 * 102400));
+  // A folder that does not exist counts with the volume above it.
+  settings.OutputFolder = disk.Path() + "/not/yet";
+  m.Activated();
+  EXPECT_EQ(m.FreeDiskSpace(), 256 * 1024 - 2 * 102400);
+}
+
+TEST_F(CellModelTest, ShowPictureInfoCutsTheSixValues) {
+  TransferModel& m = Selective({5000, 52000});
+  m.CellClicked(2);
+  EXPECT_TRUE(view.Visible(Control::fraInfo));
+  EXPECT_EQ(view.Caption(Control::fraInfo), "#2");
+  const std::vector<std::string> expected{"97/05/23", "14:07:41", "STD",
+                                          "1/60  ",   "OFF",      "52000 byte"};
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(view.Caption(Control::lblInfo, j), expected[j]) << j;
+  // The last click leaves nothing selected: the frame goes, the focus moves to cancel.
+  m.CellClicked(2);
+  EXPECT_FALSE(view.Visible(Control::fraInfo));
+  EXPECT_FALSE(view.Visible(Control::cmdStartCopy));
+  EXPECT_EQ(view.focus, (ControlRef{Control::cmdCancel}));
+}
+
+TEST_F(CellModelTest, PictureInfoOfAnUndecodedTextIsEmptyNotACrash) {
+  PictureTable t;
+  t.PictureFileSize[4] = 12;
+  const auto values = PictureInfoValues(t, 4);
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(values[j], "");
+  EXPECT_EQ(values[5], "12 byte");
+}
+
+TEST_F(CellModelTest, SelectAllAndReleaseAll) {
+  TransferModel& m = Selective({1000, 2000, 3000});
+  m.SelectAllClicked();
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Cyan);
+  EXPECT_EQ(m.TotalCopySize(), 6000);
+  EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
+  EXPECT_EQ(view.focus, (ControlRef{Control::cmdStartCopy}));
+  m.ReleaseAllClicked();
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
+  EXPECT_EQ(m.TotalCopySize(), 0);
+  EXPECT_FALSE(view.Visible(Control::cmdStartCopy));
+  EXPECT_EQ(view.focus, (ControlRef{Control::cmdCancel}));
+}
+
+TEST_F(CellModelTest, CopiedCellsKeepTheirLookAndDoNotCount) {
+  TransferModel& m = Selective({1000, 2000, 3000});
+  m.CellClicked(2);
+  m.StartCopyClicked();
+  ASSERT_FALSE(m.CellAt(2).pending);
+  EXPECT_EQ(view.looks[2].filled, false);
+  // Select all makes only the pending cells cyan.
+  m.SelectAllClicked();
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Grey);
+  EXPECT_EQ(m.TotalCopySize(), 4000);
+  // A click on the copied cell turns its attribute cyan; it is still drawn
+  // without background and not counted.
+  m.ReleaseAllClicked();
+  m.CellClicked(2);
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
+  EXPECT_EQ(view.looks[2].filled, false);
+  EXPECT_EQ(m.TotalCopySize(), 0);
+}
+
+TEST_F(CellModelTest, ClicksDuringTheListingChangeNothing) {
+  AddPictures({1000, 2000, 3000});
+  TransferModel& m = Make(1);
+  view.onPump = [&](int) {
+    m.CellClicked(1);
+    m.SelectAllClicked();
+    m.FolderLabelClicked();
+  };
+  pump.OnPump([&](int) {
+    m.CellClicked(1);
+    m.FolderLabelClicked();
+  });
+  m.Load();
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
+  EXPECT_EQ(view.Count("open-folder"), 0);
+}
+
+TEST_F(CellModelTest, FolderLabelOpensTheFolderWindowWhenIdle) {
+  TransferModel& m = Selective({1000});
+  m.FolderLabelClicked();
+  EXPECT_EQ(view.Count("open-folder"), 1);
+  // The folder window changed the folder; coming back shows it.
+  settings.OutputFolder = "/somewhere/else";
+  m.Activated();
+  EXPECT_EQ(view.Caption(Control::lblFileDir), "/somewhere/else");
+}
+
+TEST_F(CellModelTest, NestedTotalsEachComputeTheirOwnSum) {
+  freeSpace = 100000;
+  TransferModel& m = Selective({40000, 40000, 30000});
+  m.CellClicked(1);
+  // While the scan of this click lets events run, another click arrives.
+  bool clicked = false;
+  view.onPump = [&](int) {
+    if (!clicked) {
+      clicked = true;
+      m.CellClicked(2);
+    }
+  };
+  m.CellClicked(3);
+  view.onPump = nullptr;
+  // The outer call finished last; its sum counted cell 2 once the nested click
+  // had selected it: 40000 + 40000 + 30000.
+  EXPECT_EQ(m.TotalCopySize(), 110000);
+  EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
+}
+
+struct CaptionCase {
+  int language;
+  Control control;
+  int index;
+  std::string caption;
+};
+
+class Captions : public TransferFixture, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(Captions, BothLanguages) {
+  settings.UiLanguage = static_cast<std::int16_t>(GetParam().language);
+  Make(0).Load();
+  EXPECT_EQ(view.Caption(GetParam().control, GetParam().index), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Captions,
+    ::testing::Values(
+        CaptionCase{1, Control::Window, 0, "DSC-F1 Data Read"},
+        CaptionCase{0, Control::Window, 0, "DSC-F1 データ読込み"},
+        CaptionCase{1, Control::lblDirc, 0, "  Dir.> "},
+        CaptionCase{0, Control::lblDirc, 0, "出力先> "},
+        CaptionCase{1, Control::fraCyber, 0, "Status"},
+        CaptionCase{0, Control::fraCyber, 0, "読込み状況"},
+        CaptionCase{1, Control::fraSpace, 0, "Disk Space(byte)"},
+        CaptionCase{0, Control::fraSpace, 0, "ディスク容量(byte)"},
+        CaptionCase{1, Control::cmdCancel, 0, "Cancel"},
+        CaptionCase{0, Control::cmdCancel, 0, "中止"},
+        CaptionCase{1, Control::cmdStartCopy, 0, "GO!"},
+        CaptionCase{0, Control::cmdStartCopy, 0, "コピー開始"},
+        CaptionCase{1, Control::lblC, 0, "ShotDate"}, CaptionCase{0, Control::lblC, 0, "撮影日"},
+        CaptionCase{1, Control::lblC, 1, "Time"}, CaptionCase{0, Control::lblC, 1, "時間"},
+        CaptionCase{1, Control::lblC, 2, "Quality"}, CaptionCase{0, Control::lblC, 2, "品質"},
+        CaptionCase{1, Control::lblC, 3, "Speed"}, CaptionCase{0, Control::lblC, 3, "ｼｬｯﾀｰ"},
+        CaptionCase{1, Control::lblC, 4, "Flash"}, CaptionCase{0, Control::lblC, 4, "ﾌﾗｯｼｭ"},
+        CaptionCase{1, Control::lblC, 5, "Size"}, CaptionCase{0, Control::lblC, 5, "ｻｲｽﾞ"},
+        CaptionCase{1, Control::lblC2, 0, "Free"}, CaptionCase{0, Control::lblC2, 0, "空き"},
+        CaptionCase{1, Control::lblC3, 0, "Tot.Size"},
+        CaptionCase{0, Control::lblC3, 0, "ｺﾋﾟｰｻｲｽﾞ"},
+        CaptionCase{1, Control::cmdSelectAll, 0, "Select All"},
+        CaptionCase{0, Control::cmdSelectAll, 0, "全て選択"},
+        CaptionCase{1, Control::cmdCancelAll, 0, "Release All"},
+        CaptionCase{0, Control::cmdCancelAll, 0, "全て解除"}));
+
+}  // namespace
+}  // namespace tovrex

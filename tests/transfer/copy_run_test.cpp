@@ -1,0 +1,376 @@
+// The load step, the full-copy and selective runs, cancel and the ends of the
+// camera session.
+#include <fstream>
+
+#include "transfer/transfer_fixture.h"
+
+namespace tovrex {
+namespace {
+
+using testing::TransferFixture;
+
+const std::string kClose = "close";
+const std::string kDisconnect = "disconnect";
+
+std::string Query(int n) {
+  char path[64];
+  std::snprintf(path, sizeof path, "query /PIC_CAM/PIC00000/PSN%05d.PMP", n);
+  return path;
+}
+
+class CopyRunTest : public TransferFixture {
+ protected:
+  // The last `n` commands the camera received.
+  std::vector<std::string> Last(std::size_t n) const {
+    const auto& c = camera.Commands();
+    return std::vector<std::string>(c.end() - static_cast<std::ptrdiff_t>(std::min(n, c.size())),
+                                    c.end());
+  }
+};
+
+TEST_F(CopyRunTest, FullCopyListsOnTheTimerCopiesInOrderAndCloses) {
+  AddPictures({3000, 4000, 5000});
+  TransferModel& m = Make(0);
+  m.Load();
+  EXPECT_TRUE(view.timerEnabled);
+  EXPECT_TRUE(camera.Commands().empty());  // nothing before the tick
+  EXPECT_FALSE(m.TransferBusy());
+  m.Activated();
+  m.TimerTick();
+  for (int k = 1; k <= 3; ++k) EXPECT_FALSE(m.CellAt(k).pending) << k;
+  // Copied in cell order: each picture's transfer query follows the listing's.
+  const auto& c = camera.Commands();
+  std::vector<std::string> queries;
+  for (const auto& s : c) {
+    if (s.rfind("query", 0) == 0) queries.push_back(s);
+  }
+  EXPECT_EQ(queries,
+            (std::vector<std::string>{Query(1), Query(2), Query(3), Query(1), Query(2), Query(3)}));
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Finished!");
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
+  EXPECT_EQ(messages.Shown()[0].title, "TOVREX");
+  EXPECT_EQ(Last(4), (std::vector<std::string>{"read 1024", kClose, kClose, kDisconnect}));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(m.Closed());
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_TRUE(view.mainShown);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"75NE07K-1.jpg", "75NE07K-2.jpg", "75NE07K.jpg"}));
+  // A second tick does nothing.
+  const std::size_t sent = camera.Commands().size();
+  m.TimerTick();
+  EXPECT_EQ(camera.Commands().size(), sent);
+}
+
+TEST_F(CopyRunTest, FullCopyOfAnEmptyCameraStillSaysFinished) {
+  TransferModel& m = Make(0);
+  m.Load();
+  m.TimerTick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+  EXPECT_FALSE(view.Visible(Control::lblP, 1));
+  EXPECT_TRUE(m.Closed());
+  EXPECT_EQ(Last(3), (std::vector<std::string>{kClose, kClose, kDisconnect}));
+}
+
+TEST_F(CopyRunTest, FullCopyStopsAtTheThirdPictureThatTimesOut) {
+  AddPictures({3000, 3000, 3000, 3000, 3000});
+  int queries = 0;
+  camera.OnCommand([&](const std::string& name, int frame) {
+    // Queries 1 to 5 list, 6 and 7 copy; the eighth (third copy) goes unanswered.
+    if (name.rfind("query", 0) == 0 && ++queries == 8) {
+      camera.SetSilentFrom(frame);
+      camera.OnCommand([&](const std::string&, int f) { camera.SetSilentFrom(f + 1); });
+    }
+  });
+  TransferModel& m = Make(0);
+  m.Load();
+  m.TimerTick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTime out."});
+  EXPECT_EQ(m.LastRunResult(), ResultTimeout);
+  EXPECT_FALSE(m.CellAt(2).pending);
+  EXPECT_TRUE(m.CellAt(3).pending);
+  EXPECT_EQ(CountIn(camera.Commands(), Query(4)), 1);  // listed, never copied
+  EXPECT_TRUE(m.Closed());
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+TEST_F(CopyRunTest, FullCopyWithAMissingPictureClosesWithoutFinished) {
+  AddPictures({3000, 3000});
+  int queries = 0;
+  camera.OnCommand([&](const std::string& name, int) {
+    if (name.rfind("query", 0) == 0 && ++queries == 2) camera.SetMissing(1);
+  });
+  TransferModel& m = Make(0);
+  m.Load();
+  m.TimerTick();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_TRUE(m.CellAt(1).pending);
+  EXPECT_FALSE(m.CellAt(2).pending);
+  EXPECT_TRUE(m.Closed());
+  EXPECT_EQ(Last(4), (std::vector<std::string>{"read 1024", kClose, kClose, kDisconnect}));
+}
+
+TEST_F(CopyRunTest, FullCopyListingFailureEndsWithCloseAndDisconnect) {
+  Bytes bad = testing::MakeCameraFile(3000);
+  bad[0] = 0x00;
+  camera.AddPicture(1, bad);
+  TransferModel& m = Make(0);
+  m.Load();
+  m.TimerTick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nUnknown header."});
+  EXPECT_EQ(m.ListingResult(), ResultHeader);
+  EXPECT_EQ(Last(3), (std::vector<std::string>{"read 160", kClose, kDisconnect}));
+  EXPECT_TRUE(m.Closed());
+}
+
+TEST_F(CopyRunTest, CancelBeforeTheTimerTickDisconnectsAndCloses) {
+  AddPictures({3000});
+  TransferModel& m = Make(0);
+  m.Load();
+  m.CancelClicked();
+  EXPECT_EQ(camera.Commands(), std::vector<std::string>{kDisconnect});
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(m.Closed());
+  EXPECT_FALSE(view.timerEnabled);
+  EXPECT_TRUE(view.mainShown);
+  m.TimerTick();
+  EXPECT_EQ(camera.Commands().size(), 1u);
+}
+
+TEST_F(CopyRunTest, CancelWhileTheFinishedMessageIsUpOnlyRequestsACancel) {
+  AddPictures({3000});
+  TransferModel& m = Make(0);
+  m.Load();
+  messages.OnShow([&](const MessageRequest&) { m.CancelClicked(); });
+  m.TimerTick();
+  // The run's own end: close and disconnect, once; the window closed once.
+  EXPECT_EQ(Last(4), (std::vector<std::string>{"read 1024", kClose, kClose, kDisconnect}));
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(port.CloseCalls(), 1);
+}
+
+TEST_F(CopyRunTest, SelectiveRunOfThreeWhileOthersRemain) {
+  TransferModel& m = Selective({3000, 3000, 3000, 3000, 3000});
+  m.CellClicked(1);
+  m.CellClicked(3);
+  m.CellClicked(5);
+  std::string captionDuringRun;
+  view.onPump = [&](int) {
+    if (m.TransferBusy()) captionDuringRun = view.Caption(Control::cmdCancel);
+  };
+  const std::size_t mark = camera.Commands().size();
+  m.StartCopyClicked();
+  EXPECT_EQ(captionDuringRun, "Stop");
+  EXPECT_EQ(view.Caption(Control::cmdCancel), "Exit");
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Finished!");
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
+  for (int k : {1, 3, 5}) {
+    EXPECT_FALSE(m.CellAt(k).pending);
+    EXPECT_EQ(view.looks[k].colour, CellColour::Grey);
+    EXPECT_FALSE(view.looks[k].filled);
+  }
+  EXPECT_FALSE(view.Visible(Control::cmdStartCopy));
+  EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
+  EXPECT_TRUE(view.Visible(Control::cmdCancelAll));
+  EXPECT_FALSE(m.Closed());
+  EXPECT_TRUE(port.IsOpen());
+  const auto run = CommandsSince(mark);
+  EXPECT_EQ(CountIn(run, kDisconnect), 0);
+  EXPECT_EQ(CountIn(run, Query(2)), 0);
+  EXPECT_EQ(view.beeps, 1);
+
+  // Then the rest: the session ends and the window closes after the message.
+  messages.Clear();
+  m.SelectAllClicked();
+  const std::size_t mark2 = camera.Commands().size();
+  m.StartCopyClicked();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+  EXPECT_EQ(Last(4), (std::vector<std::string>{"read 1024", kClose, kClose, kDisconnect}));
+  EXPECT_EQ(CountIn(CommandsSince(mark2), Query(1)), 0);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(m.Closed());
+  EXPECT_EQ(Files().size(), 5u);
+}
+
+TEST_F(CopyRunTest, RedCellIsLeftOutAndStaysSelected) {
+  // The folder's volume fills as pictures are written.
+  freeSpaceNow = [&] {
+    std::int32_t used = 0;
+    for (const auto& name : Files()) {
+      used += static_cast<std::int32_t>(std::filesystem::file_size(folder / name));
+    }
+    return 7000 - used;
+  };
+  TransferModel& m = Selective({3000, 3000, 3000});
+  m.SelectAllClicked();
+  ASSERT_EQ(m.CellAt(3).colour, CellColour::Red);
+  m.StartCopyClicked();
+  EXPECT_EQ(CountIn(camera.Commands(), Query(3)), 1);  // the listing's only
+  EXPECT_TRUE(m.CellAt(3).pending);
+  EXPECT_NE(m.CellAt(3).colour, CellColour::Grey);
+  EXPECT_EQ(view.skipped, std::vector<int>{3});
+  EXPECT_FALSE(m.Closed());
+}
+
+TEST_F(CopyRunTest, CancelDuringASelectiveRunKeepsTheWindow) {
+  TransferModel& m = Selective({5000, 5000});
+  m.SelectAllClicked();
+  int reads = 0;
+  camera.OnCommand([&](const std::string& name, int) {
+    if (name == "read 1024" && ++reads == 3) m.CancelClicked();  // the cancel button
+  });
+  m.StartCopyClicked();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTerminated."});
+  EXPECT_EQ(m.LastRunResult(), ResultCancelled);
+  EXPECT_FALSE(m.Closed());
+  EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
+  EXPECT_FALSE(view.Visible(Control::lblOutFile));
+  EXPECT_FALSE(view.Visible(Control::lblStatus));
+  EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
+  EXPECT_TRUE(view.Visible(Control::fraInfo));
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_TRUE(m.CellAt(1).pending);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(camera.Commands().back(), kClose);
+  EXPECT_TRUE(port.IsOpen());
+  // The next start begins with the interrupted cell and sees no stale cancel.
+  camera.OnCommand(nullptr);
+  messages.Clear();
+  m.StartCopyClicked();
+  EXPECT_FALSE(m.CellAt(1).pending);
+  EXPECT_TRUE(m.Closed());
+}
+
+TEST_F(CopyRunTest, CancelPressedAfterTheLastCommandDoesNotStopTheNextRun) {
+  TransferModel& m = Selective({3000, 3000});
+  m.CellClicked(1);
+  // Pressed while the copy loop lets events run after its last exchange.
+  view.onPump = [&](int) {
+    if (m.TransferBusy() && !m.CellAt(1).pending) m.CancelClicked();
+  };
+  m.StartCopyClicked();
+  view.onPump = nullptr;
+  ASSERT_EQ(m.LastRunResult(), ResultOk);
+  m.CellClicked(2);
+  messages.Clear();
+  m.StartCopyClicked();
+  EXPECT_EQ(m.LastRunResult(), ResultOk);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+}
+
+TEST_F(CopyRunTest, SelectiveListingFailureDisconnectsOnly) {
+  AddPictures({3000, 3000, 3000, 3000, 3000, 3000, 3000});
+  camera.SetShortQueries(6);
+  TransferModel& m = Make(1);
+  m.Load();
+  EXPECT_EQ(m.ListingResult(), ResultTooManyShortReplies);
+  EXPECT_EQ(Last(2), (std::vector<std::string>{Query(6), kDisconnect}));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(m.Closed());
+  EXPECT_TRUE(view.mainShown);
+}
+
+TEST_F(CopyRunTest, IdleCancelDisconnectsClosesAndIgnoresFailures) {
+  TransferModel& m = Selective({3000});
+  camera.SetSilentFrom(1);  // the camera is gone
+  const std::size_t mark = camera.Commands().size();
+  m.CancelClicked();
+  EXPECT_EQ(CommandsSince(mark), std::vector<std::string>{kDisconnect});
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(m.Closed());
+  EXPECT_TRUE(view.mainShown);
+}
+
+TEST_F(CopyRunTest, IdleCancelInsideAScanEndsEverythingOnce) {
+  TransferModel& m = Selective({3000, 3000, 3000});
+  bool pressed = false;
+  view.onPump = [&](int) {
+    if (!pressed) {
+      pressed = true;
+      m.CancelClicked();
+    }
+  };
+  m.SelectAllClicked();
+  EXPECT_TRUE(m.Closed());
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(port.CloseCalls(), 1);
+  // The scan stopped: later cells were not touched after the window went.
+  EXPECT_EQ(m.CellAt(3).colour, CellColour::Grey);
+  m.StartCopyClicked();
+  m.CellClicked(1);
+  EXPECT_EQ(view.closes, 1);
+}
+
+TEST_F(CopyRunTest, CancelClicksWhileTheSessionEndWaitsSendNothingOfTheirOwn) {
+  TransferModel& m = Selective({3000, 3000});
+  m.CellClicked(1);
+  camera.SetWrongLength(1, 3);
+  camera.SetReplyDelay(0.05);
+  // Every pass of every wait gets a click on cancel.
+  pump.OnPump([&](int) { m.CancelClicked(); });
+  const std::size_t mark = camera.Commands().size();
+  m.StartCopyClicked();
+  // The failed run's CloseFile went out alone; the clicks during the run
+  // only asked for a cancel, which the end drops.
+  const auto run = CommandsSince(mark);
+  EXPECT_EQ(CountIn(run, kDisconnect), 0);
+  EXPECT_EQ(run.back(), kClose);
+  EXPECT_FALSE(m.Closed());
+
+  // Leaving the window: one Disconnect, however often the button is pressed.
+  const std::size_t mark2 = camera.Commands().size();
+  m.CancelClicked();
+  EXPECT_EQ(CommandsSince(mark2), std::vector<std::string>{kDisconnect});
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(port.CloseCalls(), 1);
+}
+
+TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureStillAddsTheSeparator) {
+  TransferModel& m = Selective({3000, 3000}, true);
+  m.SelectAllClicked();
+  camera.SetWrongLength(1, 3);
+  m.StartCopyClicked();
+  EXPECT_EQ(m.LastRunResult(), ResultLength);
+  std::ifstream index(folder / "DSCINDEX.htm");
+  ASSERT_TRUE(index.good());
+  const std::string page((std::istreambuf_iterator<char>(index)), {});
+  EXPECT_EQ(page.find(".jpg"), std::string::npos);  // no entry
+  EXPECT_NE(page.find("<HR"), std::string::npos);   // the run's separator
+}
+
+TEST_F(CopyRunTest, UnexpectedFailureWhileLoadingShowsFormLoadErr) {
+  view.throwOnLayout = true;
+  TransferModel& m = Make(1);
+  m.Load();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Form Load ERR (5)");
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(view.Count("end-program"), 1);
+  EXPECT_TRUE(camera.Commands().empty());
+}
+
+TEST(LoadFailureNumber, SystemErrorsMemoryAndOthers) {
+  EXPECT_EQ(LoadFailureNumber(std::make_exception_ptr(std::bad_alloc())), 7);
+  EXPECT_EQ(LoadFailureNumber(
+                std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category()))),
+            61);
+  EXPECT_EQ(LoadFailureNumber(std::make_exception_ptr(std::runtime_error("x"))), 5);
+  EXPECT_EQ(LoadFailureNumber(std::make_exception_ptr(42)), 5);
+}
+
+TEST_F(CopyRunTest, FileFailureStopsTheRunLikeAFailedPicture) {
+  TransferModel& m = Selective({3000, 3000});
+  m.SelectAllClicked();
+  settings.OutputFolder = (folder / "gone").string();
+  m.StartCopyClicked();
+  EXPECT_EQ(m.LastRunResult(), 76);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Path Does Not Exist"});
+  EXPECT_EQ(CountIn(camera.Commands(), Query(2)), 1);  // never attempted
+  EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
+  EXPECT_FALSE(m.Closed());
+}
+
+}  // namespace
+}  // namespace tovrex

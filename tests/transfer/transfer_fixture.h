@@ -1,0 +1,106 @@
+#pragma once
+// The transfer model against a scripted camera on a fake port, with a
+// recording view, scripted message boxes and a folder of its own.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/counting_event_pump.h"
+#include "support/fake_camera.h"
+#include "support/fake_serial_port.h"
+#include "support/manual_clock.h"
+#include "support/recording_transfer_view.h"
+#include "support/scripted_messages.h"
+#include "transfer/transfer_model.h"
+
+namespace tovrex::testing {
+
+class TransferFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("tovrex-transfer-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    settings.OutputFolder = folder.string();
+    settings.UiLanguage = 1;
+    settings.JpegOutput = 1;
+    clock.SetDateTime({1997, 5, 23, 14, 7, 41});
+    port.Open();
+  }
+  void TearDown() override {
+    model.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  // Pictures 1, 2, ... with these camera file sizes.
+  void AddPictures(const std::vector<std::int32_t>& sizes) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      camera.AddPicture(static_cast<int>(i + 1),
+                        MakeCameraFile(sizes[i], static_cast<std::uint8_t>(i + 1)));
+    }
+  }
+
+  TransferModel& Make(int copyMode, bool html = false) {
+    TransferSetup setup;
+    setup.copyMode = copyMode;
+    setup.htmlOutput = html;
+    setup.programFolder = folder.string();
+    if (!realFreeSpace) {
+      setup.freeSpace = [this](const std::string&) {
+        return freeSpaceNow ? freeSpaceNow() : freeSpace;
+      };
+    }
+    model = std::make_unique<TransferModel>(link, table, settings, setup, view, messages, clock);
+    return *model;
+  }
+
+  // A selective window after its load and first activation.
+  TransferModel& Selective(const std::vector<std::int32_t>& sizes, bool html = false) {
+    AddPictures(sizes);
+    TransferModel& m = Make(1, html);
+    m.Load();
+    m.Activated();
+    return m;
+  }
+
+  std::vector<std::string> CommandsSince(std::size_t mark) const {
+    return camera.CommandsFrom(mark);
+  }
+  int CountIn(const std::vector<std::string>& commands, const std::string& name) const {
+    return static_cast<int>(std::count(commands.begin(), commands.end(), name));
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      names.push_back(e.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ManualClock clock;
+  FakeSerialPort port{clock};
+  FakeCamera camera{port};
+  CountingEventPump pump;
+  ScriptedMessages messages;
+  CameraLink link{port, pump, clock};
+  PictureTable table;
+  Settings settings;
+  RecordingView view;
+  std::int32_t freeSpace = 10'000'000;
+  std::function<std::int32_t()> freeSpaceNow;  // overrides freeSpace when set
+  bool realFreeSpace = false;  // the volume of the output folder instead of both
+  std::filesystem::path folder;
+  std::unique_ptr<TransferModel> model;
+};
+
+}  // namespace tovrex::testing
