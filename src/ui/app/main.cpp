@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/debug_output.h"
 #include "platform/instance_lock.h"
 #include "settings/settings_location.h"
 #include "ui/common/beep.h"
@@ -16,24 +15,9 @@
 #include "ui/main/folder_windows.h"
 #include "ui/main/program_context.h"
 #include "ui/main/start_up.h"
-#include "ui/main/transfer_opener.h"
+#include "ui/transfer/qt_transfer_opener.h"
 
 namespace {
-
-// The seam to the transfer window frmJusin: until that window is connected,
-// the copy buttons end here, and the port they opened is closed again.
-class TransferWindowNotConnected final : public tovrex::TransferOpener {
- public:
-  explicit TransferWindowNotConnected(tovrex::SerialCameraPort& port) : port_(port) {}
-  int OpenTransferWindow(int copyMode, tovrex::TransferHost&) override {
-    tovrex::DebugLine("transfer window not connected; copy mode " + std::to_string(copyMode));
-    port_.Port().Close();
-    return 0;
-  }
-
- private:
-  tovrex::SerialCameraPort& port_;
-};
 
 // TOVREX_TEST_ANSWERS="ok,retry": scripted runs answer the message boxes
 // themselves and write them to standard error.
@@ -64,7 +48,7 @@ int main(int argc, char** argv) {
 
   InstanceLock lock(DefaultInstanceLockPath());
   SerialCameraPort port(context);
-  TransferWindowNotConnected transfer(port);
+  QtTransferOpener transfer(port.Link());
   FolderWindows folders(context);
   CommDemo window(context, port, transfer, folders);
 

@@ -1,0 +1,364 @@
+#include "ui/transfer/frm_jusin.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <exception>
+
+#include "common/debug_output.h"
+#include "ui/common/clickable_label.h"
+#include "ui/common/colours.h"
+
+namespace tovrex {
+namespace {
+
+const QColor kWindowColour(0, 64, 64);
+const QColor kFolderLabelColour(255, 128, 0);
+const QColor kCellFrameColour(128, 64, 64);
+const QColor kProgressColour(255, 255, 128);
+const QColor kInfoFrameColour(192, 255, 255);
+const QColor kHeadingColour(128, 64, 0);
+
+constexpr int kTimerInterval = 1000;
+
+template <typename T>
+T* Named(T* widget, const QString& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  return Named(widget, QLatin1String(name));
+}
+
+// Texts from the camera or the file system are shown as they are, never
+// taken for markup.
+QLabel* PlainLabel(QLabel* label, Qt::Alignment alignment) {
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  return label;
+}
+
+QColor ColourOf(CellColour colour) {
+  const Rgb rgb = RgbOf(colour);
+  return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+}  // namespace
+
+FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host, int copyMode)
+    : QWidget(nullptr), host_(host) {
+  setObjectName(QStringLiteral("frmJusin"));
+  SetBackground(this, kWindowColour);
+
+  lblDirc_ = Named(new ClickableLabel(this), "lblDirc");
+  lblFileDir_ = Named(new ClickableLabel(this), "lblFileDir");
+  PlainLabel(lblDirc_, Qt::AlignRight);
+  PlainLabel(lblFileDir_, Qt::AlignLeft);
+  for (ClickableLabel* label : {lblDirc_, lblFileDir_}) {
+    SetBackground(label, kFolderLabelColour);
+    label->setCursor(Qt::PointingHandCursor);
+    connect(label, &ClickableLabel::clicked, this,
+            [this]() { Forward([](TransferModel& m) { m.FolderLabelClicked(); }); });
+  }
+
+  fraCyber_ = Named(new QGroupBox(this), "fraCyber");
+  SetBackground(fraCyber_, kCellFrameColour);
+  SetTextColour(fraCyber_, Qt::black);
+  for (int k = 1; k <= kCellCount; ++k) {
+    ClickableLabel* cell = Named(new ClickableLabel(fraCyber_), QStringLiteral("lblP_%1").arg(k));
+    PlainLabel(cell, Qt::AlignHCenter);
+    cell->setText(QString::number(k));
+    cell->setFrameShape(QFrame::Box);
+    cell->setLineWidth(1);
+    cell->setVisible(false);
+    connect(cell, &ClickableLabel::clicked, this,
+            [this, k]() { Forward([k](TransferModel& m) { m.CellClicked(k); }); });
+    lblP_[k] = cell;
+    SetCellLook(k, Cell{}.colour, Cell{}.pending);
+  }
+  cmdCancelAll_ = Named(new QPushButton(fraCyber_), "cmdCancelAll");
+  cmdSelectAll_ = Named(new QPushButton(fraCyber_), "cmdSelectAll");
+  cmdCancelAll_->setVisible(false);
+  cmdSelectAll_->setVisible(false);
+  connect(cmdCancelAll_, &QPushButton::clicked, this,
+          [this]() { Forward([](TransferModel& m) { m.ReleaseAllClicked(); }); });
+  connect(cmdSelectAll_, &QPushButton::clicked, this,
+          [this]() { Forward([](TransferModel& m) { m.SelectAllClicked(); }); });
+
+  lblOutFile_ = PlainLabel(Named(new QLabel(this), "lblOutFile"), Qt::AlignLeft);
+  lblStatus_ = PlainLabel(Named(new QLabel(this), "lblStatus"), Qt::AlignRight);
+  for (QLabel* label : {lblOutFile_, lblStatus_}) {
+    SetBackground(label, kProgressColour);
+    label->setVisible(false);
+  }
+
+  fraInfo_ = Named(new QGroupBox(this), "fraInfo");
+  SetBackground(fraInfo_, kInfoFrameColour);
+  fraInfo_->setVisible(false);
+  for (int j = 0; j < 6; ++j) {
+    lblC_[j] =
+        PlainLabel(Named(new QLabel(fraInfo_), QStringLiteral("lblC_%1").arg(j)), Qt::AlignRight);
+    lblInfo_[j] = PlainLabel(Named(new QLabel(fraInfo_), QStringLiteral("lblInfo_%1").arg(j)),
+                             j < 5 ? Qt::AlignHCenter : Qt::AlignRight);
+  }
+
+  fraSpace_ = Named(new QGroupBox(this), "fraSpace");
+  SetBackground(fraSpace_, kInfoFrameColour);
+  fraSpace_->setVisible(false);
+  lblC2_ = PlainLabel(Named(new QLabel(fraSpace_), "lblC2"), Qt::AlignRight);
+  lblC3_ = PlainLabel(Named(new QLabel(fraSpace_), "lblC3"), Qt::AlignRight);
+  lblSpace_ = PlainLabel(Named(new QLabel(fraSpace_), "lblSpace"), Qt::AlignRight);
+  lblTotSize_ = PlainLabel(Named(new QLabel(fraSpace_), "lblTotSize"), Qt::AlignRight);
+
+  // Headings show their frame's colour; the values sit on fields of their own.
+  for (QLabel* heading :
+       {lblC_[0], lblC_[1], lblC_[2], lblC_[3], lblC_[4], lblC_[5], lblC2_, lblC3_}) {
+    SetTransparent(heading);
+    SetTextColour(heading, kHeadingColour);
+  }
+  for (QLabel* value : {lblInfo_[0], lblInfo_[1], lblInfo_[2], lblInfo_[3], lblInfo_[4],
+                        lblInfo_[5], lblSpace_, lblTotSize_}) {
+    SetBackground(value, SystemWindowBackground());
+  }
+
+  cmdCancel_ = Named(new QPushButton(this), "cmdCancel");
+  cmdStartCopy_ = Named(new QPushButton(this), "cmdStartCopy");
+  cmdStartCopy_->setVisible(false);
+  connect(cmdCancel_, &QPushButton::clicked, this,
+          [this]() { Forward([](TransferModel& m) { m.CancelClicked(); }); });
+  connect(cmdStartCopy_, &QPushButton::clicked, this,
+          [this]() { Forward([](TransferModel& m) { m.StartCopyClicked(); }); });
+  for (QGroupBox* frame : {fraCyber_, fraInfo_, fraSpace_}) frame->setFocusPolicy(Qt::NoFocus);
+
+  timJusin_ = Named(new QTimer(this), "timJusin");
+  timJusin_->setInterval(kTimerInterval);
+  timJusin_->setSingleShot(true);
+  connect(timJusin_, &QTimer::timeout, this,
+          [this]() { Forward([](TransferModel& m) { m.TimerTick(); }); });
+
+  ProgramContext& context = host.Context();
+  TransferSetup setup;
+  setup.copyMode = copyMode;
+  setup.htmlOutput = host.HtmlOutputOn();
+  setup.programFolder = context.programFolder;
+  setup.freeSpace = [&context](const std::string& folder) { return context.FreeSpaceOf(folder); };
+  model_ = std::make_unique<TransferModel>(link, pictures, context.settings, std::move(setup),
+                                           *this, context.messages, link.TheClock());
+}
+
+FrmJusin::~FrmJusin() = default;
+
+void FrmJusin::Load() {
+  Forward([](TransferModel& m) { m.Load(); });
+}
+
+void FrmJusin::Forward(const std::function<void(TransferModel&)>& handler) {
+  if (destroying_ || endedProgram_) return;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  };
+  {
+    const Depth depth(forwardDepth_);
+    try {
+      handler(*model_);
+    } catch (const std::exception& e) {
+      // An exception must not cross the event loop; the window stays usable.
+      DebugLine(std::string("frmJusin: ") + e.what());
+    } catch (...) {
+      DebugLine("frmJusin: unexpected failure");
+    }
+  }
+  DestroyWhenIdle();
+}
+
+void FrmJusin::DestroyWhenIdle() {
+  if (!unloading_ || destroying_ || forwardDepth_ > 0 || model_->InHandler()) return;
+  destroying_ = true;
+  timJusin_->stop();
+  // No handler of the model is left on the stack; the event loop that runs
+  // the deletion is the one this call returns to.
+  deleteLater();
+}
+
+// ---- TransferView
+
+void FrmJusin::LayoutWindow(int copyMode) {
+  const LayoutUnit& u = host_.Context().unit;
+  QRect area(0, 0, 1024, 768);
+  if (const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
+    area = s->availableGeometry();
+  }
+  geometry_ = LayoutTransferWindowGeometry(u.CharWidth, u.CharHeight, copyMode,
+                                           u.ToTwipsX(area.width()), u.ToTwipsY(area.height()));
+  const TransferWindowGeometry& g = geometry_;
+  lblDirc_->setGeometry(u.ToPixels(g.lblDirc));
+  lblFileDir_->setGeometry(u.ToPixels(g.lblFileDir));
+  for (int k = 1; k <= kCellCount; ++k) lblP_[k]->setGeometry(u.ToPixels(g.lblP[k]));
+  cmdCancelAll_->setGeometry(u.ToPixels(g.cmdCancelAll));
+  cmdSelectAll_->setGeometry(u.ToPixels(g.cmdSelectAll));
+  fraCyber_->setGeometry(u.ToPixels(g.fraCyber));
+  lblOutFile_->setGeometry(u.ToPixels(g.lblOutFile));
+  lblStatus_->setGeometry(u.ToPixels(g.lblStatus));
+  for (int j = 0; j < 6; ++j) {
+    lblC_[j]->setGeometry(u.ToPixels(g.lblC[j]));
+    lblInfo_[j]->setGeometry(u.ToPixels(g.lblInfo[j]));
+  }
+  fraInfo_->setGeometry(u.ToPixels(g.fraInfo));
+  lblC2_->setGeometry(u.ToPixels(g.lblC2));
+  lblC3_->setGeometry(u.ToPixels(g.lblC3));
+  lblSpace_->setGeometry(u.ToPixels(g.lblSpace));
+  lblTotSize_->setGeometry(u.ToPixels(g.lblTotSize));
+  fraSpace_->setGeometry(u.ToPixels(g.fraSpace));
+  cmdCancel_->setGeometry(u.ToPixels(g.cmdCancel));
+  cmdStartCopy_->setGeometry(u.ToPixels(g.cmdStartCopy));
+  setFixedSize(u.ToPixelsX(g.window.width), u.ToPixelsY(g.window.height));
+  move(area.left() + u.ToPixelsX(g.window.left), area.top() + u.ToPixelsY(g.window.top));
+}
+
+void FrmJusin::ShowWindow() {
+  show();
+  raise();
+  activateWindow();
+}
+
+QWidget* FrmJusin::WidgetOf(ControlRef c) const {
+  switch (c.control) {
+    case Control::Window:
+      return const_cast<FrmJusin*>(this);
+    case Control::lblDirc:
+      return lblDirc_;
+    case Control::lblFileDir:
+      return lblFileDir_;
+    case Control::fraCyber:
+      return fraCyber_;
+    case Control::lblP:
+      return c.index >= 1 && c.index <= kCellCount ? lblP_[c.index] : nullptr;
+    case Control::cmdCancelAll:
+      return cmdCancelAll_;
+    case Control::cmdSelectAll:
+      return cmdSelectAll_;
+    case Control::lblOutFile:
+      return lblOutFile_;
+    case Control::lblStatus:
+      return lblStatus_;
+    case Control::fraInfo:
+      return fraInfo_;
+    case Control::lblC:
+      return c.index >= 0 && c.index < 6 ? lblC_[c.index] : nullptr;
+    case Control::lblInfo:
+      return c.index >= 0 && c.index < 6 ? lblInfo_[c.index] : nullptr;
+    case Control::fraSpace:
+      return fraSpace_;
+    case Control::lblC2:
+      return lblC2_;
+    case Control::lblC3:
+      return lblC3_;
+    case Control::lblSpace:
+      return lblSpace_;
+    case Control::lblTotSize:
+      return lblTotSize_;
+    case Control::cmdCancel:
+      return cmdCancel_;
+    case Control::cmdStartCopy:
+      return cmdStartCopy_;
+  }
+  return nullptr;
+}
+
+void FrmJusin::SetVisible(ControlRef control, bool visible) {
+  if (control.control == Control::Window) return;  // ShowWindow and CloseWindow do that
+  if (QWidget* w = WidgetOf(control)) w->setVisible(visible);
+}
+
+void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
+  const QString text = QString::fromStdString(caption);
+  QWidget* w = WidgetOf(control);
+  if (w == nullptr) return;
+  if (control.control == Control::Window) {
+    setWindowTitle(text);
+  } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+    frame->setTitle(text);
+  } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+    button->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(text);
+    if (label == lblFileDir_) label->setToolTip(text);
+  }
+}
+
+void FrmJusin::SetCellLook(int cell, CellColour colour, bool filled) {
+  if (cell < 1 || cell > kCellCount) return;
+  ClickableLabel* label = lblP_[cell];
+  // The colour stays with the cell while it is drawn without background:
+  // it shows again as soon as the cell is filled.
+  SetBackground(label, ColourOf(colour));
+  if (!filled) SetTransparent(label);
+  label->update();
+}
+
+void FrmJusin::SetFocus(ControlRef control) {
+  if (QWidget* w = WidgetOf(control)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmJusin::Beep() { host_.Context().beeper.Beep(); }
+
+void FrmJusin::SetTimerEnabled(bool enabled) {
+  if (enabled && !destroying_) {
+    timJusin_->start();
+  } else {
+    timJusin_->stop();
+  }
+}
+
+void FrmJusin::OpenFolderWindow() { host_.OpenFolderWindow(this); }
+void FrmJusin::HideMainWindow() { host_.HideMainWindow(); }
+void FrmJusin::ShowMainWindow() { host_.ShowMainWindow(); }
+
+void FrmJusin::CloseWindow() {
+  unloading_ = true;
+  timJusin_->stop();
+  hide();
+  DestroyWhenIdle();
+}
+
+void FrmJusin::EndProgram() {
+  endedProgram_ = true;
+  unloading_ = true;
+  timJusin_->stop();
+  hide();
+  host_.Context().EndProgram(kTransferLoadFailureExit);
+}
+
+void FrmJusin::ProcessEvents() { QCoreApplication::processEvents(); }
+
+// ---- Window events
+
+bool FrmJusin::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::WindowActivate && !unloading_) {
+    Forward([](TransferModel& m) { m.Activated(); });
+  }
+  return handled;
+}
+
+void FrmJusin::closeEvent(QCloseEvent* event) {
+  // Closing from the title bar is the cancel button: idle, the session ends
+  // and the window unloads; during a listing or a run it asks the run to stop.
+  if (!unloading_) Forward([](TransferModel& m) { m.CancelClicked(); });
+  if (unloading_) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace tovrex

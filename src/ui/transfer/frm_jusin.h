@@ -1,0 +1,105 @@
+#pragma once
+// The transfer window frmJusin: the grid of picture cells, the shot data of
+// one picture, the free space and total size, and the start, stop and exit
+// buttons. It draws what its TransferModel asks for and forwards every click,
+// the timer's tick and its activation to it; no rule of behaviour lives here.
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/picture_table.h"
+#include "link/camera_link.h"
+#include "transfer/transfer_model.h"
+#include "transfer/transfer_view.h"
+#include "ui/main/transfer_opener.h"
+#include "ui/transfer/transfer_window_layout.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace tovrex {
+
+class ClickableLabel;
+
+// Exit status of a program ended by an unexpected failure while the window loaded.
+inline constexpr int kTransferLoadFailureExit = 1;
+
+class FrmJusin final : public QWidget, public TransferView {
+  Q_OBJECT
+ public:
+  // `link` (its port open), `pictures` and `host` must outlive the window.
+  FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host, int copyMode);
+  ~FrmJusin() override;
+
+  // The load step of the window; a selective copy lists the pictures here.
+  void Load();
+
+  const TransferModel& Model() const { return *model_; }
+  const TransferWindowGeometry& Geometry() const { return geometry_; }
+  // The window has been unloaded (it is hidden and will be destroyed).
+  bool Unloaded() const { return model_->Closed(); }
+  // An unexpected failure while loading ended the program.
+  bool EndedProgram() const { return endedProgram_; }
+
+  // TransferView
+  void LayoutWindow(int copyMode) override;
+  void ShowWindow() override;
+  void SetVisible(ControlRef control, bool visible) override;
+  void SetCaption(ControlRef control, const std::string& caption) override;
+  void SetCellLook(int cell, CellColour colour, bool filled) override;
+  void SetFocus(ControlRef control) override;
+  void Beep() override;
+  void SetTimerEnabled(bool enabled) override;
+  void OpenFolderWindow() override;
+  void HideMainWindow() override;
+  void ShowMainWindow() override;
+  void CloseWindow() override;
+  void EndProgram() override;
+  void ProcessEvents() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Runs a handler of the model; once the outermost one has returned after
+  // the window was unloaded, the window is destroyed from the event loop.
+  void Forward(const std::function<void(TransferModel&)>& handler);
+  void DestroyWhenIdle();
+  QWidget* WidgetOf(ControlRef control) const;
+
+  TransferHost& host_;
+  std::unique_ptr<TransferModel> model_;
+  TransferWindowGeometry geometry_;
+  int forwardDepth_ = 0;
+  bool unloading_ = false;
+  bool destroying_ = false;
+  bool endedProgram_ = false;
+
+  ClickableLabel* lblDirc_;
+  ClickableLabel* lblFileDir_;
+  QGroupBox* fraCyber_;
+  std::array<ClickableLabel*, kCellCount + 1> lblP_{};
+  QPushButton* cmdCancelAll_;
+  QPushButton* cmdSelectAll_;
+  QLabel* lblOutFile_;
+  QLabel* lblStatus_;
+  QGroupBox* fraInfo_;
+  std::array<QLabel*, 6> lblC_{};
+  std::array<QLabel*, 6> lblInfo_{};
+  QGroupBox* fraSpace_;
+  QLabel* lblC2_;
+  QLabel* lblC3_;
+  QLabel* lblSpace_;
+  QLabel* lblTotSize_;
+  QPushButton* cmdCancel_;
+  QPushButton* cmdStartCopy_;
+  QTimer* timJusin_;
+};
+
+}  // namespace tovrex
