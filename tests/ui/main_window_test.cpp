@@ -1,6 +1,7 @@
 // The main window CommDemo, run for real on the offscreen platform and
 // clicked by control name.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -85,6 +86,9 @@ struct PlaceCase {
   double savedLeft, savedTop;
   double left, top;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class MainWindowPlace : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -314,6 +318,9 @@ struct LoadCase {
   std::int16_t portAfter, speedAfter, htmlAfter, jpegAfter;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class MainWindowLoad : public MainWindow, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(MainWindowLoad, SettingsAppliedAsTheUserWould) {
@@ -451,6 +458,9 @@ struct CopyButton {
   const char* name;
   int copyMode;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CopyButton& c, std::ostream* os) { *os << c.name; }
 
 class MainWindowCopy : public MainWindow, public ::testing::WithParamInterface<CopyButton> {};
 
