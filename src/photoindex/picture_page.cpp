@@ -22,7 +22,9 @@ std::string PicturePageText(const std::string& outputFileName, const std::string
   page += "</HEAD>" + crlf;
   page += kBodyTagLine + crlf;
   page += "<P>" + ShotSummary(infoText) + "    " + crlf;
-  page += "<A HREF=\"dscindex.htm\">INDEX</A></P>" + crlf;
+  // The link spells the index page exactly as it is created: on a file system
+  // that tells cases apart, "dscindex.htm" would not reach "DSCINDEX.htm".
+  page += "<A HREF=\"DSCINDEX.htm\">INDEX</A></P>" + crlf;
   page += "<IMG SRC=\"" + outputFileName + "\" WIDTH =640 HEIGHT =480></P>" + crlf;
   page += "</BODY>" + crlf;
   page += "</HTML>" + crlf;

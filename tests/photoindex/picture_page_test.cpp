@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "photoindex/index_page.h"
 #include "photoindex/index_test_support.h"
+#include "support/scripted_messages.h"
 
 namespace tovrex {
 namespace {
@@ -29,7 +31,7 @@ TEST(PicturePage, TheTenLinesOfAPictureExactly) {
       "</HEAD>",
       "<BODY TEXT=\"#000000\" LINK=\"#0000ff\" BGCOLOR=\"#ffffff\">",
       "<P>97/05/23(14:07:41) STD   1/60   Flash-OFF    ",
-      "<A HREF=\"dscindex.htm\">INDEX</A></P>",
+      "<A HREF=\"DSCINDEX.htm\">INDEX</A></P>",
       "<IMG SRC=\"75NE07K.jpg\" WIDTH =640 HEIGHT =480></P>",
       "</BODY>",
       "</HTML>",
@@ -42,6 +44,17 @@ TEST(PicturePage, TheTenLinesOfAPictureExactly) {
   EXPECT_EQ(lines[6].size(), 36u);
   EXPECT_EQ(lines[7].substr(lines[7].size() - 28), " WIDTH =640 HEIGHT =480></P>");
   EXPECT_FALSE(Exists(folder / "75NE07K.htm.new"));
+}
+
+TEST(PicturePage, LinkReachesTheIndexPageWhereCaseCounts) {
+  ScratchFolder folder;
+  WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  testing::ScriptedMessages messages;
+  AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+  const std::string line = CrLfLines(ReadAll(folder / "75NE07K.htm"))[6];
+  const std::string target =
+      line.substr(line.find('"') + 1, line.find('"', 9) - line.find('"') - 1);
+  EXPECT_TRUE(Exists(folder / target)) << target;
 }
 
 TEST(PicturePage, FlashOnKeepsTheBlankOfTheFlashText) {
