@@ -47,7 +47,7 @@ class CameraConnection {
 
   SerialPort& Port() { return port_; }
   CameraLink& Link() { return link_; }
-  EventPump& Pump() { return pump_; }
+  InterruptPump& Pump() { return pump_; }
 
  private:
   friend std::unique_ptr<CameraConnection> ConnectCamera(const Options&, MessageSink&, int*,

@@ -40,16 +40,14 @@ std::optional<int> TransferRun::Open(int copyMode, bool htmlOutput) {
 
   // Ctrl-C presses the cancel button: during a listing or copy it stops the
   // run at its next command, otherwise it ends the session.
-  if (auto* interrupts = dynamic_cast<InterruptPump*>(&camera_->Pump())) {
-    const Language language = TheLanguage();
-    interrupts->SetInterruptHandler([this, language] {
-      interrupted_ = true;
-      console_->EndProgressLine();
-      std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
-      std::fflush(stderr);
-      model_->CancelClicked();
-    });
-  }
+  const Language language = TheLanguage();
+  camera_->Pump().SetInterruptHandler([this, language] {
+    interrupted_ = true;
+    console_->EndProgressLine();
+    std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
+    std::fflush(stderr);
+    model_->CancelClicked();
+  });
   return std::nullopt;
 }
 
