@@ -1,0 +1,54 @@
+// ReadPictureDirectory against a camera whose every answer comes from the
+// input: the status, the opening of the directory file, the blocks of the
+// directory (a seven-byte block header and the data; reply bytes 6 to 9 zero
+// mark the last block) and the closing. Input: the steps of a scripted camera
+// (scripted_camera.h).
+
+#include "camera/directory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/picture_table.h"
+#include "fuzz_check.h"
+#include "scripted_camera.h"
+
+namespace {
+
+constexpr int kUntouched = 777;
+constexpr int kDataTimeout = 15;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tovrex::fuzzing::ScriptedCamera camera(std::span<const std::uint8_t>(data, size));
+  tovrex::PictureTable table;
+  table.PictureNumber.fill(kUntouched);
+
+  const tovrex::ResultCode result = tovrex::ReadPictureDirectory(camera.link, kDataTimeout, table);
+
+  if (result != tovrex::ResultOk) {
+    FUZZ_CHECK(result == tovrex::ResultTimeout || result == tovrex::ResultChecksum ||
+                   result == tovrex::ResultPortError,
+               "a failed read gives the failing exchange's result");
+    for (int i = 0; i <= tovrex::kCellCount; ++i) {
+      FUZZ_CHECK(table.PictureNumber[i] == kUntouched, "a failed read changes no entry");
+    }
+    return 0;
+  }
+  FUZZ_CHECK(table.PictureNumber[tovrex::kCellCount] == tovrex::kNoPicture,
+             "the last entry never holds a picture");
+  bool ended = false;
+  for (int i = 1; i <= tovrex::kCellCount; ++i) {
+    const int number = table.PictureNumber[i];
+    if (ended) {
+      FUZZ_CHECK(number == tovrex::kNoPicture, "the list has no gap");
+    } else if (number == tovrex::kNoPicture) {
+      ended = true;
+    } else {
+      FUZZ_CHECK(number >= 0 && number <= 255, "a picture number is one byte");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,163 @@
+// DownloadPicture against a camera whose every answer comes from the input:
+// the file query (a reply shorter than 10 bytes is "no such file" or a failed
+// query), the status, the opening, the blocks of the picture (a seven-byte
+// block header and the data; reply bytes 6 to 9 zero mark the last block), the
+// closing, and the same again for each of up to three attempts.
+//
+// Input:
+//   byte 0     bit 0: JPEG output (else camera files); bit 1: picture page and
+//              index entry; bit 2: Japanese texts
+//   bytes 1-3  the expected size of the camera file, most significant first
+//   byte 4     the camera's picture number
+//   rest       the steps of a scripted camera (scripted_camera.h)
+//
+// Whatever the camera does, the folder ends with either the whole picture
+// (exactly the expected size, and the bytes the camera sent) or no picture
+// file at all.
+
+#include "pictures/download.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/message_box.h"
+#include "common/picture_table.h"
+#include "fuzz_check.h"
+#include "pictures/jpeg_header.h"
+#include "scratch_folder.h"
+#include "scripted_camera.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kHeaderLength = 5;
+constexpr int kCell = 7;
+constexpr std::size_t kBlockHeaderLength = 7;
+// A decoded information text of 94 characters.
+constexpr const char* kInfoText =
+    "97/05/23(14:07:41) STD ABCDEFGHIJKLMNOPQRSEDIT:97/05/24(09:00:00)NORMAL   1/60   "
+    "Flash-OFF 007";
+
+class CountingMessages final : public tovrex::MessageSink {
+ public:
+  tovrex::MessageAnswer Show(const tovrex::MessageRequest&) override {
+    ++shown;
+    return tovrex::MessageAnswer::Ok;
+  }
+  int shown = 0;
+};
+
+class RecordingView final : public tovrex::DownloadView {
+ public:
+  void ShowProgressLabels() override {}
+  void SetOutputFileCaption(const std::string&) override {}
+  void SetStatusCaption(const std::string&) override {}
+  void DownloadProgress(int, std::int64_t, std::int32_t) override {}
+  void MarkCellCopied(int cell) override { copied.push_back(cell); }
+  std::vector<int> copied;
+};
+
+std::vector<fs::path> PictureFilesIn(const std::string& folder) {
+  std::vector<fs::path> pictures;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".jpg" || extension == ".pmp") pictures.push_back(entry.path());
+  }
+  return pictures;
+}
+
+bool IsCommand(const tovrex::Bytes& frame, std::uint8_t first, std::uint8_t second) {
+  return frame.size() > 3 && frame[2] == first && frame[3] == second;
+}
+
+// The picture as the camera sent it in the last attempt: the data of every
+// ReadBlock reply after the last file query, with the JPEG header in the first
+// block that carries data. Nothing when one of those replies was not a
+// well-formed frame of the script.
+std::optional<std::string> SentPicture(const tovrex::fuzzing::ScriptedCamera& camera, bool jpeg,
+                                       const std::string& infoText) {
+  const std::vector<tovrex::Bytes>& writes = camera.port.Writes();
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    if (IsCommand(writes[i], 0x02, 0x0F)) from = i + 1;
+  }
+  std::string picture;
+  bool first = true;
+  for (std::size_t i = from; i < writes.size(); ++i) {
+    if (!IsCommand(writes[i], 0x02, 0x0C)) continue;
+    if (i >= camera.steps.size() || camera.steps[i].kind != 0) return std::nullopt;
+    const tovrex::Bytes& payload = camera.steps[i].bytes;
+    if (payload.size() <= kBlockHeaderLength) continue;
+    tovrex::Bytes block(payload.begin() + kBlockHeaderLength, payload.end());
+    if (first && jpeg) tovrex::InsertJpegHeader(block, infoText);
+    first = false;
+    picture.append(block.begin(), block.end());
+  }
+  return picture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kHeaderLength) return 0;
+  const bool jpegOutput = (data[0] & 1) != 0;
+  const bool htmlOutput = (data[0] & 2) != 0;
+  const int uiLanguage = (data[0] & 4) != 0 ? 0 : 1;
+  const std::int32_t expected = data[1] << 16 | data[2] << 8 | data[3];
+
+  tovrex::fuzzing::ClearScratchFolder();
+  const std::string folder = tovrex::fuzzing::ScratchFolder();
+
+  tovrex::fuzzing::ScriptedCamera camera(
+      std::span<const std::uint8_t>(data + kHeaderLength, size - kHeaderLength));
+  camera.clock.SetDateTime({1997, 5, 23, 14, 7, 41});
+  tovrex::PictureTable pictures;
+  pictures.PictureNumber[kCell] = data[4];
+  pictures.PictureFileSize[kCell] = expected;
+  pictures.PictureInfoText[kCell] = kInfoText;
+  int dataTimeout = 15;
+  std::string outputFileName;
+  CountingMessages messages;
+  RecordingView view;
+  tovrex::DownloadContext context{camera.link,  pictures,   folder,      jpegOutput,
+                                  htmlOutput,   uiLanguage, dataTimeout, outputFileName,
+                                  camera.clock, messages,   view};
+
+  const tovrex::ResultCode result = tovrex::DownloadPicture(context, kCell);
+
+  FUZZ_CHECK(dataTimeout == tovrex::kDownloadTimeout, "a download sets the data time-out to 5");
+  const std::vector<fs::path> saved = PictureFilesIn(folder);
+  if (result != tovrex::ResultOk) {
+    FUZZ_CHECK(saved.empty(), "a failed download leaves no picture file");
+    FUZZ_CHECK(view.copied.empty(), "a failed download marks nothing copied");
+    FUZZ_CHECK(messages.shown >= 1, "a failed download shows its message");
+    return 0;
+  }
+  if (saved.empty()) {
+    // The camera has no such file.
+    FUZZ_CHECK(view.copied.empty(), "a missing picture is not marked copied");
+    FUZZ_CHECK(messages.shown == 0, "a missing picture shows no message");
+    return 0;
+  }
+  FUZZ_CHECK(saved.size() == 1, "one download saves one picture");
+  FUZZ_CHECK(saved[0].filename().string() == outputFileName, "the name written is the one kept");
+  FUZZ_CHECK(fs::file_size(saved[0]) == static_cast<std::uintmax_t>(expected),
+             "a saved picture has exactly the expected size");
+  FUZZ_CHECK(view.copied == std::vector<int>{kCell}, "a saved picture is marked copied");
+  const std::optional<std::string> sent = SentPicture(camera, jpegOutput, kInfoText);
+  if (sent) {
+    FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(saved[0].string()) == *sent,
+               "the file holds what the camera sent");
+  }
+  if (htmlOutput) {
+    const std::string index = tovrex::fuzzing::ReadWholeFile(folder + "/DSCINDEX.htm");
+    FUZZ_CHECK(index.find(outputFileName) != std::string::npos, "the index lists the picture");
+  }
+  return 0;
+}
