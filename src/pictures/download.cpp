@@ -21,6 +21,12 @@ namespace {
 
 constexpr std::size_t kFileFoundReplyLength = 10;
 
+// No camera file is longer than a picture record can describe: a 24-bit JPEG
+// length and the record. A camera that goes on sending past that (a garbled
+// last-block mark) would otherwise fill the disk; the attempt ends there and
+// counts as a length mismatch.
+constexpr std::int64_t kLargestCameraFile = 0xFFFFFF + 124;
+
 std::string UpperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -71,6 +77,10 @@ class Download {
         received += static_cast<std::int64_t>(data.size());
         ShowProgress(received, expected);
         if (IsLastBlock(c_.link.ReplyFrame())) break;
+        if (received > kLargestCameraFile) {
+          DebugLine("no last block within the largest camera file");
+          break;
+        }
       }
 
       r = Send(cmdCloseFile(), kSessionTimeout);

@@ -198,6 +198,16 @@ TEST_F(DownloadTest, WrongLengthThreeTimesEndsWithFiveAndNoFile) {
   EXPECT_TRUE(view.copied.empty());
 }
 
+TEST_F(DownloadTest, CameraThatNeverEndsAFileCannotFillTheDisk) {
+  camera.SetEndlessFiles(true);
+  EXPECT_EQ(Download(), ResultLength);
+  EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 3);
+  // Each attempt stops within one block past the largest possible file.
+  EXPECT_LE(camera.DataBytesSent(), 3u * (0xFFFFFF + 124 + 1024));
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nInvalid data length."});
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
 TEST_F(DownloadTest, WrongLengthTwiceThenRightIsSaved) {
   camera.SetWrongLength(kPicture, 2);
   EXPECT_EQ(Download(), ResultOk);

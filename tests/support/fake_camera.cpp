@@ -92,6 +92,12 @@ std::vector<std::string> FakeCamera::CommandsFrom(std::size_t from) const {
 }
 
 Bytes FakeCamera::ReadReply(std::size_t requested) {
+  if (endlessFiles_) {
+    Bytes payload{0x02, 0x0C, 0x00, 0x00, 0x00, 0x10, 0x00};
+    payload.resize(payload.size() + std::min(requested, maxBlock_), 0xEE);
+    dataBytesSent_ += payload.size() - 7;
+    return payload;
+  }
   std::size_t n = std::min({requested, maxBlock_, open_.size() - position_});
   if (firstRead_ && emptyFirstBlock_) n = 0;
   firstRead_ = false;

@@ -50,6 +50,9 @@ class FakeCamera {
   void SetWrongLength(int number, int times) { wrongLength_[number] = times; }
   // The first read of every file carries no data.
   void SetEmptyFirstBlock(bool on) { emptyFirstBlock_ = on; }
+  // Reads never reach the end: past the file, every block is filled with
+  // 0xEE and none carries the last-block mark.
+  void SetEndlessFiles(bool on) { endlessFiles_ = on; }
   // Every reply arrives this long after its request (the host waits and lets
   // events run meanwhile).
   void SetReplyDelay(double seconds) { replyDelay_ = seconds; }
@@ -83,6 +86,7 @@ class FakeCamera {
   int shortQueries_ = 0;
   std::map<int, int> wrongLength_;
   bool emptyFirstBlock_ = false;
+  bool endlessFiles_ = false;
   int silentFrom_ = 0;
   double replyDelay_ = 0;
   std::function<void(const std::string&, int)> onCommand_;

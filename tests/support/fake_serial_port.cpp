@@ -49,7 +49,9 @@ void FakeSerialPort::QueueReplyPieces(std::vector<ReplyPiece> pieces) {
 void FakeSerialPort::QueueNoReply() { queue_.push_back({}); }
 
 void FakeSerialPort::Deliver(const Bytes& bytes, double delaySeconds) {
-  if (lost_) return;
+  // Nothing to deliver is no arrival: a pending empty one would never be read
+  // and would hold the waiting link (and the fake clock) for ever.
+  if (lost_ || bytes.empty()) return;
   arrivals_.push_back(Arrival{clock_.MonotonicSeconds() + delaySeconds, bytes});
   std::stable_sort(arrivals_.begin(), arrivals_.end(),
                    [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
