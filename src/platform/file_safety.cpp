@@ -156,6 +156,58 @@ FileResult FileWriter::Create(const std::string& path, CreateMode mode) {
   return Ok();
 }
 
+FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported) {
+  if (IsOpen()) (void)Close();
+  path_ = folder;
+  supported = false;
+#if defined(O_TMPFILE) && !defined(_WIN32)
+  int fd;
+  do {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    // Old systems take the flag for O_DIRECTORY; some file systems refuse it.
+    if (error == EISDIR || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL) return Ok();
+    supported = true;
+    FileResult r = FailureFromErrno(error, "create in " + folder);
+    if (error == ENOENT) r.failureNumber = FailPathNotFound;
+    return r;
+  }
+  // The file is named through its entry in /proc; without /proc it could
+  // never be named.
+  struct stat st {};
+  if (::lstat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &st) != 0) {
+    ::close(fd);
+    return Ok();
+  }
+  supported = true;
+  handle_ = fd;
+  path_ = folder + "/(unnamed)";
+  return Ok();
+#else
+  (void)folder;
+  return Ok();
+#endif
+}
+
+FileResult FileWriter::LinkAs(const std::string& path) {
+  if (!IsOpen()) return FailureFromErrno(EBADF, "name " + path);
+#if defined(O_TMPFILE) && !defined(_WIN32)
+  const std::string self = "/proc/self/fd/" + std::to_string(handle_);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int error = errno;
+    FileResult r = FailureFromErrno(error, "name " + path);
+    if (error == ENOENT) r.failureNumber = FailPathNotFound;
+    return r;
+  }
+  path_ = path;
+  return Ok();
+#else
+  return FailureFromErrno(ENOTSUP, "name " + path);
+#endif
+}
+
 FileResult FileWriter::Write(std::string_view bytes) {
   if (!IsOpen()) return FailureFromErrno(EBADF, "write " + path_);
   const char* p = bytes.data();

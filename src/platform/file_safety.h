@@ -51,6 +51,14 @@ class FileWriter {
   FileWriter& operator=(const FileWriter&) = delete;
 
   FileResult Create(const std::string& path, CreateMode mode);
+  // Opens a new file without a name in `folder`: nobody sees it there until
+  // LinkAs names it, and it vanishes with its handle otherwise, also when the
+  // program is killed. When the system or the folder's file system has no
+  // such files, nothing is opened and `supported` becomes false.
+  FileResult CreateUnnamed(const std::string& folder, bool& supported);
+  // Names the unnamed file `path` in its folder; a name that is taken is
+  // never replaced, it fails with FailFileAlreadyOpen.
+  FileResult LinkAs(const std::string& path);
   // Writes all of `bytes` (a short write is continued, not reported).
   FileResult Write(std::string_view bytes);
   // Puts the written bytes on the disk itself, not only in the system's cache.

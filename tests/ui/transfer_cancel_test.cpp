@@ -23,7 +23,18 @@ class PaintCounter final : public QObject {
   }
 };
 
-class CancelDuringRun : public TransferWindowTest {};
+class CancelDuringRun : public TransferWindowTest {
+ protected:
+  // The progress of the picture being copied, as lblStatus shows it ("6%");
+  // the file itself is not in the folder before it is complete.
+  int PercentShown() const {
+    QLabel* status = Window() != nullptr ? Child<QLabel>(*Window(), "lblStatus") : nullptr;
+    return status != nullptr ? status->text().remove('%').toInt() : 0;
+  }
+};
+
+// 2048 of the 30000 bytes of a picture.
+constexpr int kTwoBlocksPercent = 6;
 
 TEST_F(CancelDuringRun, CancelClickStopsTheRunAndTheWindowStays) {
   // About eight seconds a picture on the paced line.
@@ -41,10 +52,10 @@ TEST_F(CancelDuringRun, CancelClickStopsTheRunAndTheWindowStays) {
   bool clicked = false;
   int paintsAtClick = 0;
   QString captionWhileCopying;
-  // Two blocks of the first picture are on disk: move the window, then press
+  // Two blocks of the first picture are in: move the window, then press
   // cmdCancel as the user does.
   EveryFewMilliseconds([&]() {
-    if (clicked || OutputFiles().empty() || OutputBytes() < 2048) return;
+    if (clicked || PercentShown() < kTwoBlocksPercent) return;
     if (!moved) {
       Window()->move(startPlace + QPoint(40, 30));
       moved = true;
@@ -96,7 +107,7 @@ TEST_F(CancelDuringRun, ClosingTheWindowDuringAFullCopyStopsItAndCloses) {
   ASSERT_NE(Window(), nullptr);
   bool closed = false;
   EveryFewMilliseconds([&]() {
-    if (closed || OutputBytes() < 2048) return;
+    if (closed || PercentShown() < kTwoBlocksPercent) return;
     closed = true;
     Window()->close();
   });

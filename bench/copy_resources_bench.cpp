@@ -1,0 +1,132 @@
+// What one tovrex-cli copy costs the machine, picture size by picture size:
+// the CPU time and the peak memory (resident set) of the real program, as
+// the system accounts them for the child process, for a 50 KB, a 500 KB and
+// a 5 MB picture. A run that lists the same camera without copying gives the
+// program's own size; the copies must not need more as the picture grows.
+//
+//   copy_resources_bench [--speed 9600|19200|38400] [SIZE ...]
+//
+// Without --speed the emulator answers at once, so the CPU time per
+// megabyte is the program's work alone; with --speed the wall time is the
+// line's and the CPU share of it is what a user's machine spends.
+// Goals: flat peak memory; CPU under 5% of the wall time on a paced line.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/emulator_process.h"
+
+namespace {
+
+using namespace tovrex;
+
+double Monotonic() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+struct ChildCost {
+  int status = -1;
+  double wall = 0;
+  double cpu = 0;
+  long peakKilobytes = 0;
+};
+
+// Runs tovrex-cli with its output thrown away; the costs are the child's own.
+ChildCost RunCli(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{TOVREX_CLI_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ChildCost cost;
+  const double start = Monotonic();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) return cost;
+  cost.wall = Monotonic() - start;
+  cost.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  cost.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  cost.peakKilobytes = usage.ru_maxrss;
+  return cost;
+}
+
+void Print(const char* what, long size, const ChildCost& c, long copied) {
+  const double megabytes = static_cast<double>(copied) / (1 << 20);
+  std::printf("%-6s %9ld %9.2f %9.3f %7.2f %11.1f %9ld %6d\n", what, size, c.wall, c.cpu,
+              c.wall > 0 ? c.cpu / c.wall * 100 : 0.0,
+              megabytes > 0 ? c.cpu * 1000 / megabytes : 0.0, c.peakKilobytes, c.status);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string speed;
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--speed" && i + 1 < argc) {
+      speed = argv[++i];
+    } else {
+      sizes.push_back(std::atol(a.c_str()));
+    }
+  }
+  if (sizes.empty()) sizes = {50 * 1024, 500 * 1024, 5 * 1024 * 1024};
+
+  std::printf("line: %s\n", speed.empty() ? "unpaced" : (speed + " bit/s").c_str());
+  std::printf("%-6s %9s %9s %9s %7s %11s %9s %6s\n", "run", "picture", "wall s", "cpu s", "cpu %",
+              "cpu ms/MB", "peak KB", "status");
+  for (const long size : sizes) {
+    std::vector<std::string> camera{"--pictures", "1", "--picture-size", std::to_string(size)};
+    if (!speed.empty()) camera.insert(camera.end(), {"--speed", speed});
+    const auto out =
+        std::filesystem::temp_directory_path() / ("tovrex-resources-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(out);
+
+    std::vector<std::string> line;
+    if (!speed.empty()) line = {"--speed", speed};
+    {
+      EmulatorProcess emulator(camera);
+      std::vector<std::string> list{"list", "--device", emulator.Device()};
+      list.insert(list.end(), line.begin(), line.end());
+      Print("list", size, RunCli(list), 0);
+    }
+    {
+      EmulatorProcess emulator(camera);
+      std::vector<std::string> copy{
+          "copy", "--device", emulator.Device(), "--out", out.string(), "--select", "1"};
+      copy.insert(copy.end(), line.begin(), line.end());
+      const ChildCost cost = RunCli(copy);
+      long copied = 0;
+      for (const auto& e : std::filesystem::directory_iterator(out)) {
+        copied += static_cast<long>(std::filesystem::file_size(e.path()));
+      }
+      Print("copy", size, cost, copied);
+      if (copied != size) std::printf("       copied %ld bytes of %ld\n", copied, size);
+    }
+    std::filesystem::remove_all(out);
+  }
+  return 0;
+}
