@@ -87,6 +87,10 @@ class Download {
       if (r != ResultOk) return LinkFailure(r);
       const FileResult closed = file_.Close();
       if (!closed) return FileFailure(closed);
+      // The name is given when the file is complete; should another program
+      // have taken the proposed one meanwhile, the page and entry follow the
+      // name actually written.
+      if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
 
       if (received != expected) {
         DebugLine("Length ERR RcvDatcnt=" + std::to_string(received) +

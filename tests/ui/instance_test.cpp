@@ -73,7 +73,9 @@ TEST_F(ProgramCopies, SecondCopyIsRefusedWhileTheFirstRuns) {
   EXPECT_EQ(first->state(), QProcess::Running);
   EXPECT_TRUE(HeldBy(*first));
   // The first copy wrote the settings file at its start; the second did not touch it.
-  EXPECT_TRUE(QFile::exists(programDir.filePath("TOVREX.INI")));
+  // It may still be on its way there when the second copy has already ended.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&]() { return QFile::exists(programDir.filePath("TOVREX.INI")); }, 10000));
 
   // Killed, it leaves its lock file behind; the next copy starts all the same.
   first->kill();
