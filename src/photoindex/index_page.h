@@ -17,8 +17,10 @@ namespace tovrex {
 
 // How often AddIndexEntry tries a failing step of its update: the message is
 // shown after every failed attempt, and after the third the entry is given
-// up, the previous page staying as it was. A folder that stays full or
-// write-protected therefore costs three messages per picture, never a loop.
+// up, the previous page staying as it was. Putting the previous page back is
+// such a step too, so a folder that stays full or write-protected costs at
+// most a handful of messages per picture (three, or six when the page must
+// also be put back), never a loop.
 inline constexpr int kIndexEntryAttempts = 3;
 
 // Adds the entry of a saved picture. On a file failure shows "S-HTML ERR (n)"
