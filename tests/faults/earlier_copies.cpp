@@ -32,9 +32,9 @@ std::string InfoText(int number) {
          " EDIT:97/05/24(09:00:00)NORMAL   1/60   Flash-OFF 00" + std::to_string(number);
 }
 
-std::string Pattern(std::size_t size, char seed) {
+std::string Pattern(std::size_t size, char start) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(start + i * 7);
   return bytes;
 }
 
