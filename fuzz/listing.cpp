@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "camera/picture_record.h"
 #include "common/message_box.h"
 #include "common/picture_table.h"
 #include "fuzz_check.h"
-#include "pictures/picture_record.h"
 #include "scripted_camera.h"
 
 namespace {

@@ -4,7 +4,7 @@
 //   byte 0  the cell number (0 and 111 to 255 are no cells)
 //   rest    the block data: the first bytes of the camera file
 
-#include "pictures/picture_record.h"
+#include "camera/picture_record.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "camera/commands.h"
 #include "camera/directory.h"
+#include "camera/picture_record.h"
 #include "camera/session.h"
 #include "common/debug_output.h"
-#include "pictures/picture_record.h"
 
 namespace tovrex {
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "camera/picture_record.h"
 #include "common/file_errors.h"
 #include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
-#include "pictures/picture_record.h"
 #include "support/counting_event_pump.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pictures/picture_record.h"
+#include "camera/picture_record.h"
 
 namespace tovrex {
 namespace {

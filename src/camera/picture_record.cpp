@@ -1,4 +1,4 @@
-#include "pictures/picture_record.h"
+#include "camera/picture_record.h"
 
 #include <algorithm>
 #include <array>
