@@ -53,13 +53,9 @@ class CountingMessages final : public tovrex::MessageSink {
   int shown = 0;
 };
 
-class RecordingView final : public tovrex::DownloadView {
+class RecordingView final : public tovrex::DownloadObserver {
  public:
-  void ShowProgressLabels() override {}
-  void SetOutputFileCaption(const std::string&) override {}
-  void SetStatusCaption(const std::string&) override {}
-  void DownloadProgress(int, std::int64_t, std::int32_t) override {}
-  void MarkCellCopied(int cell) override { copied.push_back(cell); }
+  void PictureSaved(const tovrex::SavedPicture& saved) override { copied.push_back(saved.cell); }
   std::vector<int> copied;
 };
 

@@ -28,16 +28,12 @@ class CountingMessages final : public tovrex::MessageSink {
   int shown = 0;
 };
 
-class RecordingView final : public tovrex::ListingView {
+class RecordingView final : public tovrex::ListingObserver {
  public:
-  void BeginListing() override { ++begun; }
-  void ShowListedCell(int cell, bool selected) override {
-    cells.push_back(cell);
-    allSelected = allSelected && selected;
-  }
+  void ListingStarted() override { ++begun; }
+  void PictureFound(int cell, int) override { cells.push_back(cell); }
   int begun = 0;
   std::vector<int> cells;
-  bool allSelected = true;
 };
 
 }  // namespace
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::PictureTable pictures;
   CountingMessages messages;
   RecordingView view;
-  tovrex::ListingContext context{camera.link, pictures, 0, 15, 1, messages, view};
+  tovrex::ListingContext context{camera.link, pictures, 15, 1, messages, view};
 
   const tovrex::ResultCode result = tovrex::FetchPictureList(context);
 
@@ -66,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(false, "a listing gives the result of a camera failure");
   }
   FUZZ_CHECK(view.begun <= 1, "the listing begins once");
-  FUZZ_CHECK(view.allSelected, "a full copy lists its cells selected");
   int previous = 0;
   for (const int cell : view.cells) {
     FUZZ_CHECK(cell == previous + 1, "cells turn visible in order, without a gap");

@@ -23,17 +23,29 @@ ResultCode ListPictures(ListingContext& c) {
   if (r != ResultOk) return r;
 
   int shortReplies = 0;
-  c.view.BeginListing();
-  for (int i = 1; i < kCellCount && c.pictures.PictureNumber[i] != kNoPicture; ++i) {
-    const std::string path = PicturePath(c.pictures.PictureNumber[i]);
+  c.observer.ListingStarted();
+  // Cells stay consecutive: an entry whose file the camera does not have is
+  // passed over and gets no cell, so the entries after it move up.
+  int cell = 1;
+  for (int entry = 1; entry < kCellCount && c.pictures.PictureNumber[entry] != kNoPicture;
+       ++entry) {
+    const int number = c.pictures.PictureNumber[entry];
+    const std::string path = PicturePath(number);
     DebugLine(path);
     r = c.link.SendCommand(cmdQueryFile(path), c.dataTimeout);
     if (r != ResultOk) return r;
     if (c.link.ReplyFrame().size() < kFileFoundReplyLength) {
-      if (SaysNoSuchFile(c.link)) break;
+      if (SaysNoSuchFile(c.link)) {
+        DebugLine("no file for picture " + std::to_string(number) + ": passed over");
+        c.pictures.PictureNumber[entry] = kNoPicture;
+        c.observer.PictureMissing(number);
+        continue;
+      }
       if (++shortReplies > kShortRepliesTolerated) return ResultTooManyShortReplies;
     }
-    c.view.ShowListedCell(i, c.copyMode == 0);
+    c.pictures.PictureNumber[cell] = number;
+    if (cell != entry) c.pictures.PictureNumber[entry] = kNoPicture;
+    c.observer.PictureFound(cell, number);
 
     r = c.link.SendCommand(cmdGetStatus(), c.dataTimeout);
     if (r != ResultOk) return r;
@@ -43,11 +55,13 @@ ResultCode ListPictures(ListingContext& c) {
     if (r != ResultOk) return r;
     const auto data = BlockDataOf(c.link.ReplyFrame());
     if (!data.empty()) {
-      r = DecodePictureRecord(Bytes(data.begin(), data.end()), i, c.pictures);
+      r = DecodePictureRecord(Bytes(data.begin(), data.end()), cell, c.pictures);
       if (r != ResultOk) return r;
     }
     r = c.link.SendCommand(cmdCloseFile(), kSessionTimeout);
     if (r != ResultOk) return r;
+    c.observer.PictureListed(cell);
+    ++cell;
     c.link.Pump().ProcessEvents();
   }
   return ResultOk;

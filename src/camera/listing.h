@@ -1,8 +1,10 @@
 #pragma once
 // The listing phase of a camera run: session start, directory, and for every
 // picture the file query and one 160-byte read whose picture record is
-// decoded. Cells turn visible through ListingView, so this layer knows
-// nothing of how cells are kept or drawn.
+// decoded. A directory entry whose file the camera does not have is passed
+// over; the pictures after it are still listed, in the cells that follow
+// without a gap. What it finds is reported to a ListingObserver, so this layer
+// knows nothing of how cells are kept or drawn.
 
 #include "common/message_box.h"
 #include "common/picture_table.h"
@@ -11,31 +13,36 @@
 
 namespace tovrex {
 
-class ListingView {
+// What a listing reports while it runs. Every report does nothing by default.
+class ListingObserver {
  public:
-  virtual ~ListingView() = default;
-  // The pictures are about to be listed: nothing is counted for copying yet.
-  virtual void BeginListing() = 0;
-  // Cell `cell` holds a picture: it becomes visible, selected (cyan) or not
-  // (grey) as its first colour.
-  virtual void ShowListedCell(int cell, bool selected) = 0;
+  virtual ~ListingObserver() = default;
+  // The pictures are about to be listed.
+  virtual void ListingStarted() {}
+  // The camera has the file of the picture of cell `cell`; its record is
+  // read next.
+  virtual void PictureFound(int /*cell*/, int /*pictureNumber*/) {}
+  // The record of cell `cell` has been read: its information text and file
+  // size are in the picture table (kept from before when the camera sent no
+  // data for it).
+  virtual void PictureListed(int /*cell*/) {}
+  // A directory entry whose file the camera does not have: it gets no cell.
+  virtual void PictureMissing(int /*pictureNumber*/) {}
 };
 
 struct ListingContext {
   CameraLink& link;
   PictureTable& pictures;
-  int copyMode;     // 0 full copy (cells start selected), 1 selective copy
   int dataTimeout;  // seconds, for every data command
   int uiLanguage;   // language of the failure message
   MessageSink& messages;
-  ListingView& view;
+  ListingObserver& observer;
 };
 
 // Short query replies without the no-such-file mark that a listing passes over.
 inline constexpr int kShortRepliesTolerated = 5;
 
-// Result 0 when the listing ended normally (also at a picture the camera says
-// it does not have), else the failure's code after ShowLinkError showed it.
+// Result 0 when the listing ended normally, else the failure's code after ShowLinkError showed it.
 // The camera file of a failed picture is left to the caller's session end.
 ResultCode FetchPictureList(ListingContext& context);
 

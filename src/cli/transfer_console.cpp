@@ -104,6 +104,13 @@ void TransferConsole::PictureSkipped(int cell) {
   std::fflush(out_);
 }
 
+void TransferConsole::PictureMissing(int pictureNumber) {
+  EndProgressLine();
+  std::fprintf(stderr, "%s %d: %s\n", Text(TextId::CliPicture, language_).c_str(), pictureNumber,
+               Text(TextId::CliNoFileForPicture, language_).c_str());
+  std::fflush(stderr);
+}
+
 void TransferConsole::EndProgram() {
   EndProgressLine();
   std::fflush(stdout);

@@ -50,6 +50,7 @@ class TransferConsole final : public TransferView {
   void ProcessEvents() override { pump_.ProcessEvents(); }
   void DownloadProgress(int cell, std::int64_t received, std::int32_t expected) override;
   void PictureSkipped(int cell) override;
+  void PictureMissing(int pictureNumber) override;
 
  private:
   void Announce(int cell);

@@ -101,6 +101,9 @@ constexpr Pair kTexts[] = {
   {TextId::CliNotOnCamera, "カメラにないセルです: ", "not on the camera: cell "},
   {TextId::CliMissingOnCamera, "カメラにこの画像がなくなっていたため飛ばしました",
    "skipped: the camera no longer has this picture"},
+  {TextId::CliPicture, "画像", "picture"},
+  {TextId::CliNoFileForPicture, "カメラにこの画像のファイルがありません",
+   "the camera has no file for it"},
 };
 // clang-format on
 
@@ -137,12 +140,24 @@ const std::string& Text(TextId id, Language language) {
 std::string LinkErrorMessage(ResultCode code, Language language) {
   std::string text;
   switch (code) {
-    case ResultTimeout: text = Text(TextId::LinkTimeout, language); break;
-    case ResultChecksum: text = Text(TextId::LinkChecksum, language); break;
-    case ResultPortError: text = Text(TextId::LinkPortError, language); break;
-    case ResultLength: text = Text(TextId::LinkLength, language); break;
-    case ResultHeader: text = Text(TextId::LinkHeader, language); break;
-    case ResultCancelled: text = Text(TextId::LinkCancelled, language); break;
+    case ResultTimeout:
+      text = Text(TextId::LinkTimeout, language);
+      break;
+    case ResultChecksum:
+      text = Text(TextId::LinkChecksum, language);
+      break;
+    case ResultPortError:
+      text = Text(TextId::LinkPortError, language);
+      break;
+    case ResultLength:
+      text = Text(TextId::LinkLength, language);
+      break;
+    case ResultHeader:
+      text = Text(TextId::LinkHeader, language);
+      break;
+    case ResultCancelled:
+      text = Text(TextId::LinkCancelled, language);
+      break;
     default:
       text = language == Language::Japanese
                  ? "不明なエラー。コード= " + std::to_string(code) + " です"
@@ -177,17 +192,27 @@ std::string DriveCheckErrorMessage(int failureNumber) {
 
 std::string FileErrorText(int failureNumber, Language language) {
   switch (failureNumber) {
-    case FailDeviceUnavailable: return Text(TextId::FileDeviceUnavailable, language);
-    case FailDiskNotReady: return Text(TextId::FileDiskNotReady, language);
-    case FailDeviceIo: return Text(TextId::FileDeviceIo, language);
-    case FailDiskFull: return Text(TextId::FileDiskFull, language);
+    case FailDeviceUnavailable:
+      return Text(TextId::FileDeviceUnavailable, language);
+    case FailDiskNotReady:
+      return Text(TextId::FileDiskNotReady, language);
+    case FailDeviceIo:
+      return Text(TextId::FileDeviceIo, language);
+    case FailDiskFull:
+      return Text(TextId::FileDiskFull, language);
     case FailBadFileName:
-    case FailBadFileNameOrNumber: return Text(TextId::FileBadName, language);
-    case FailPathNotFound: return Text(TextId::FilePathNotFound, language);
-    case FailBadFileMode: return Text(TextId::FileBadMode, language);
-    case FailFileAlreadyOpen: return Text(TextId::FileAlreadyOpen, language);
-    case FailInputPastEnd: return Text(TextId::FileInputPastEnd, language);
-    default: return "File Error [" + std::to_string(failureNumber) + "]";
+    case FailBadFileNameOrNumber:
+      return Text(TextId::FileBadName, language);
+    case FailPathNotFound:
+      return Text(TextId::FilePathNotFound, language);
+    case FailBadFileMode:
+      return Text(TextId::FileBadMode, language);
+    case FailFileAlreadyOpen:
+      return Text(TextId::FileAlreadyOpen, language);
+    case FailInputPastEnd:
+      return Text(TextId::FileInputPastEnd, language);
+    default:
+      return "File Error [" + std::to_string(failureNumber) + "]";
   }
 }
 

@@ -15,10 +15,10 @@ Language LanguageOf(int uiLanguage);
 
 enum class TextId {
   // Message boxes without a title of their own, and fixed titles.
-  DefaultTitle,         // "TOVREX"
-  InstanceTitle,        // "KORVEL"
-  MainWindowTitle,      // "KORVEL V0.80"
-  FileErrorTitle,       // "File Error"
+  DefaultTitle,     // "TOVREX"
+  InstanceTitle,    // "KORVEL"
+  MainWindowTitle,  // "KORVEL V0.80"
+  FileErrorTitle,   // "File Error"
   // Camera link results (the line after "**E20**").
   LinkTimeout,
   LinkChecksum,
@@ -27,8 +27,8 @@ enum class TextId {
   LinkHeader,
   LinkCancelled,
   // Start-up, port and copy-start failures.
-  AlreadyStarted,       // the whole **E00** text, both languages in one
-  CantOpenPort,         // the whole **E01** text
+  AlreadyStarted,  // the whole **E00** text, both languages in one
+  CantOpenPort,    // the whole **E01** text
   // Main window captions.
   fraPort,
   lblPort,
@@ -56,8 +56,8 @@ enum class TextId {
   lblC3Heading,
   lblC4,
   lblC5,
-  lblFree,       // lblC2 of the space frame
-  lblTotSize,    // lblC3 of the space frame
+  lblFree,     // lblC2 of the space frame
+  lblTotSize,  // lblC3 of the space frame
   cmdSelectAll,
   cmdCancelAll,
   FinishedAll,        // "すべて読み込み終了" / "Finished!"
@@ -99,6 +99,8 @@ enum class TextId {
   CliFailed,            // "failed"
   CliNotOnCamera,       // a cell of --select that the camera does not have
   CliMissingOnCamera,   // a listed picture the camera no longer has
+  CliPicture,           // "picture", before a camera picture number
+  CliNoFileForPicture,  // a directory entry whose file the camera does not have
   Count
 };
 

@@ -1,9 +1,5 @@
 #include "pictures/download.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-
 #include "camera/commands.h"
 #include "camera/directory.h"
 #include "camera/session.h"
@@ -27,18 +23,11 @@ constexpr std::size_t kFileFoundReplyLength = 10;
 // counts as a length mismatch.
 constexpr std::int64_t kLargestCameraFile = 0xFFFFFF + 124;
 
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 class Download {
  public:
   Download(DownloadContext& c, int cell) : c_(c), cell_(cell) {}
 
   ResultCode Run() {
-    c_.view.ShowProgressLabels();
     c_.dataTimeout = kDownloadTimeout;
     const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
     const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
@@ -107,7 +96,11 @@ class Download {
       WritePicturePage(c_.outputFolder, c_.outputFileName, info);
       AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
     }
-    c_.view.MarkCellCopied(cell_);
+    SavedPicture saved;
+    saved.cell = cell_;
+    saved.file = c_.outputFileName;
+    if (c_.htmlOutput) saved.page = PageNameOf(c_.outputFileName);
+    c_.observer.PictureSaved(saved);
     return ResultOk;
   }
 
@@ -123,7 +116,7 @@ class Download {
 
   void ShowName(const std::string& name) {
     c_.outputFileName = name;
-    c_.view.SetOutputFileCaption(" " + UpperCase(name) + " ");
+    c_.observer.OutputNamed(cell_, name);
   }
 
   // A new name per attempt; a name already in the folder gets the first free
@@ -139,11 +132,7 @@ class Download {
   }
 
   void ShowProgress(std::int64_t received, std::int32_t expected) {
-    if (expected != 0) {
-      const double percent = static_cast<double>(received) / expected * 100;
-      c_.view.SetStatusCaption(std::to_string(static_cast<long long>(std::floor(percent))) + "%");
-    }
-    c_.view.DownloadProgress(cell_, received, expected);
+    c_.observer.BytesDone(cell_, received, expected);
   }
 
   // The partial file goes first, so that nothing of it is left while the

@@ -13,20 +13,26 @@
 
 namespace tovrex {
 
-// What a download shows and changes outside itself.
-class DownloadView {
+// A picture saved by a download.
+struct SavedPicture {
+  int cell = 0;
+  std::string file;  // name of the picture file, without folder
+  std::string page;  // name of its page; empty when HTML output is off
+};
+
+// What a download reports while it runs, in the system's own terms; how it
+// is shown is the front end's affair. Every report does nothing by default.
+class DownloadObserver {
  public:
-  virtual ~DownloadView() = default;
-  // lblOutFile and lblStatus become visible.
-  virtual void ShowProgressLabels() = 0;
-  // " 75NE07K.JPG ": the file being written.
-  virtual void SetOutputFileCaption(const std::string& caption) = 0;
-  // "57%": the progress of the picture.
-  virtual void SetStatusCaption(const std::string& caption) = 0;
-  // Bytes written so far of the expected size, once per block.
-  virtual void DownloadProgress(int cell, std::int64_t received, std::int32_t expected) = 0;
-  // The picture is saved: the cell is no longer pending and turns grey.
-  virtual void MarkCellCopied(int cell) = 0;
+  virtual ~DownloadObserver() = default;
+  // An attempt writes the picture under `file` (name without folder). A
+  // repeated attempt after a length mismatch gets a new name; so does a file
+  // whose name another program took before it was complete.
+  virtual void OutputNamed(int /*cell*/, const std::string& /*file*/) {}
+  // Bytes of the camera file received so far in this attempt, once per block.
+  virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
+  // The picture is saved, with its page and index entry when HTML output is on.
+  virtual void PictureSaved(const SavedPicture& /*saved*/) {}
 };
 
 struct DownloadContext {
@@ -40,7 +46,7 @@ struct DownloadContext {
   std::string& outputFileName;  // the name (without folder) written last
   Clock& clock;
   MessageSink& messages;
-  DownloadView& view;
+  DownloadObserver& observer;
 };
 
 inline constexpr int kDownloadTimeout = 5;

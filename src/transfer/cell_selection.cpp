@@ -50,10 +50,11 @@ void TransferModel::ApplyTransferCaptions() {
   caption({Control::cmdCancelAll}, TextId::cmdCancelAll);
 }
 
-void TransferModel::BeginListing() { totalCopySize_ = 0; }
+void TransferModel::ListingStarted() { totalCopySize_ = 0; }
 
-void TransferModel::ShowListedCell(int cell, bool selected) {
+void TransferModel::PictureFound(int cell, int /*pictureNumber*/) {
   if (cell < 1 || cell > kCellCount) return;
+  const bool selected = setup_.copyMode == 0;
   cells_[cell].shown = true;
   cells_[cell].colour = selected ? CellColour::Cyan : CellColour::Grey;
   view_.SetVisible({Control::lblP, cell}, true);

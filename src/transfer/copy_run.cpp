@@ -1,4 +1,8 @@
 // The listing and the copy loop, and what a download shows in the window.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
 #include "camera/listing.h"
 #include "common/texts.h"
 #include "photoindex/index_page.h"
@@ -8,8 +12,7 @@
 namespace tovrex {
 
 ResultCode TransferModel::RunListing() {
-  ListingContext context{link_,     pictures_, setup_.copyMode, dataTimeout_, settings_.UiLanguage,
-                         messages_, *this};
+  ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   listingResult_ = FetchPictureList(context);
   return listingResult_;
 }
@@ -26,6 +29,8 @@ ResultCode TransferModel::CopySelectedPictures() {
     const Cell& cell = cells_[i];
     if (cell.shown && cell.colour == CellColour::Cyan) {
       ShowPictureInfo(i);
+      SetVisible(Control::lblOutFile, true);
+      SetVisible(Control::lblStatus, true);
       DownloadContext context{link_,
                               pictures_,
                               settings_.OutputFolder,
@@ -65,24 +70,24 @@ bool TransferModel::AnyPicturePending() {
   return false;
 }
 
-void TransferModel::ShowProgressLabels() {
-  SetVisible(Control::lblOutFile, true);
-  SetVisible(Control::lblStatus, true);
+void TransferModel::OutputNamed(int /*cell*/, const std::string& file) {
+  std::string caption = file;
+  std::transform(caption.begin(), caption.end(), caption.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  view_.SetCaption({Control::lblOutFile}, " " + caption + " ");
 }
 
-void TransferModel::SetOutputFileCaption(const std::string& caption) {
-  view_.SetCaption({Control::lblOutFile}, caption);
-}
-
-void TransferModel::SetStatusCaption(const std::string& caption) {
-  view_.SetCaption({Control::lblStatus}, caption);
-}
-
-void TransferModel::DownloadProgress(int cell, std::int64_t received, std::int32_t expected) {
+void TransferModel::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
+  if (expected != 0) {
+    const double percent = static_cast<double>(received) / expected * 100;
+    view_.SetCaption({Control::lblStatus},
+                     std::to_string(static_cast<long long>(std::floor(percent))) + "%");
+  }
   view_.DownloadProgress(cell, received, expected);
 }
 
-void TransferModel::MarkCellCopied(int cell) {
+void TransferModel::PictureSaved(const SavedPicture& saved) {
+  const int cell = saved.cell;
   cells_[cell].pending = false;
   cells_[cell].colour = CellColour::Grey;
   DrawCell(cell);

@@ -45,7 +45,7 @@ inline constexpr std::int32_t kFreeSpaceMargin = 400;
 // Bytes of the picture page and the index entry of one picture.
 inline constexpr std::int32_t kHtmlBytesPerPicture = 410;
 
-class TransferModel : private ListingView, private DownloadView {
+class TransferModel : private ListingObserver, private DownloadObserver {
  public:
   // `link`, `pictures`, `settings`, `view`, `messages` and `clock` must
   // outlive the model. The port of `link` is open; the model closes it.
@@ -102,15 +102,14 @@ class TransferModel : private ListingView, private DownloadView {
     TransferModel& m_;
   };
 
-  // ListingView
-  void BeginListing() override;
-  void ShowListedCell(int cell, bool selected) override;
-  // DownloadView
-  void ShowProgressLabels() override;
-  void SetOutputFileCaption(const std::string& caption) override;
-  void SetStatusCaption(const std::string& caption) override;
-  void DownloadProgress(int cell, std::int64_t received, std::int32_t expected) override;
-  void MarkCellCopied(int cell) override;
+  // ListingObserver
+  void ListingStarted() override;
+  void PictureFound(int cell, int pictureNumber) override;
+  void PictureMissing(int pictureNumber) override { view_.PictureMissing(pictureNumber); }
+  // DownloadObserver
+  void OutputNamed(int cell, const std::string& file) override;
+  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
+  void PictureSaved(const SavedPicture& saved) override;
 
   void LoadSteps();
   void LayoutTransferWindow();

@@ -85,6 +85,8 @@ class TransferView {
                                 std::int32_t /*expected*/) {}
   // The copy loop passes over a selected cell that is red (no free space).
   virtual void PictureSkipped(int /*cell*/) {}
+  // The listing passed over a directory entry without a file on the camera.
+  virtual void PictureMissing(int /*pictureNumber*/) {}
 };
 
 }  // namespace tovrex

@@ -14,19 +14,23 @@ namespace {
 using testing::MakeCameraFile;
 using testing::MakeDirectory;
 
-class RecordingCells final : public ListingView {
+class RecordingCells final : public ListingObserver {
  public:
-  void BeginListing() override { ++begun; }
-  void ShowListedCell(int cell, bool selected) override { shown.push_back({cell, selected}); }
+  void ListingStarted() override { ++begun; }
+  void PictureFound(int cell, int) override { shown.push_back(cell); }
+  void PictureListed(int cell) override { listed.push_back(cell); }
+  void PictureMissing(int number) override { missing.push_back(number); }
 
   int begun = 0;
-  std::vector<std::pair<int, bool>> shown;
+  std::vector<int> shown;
+  std::vector<int> listed;
+  std::vector<int> missing;
 };
 
 class ListingTest : public ::testing::Test {
  protected:
-  ResultCode List(int copyMode = 1, int language = 1) {
-    ListingContext c{link, table, copyMode, 15, language, messages, cells};
+  ResultCode List(int language = 1) {
+    ListingContext c{link, table, 15, language, messages, cells};
     return FetchPictureList(c);
   }
   // Commands after the session start (reset, close, identify, path, status).
@@ -58,7 +62,8 @@ TEST_F(ListingTest, TwoPicturesEachQueriedAndReadOnce) {
   EXPECT_EQ(std::vector<std::string>(c.begin(), c.begin() + 5), perPicture3);
   EXPECT_EQ(c[5], "query /PIC_CAM/PIC00000/PSN00004.PMP");
   EXPECT_EQ(cells.begun, 1);
-  EXPECT_EQ(cells.shown, (std::vector<std::pair<int, bool>>{{1, false}, {2, false}}));
+  EXPECT_EQ(cells.shown, (std::vector<int>{1, 2}));
+  EXPECT_EQ(cells.listed, (std::vector<int>{1, 2}));
   EXPECT_EQ(table.PictureFileSize[1], 5000);
   EXPECT_EQ(table.PictureFileSize[2], 6000);
   EXPECT_EQ(table.PictureInfoText[2].substr(0, 18), "97/05/23(14:07:41)");
@@ -66,20 +71,21 @@ TEST_F(ListingTest, TwoPicturesEachQueriedAndReadOnce) {
   EXPECT_TRUE(messages.Shown().empty());
 }
 
-TEST_F(ListingTest, FullCopyCellsStartSelected) {
-  camera.AddPicture(1, MakeCameraFile(3000));
-  ASSERT_EQ(List(0), ResultOk);
-  EXPECT_EQ(cells.shown, (std::vector<std::pair<int, bool>>{{1, true}}));
-}
-
-TEST_F(ListingTest, MissingFileEndsTheListingNormally) {
-  camera.AddPicture(1, MakeCameraFile(3000));
-  camera.AddPicture(2, MakeCameraFile(3000));
-  camera.AddPicture(3, MakeCameraFile(3000));
+TEST_F(ListingTest, MissingFileIsPassedOverAndTheCellsStayConsecutive) {
+  // Directory 1, 2, 3, 4 with no file for 2 (and none for the last, 4).
+  for (int n = 1; n <= 4; ++n) camera.AddPicture(n, MakeCameraFile(3000 + n));
   camera.SetMissing(2);
+  camera.SetMissing(4);
   ASSERT_EQ(List(), ResultOk);
-  EXPECT_EQ(cells.shown.size(), 1u);
-  EXPECT_EQ(camera.Commands().back(), "query /PIC_CAM/PIC00000/PSN00002.PMP");
+  EXPECT_EQ(cells.shown, (std::vector<int>{1, 2}));
+  EXPECT_EQ(cells.missing, (std::vector<int>{2, 4}));
+  EXPECT_EQ(table.PictureNumber[1], 1);
+  EXPECT_EQ(table.PictureNumber[2], 3);
+  EXPECT_EQ(table.PictureNumber[3], kNoPicture);
+  EXPECT_EQ(table.PictureNumber[4], kNoPicture);
+  EXPECT_EQ(table.PictureFileSize[2], 3003);
+  EXPECT_EQ(table.PictureInfoText[2].substr(91), "002");
+  EXPECT_EQ(camera.Commands().back(), "query /PIC_CAM/PIC00000/PSN00004.PMP");
   EXPECT_TRUE(messages.Shown().empty());
 }
 
@@ -119,7 +125,7 @@ TEST_F(ListingTest, WrongRecordHeaderGivesEightWithItsMessage) {
   bad[4] = 0x11;
   camera.AddPicture(1, MakeCameraFile(3000));
   camera.AddPicture(2, bad);
-  EXPECT_EQ(List(0, 0), ResultHeader);
+  EXPECT_EQ(List(0), ResultHeader);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].text, "**E20**\r\nヘッダ読込みエラー");
   // Cells shown before the failure stay shown.
@@ -166,7 +172,7 @@ TEST_F(ListingTest, DirectoryOfTwoHundredListsOneHundredAndNine) {
   for (int n = 1; n <= 200; ++n) camera.AddPicture(n, MakeCameraFile(500));
   ASSERT_EQ(List(), ResultOk);
   ASSERT_EQ(cells.shown.size(), 109u);
-  EXPECT_EQ(cells.shown.back().first, 109);
+  EXPECT_EQ(cells.shown.back(), 109);
 }
 
 }  // namespace

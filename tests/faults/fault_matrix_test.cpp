@@ -182,12 +182,12 @@ const FaultCase kCases[] = {
      .err = "**E20**\nUnknown error.code=10\n",
      .summary = Summary(0, 1),
      .gain = {}},
-    // The listing ends at the missing file; what it listed is copied.
+    // The listing passes over the missing file; every other picture is copied.
     {.name = "missing_file",
      .camera = Camera({"--missing=2"}),
-     .err = "Finished!\n",
-     .summary = Summary(1, 0),
-     .gain = {1, 1, 1, 1}},
+     .err = "picture 2: the camera has no file for it\nFinished!\n",
+     .summary = Summary(2, 0),
+     .gain = {2, 2, 2, 1}},
     {.name = "wrong_length",
      .camera = Camera({"--wrong-length=2"}),
      .status = 5,

@@ -42,13 +42,14 @@ TEST_F(ListingEmulatorTest, RecordStraddlingTwoBlocksIsReadWhole) {
   EXPECT_EQ(directoryReads, 8);
 }
 
-TEST_F(ListingEmulatorTest, MissingFileEndsTheListing) {
+TEST_F(ListingEmulatorTest, MissingFileIsPassedOver) {
   Start({"--pictures", "4", "--missing=3"});
   TransferModel& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultOk);
-  EXPECT_TRUE(m.CellAt(2).shown);
-  EXPECT_FALSE(m.CellAt(3).shown);
+  EXPECT_TRUE(m.CellAt(3).shown);
+  EXPECT_FALSE(m.CellAt(4).shown);
+  EXPECT_EQ(m.Pictures().PictureNumber[3], 4);
   EXPECT_FALSE(m.Closed());
   EXPECT_TRUE(messages.Shown().empty());
 }

@@ -23,23 +23,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MakeCameraFile;
 
-class RecordingDownloadView final : public DownloadView {
+class RecordingDownloadView final : public DownloadObserver {
  public:
-  void ShowProgressLabels() override { ++labelsShown; }
-  void SetOutputFileCaption(const std::string& c) override { fileCaptions.push_back(c); }
-  void SetStatusCaption(const std::string& c) override { statusCaptions.push_back(c); }
-  void DownloadProgress(int, std::int64_t received, std::int32_t) override {
+  void OutputNamed(int, const std::string& file) override { names.push_back(file); }
+  void BytesDone(int, std::int64_t received, std::int32_t) override {
     progress.push_back(received);
     if (onProgress) onProgress(received);
   }
-  void MarkCellCopied(int cell) override {
-    copied.push_back(cell);
+  void PictureSaved(const SavedPicture& saved) override {
+    copied.push_back(saved.cell);
+    pages.push_back(saved.page);
     if (onCopied) onCopied();
   }
 
-  int labelsShown = 0;
-  std::vector<std::string> fileCaptions;
-  std::vector<std::string> statusCaptions;
+  std::vector<std::string> names;
+  std::vector<std::string> pages;
   std::vector<std::int64_t> progress;
   std::vector<int> copied;
   std::function<void(std::int64_t)> onProgress;
@@ -128,10 +126,9 @@ TEST_F(DownloadTest, JpegFileHasTheHeaderAndTheRestOfTheCameraFile) {
   EXPECT_EQ(std::string(written.begin() + 24, written.begin() + 29), "SHOT:");
   EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
-  EXPECT_EQ(view.fileCaptions.back(), " 75NE07K.JPG ");
-  EXPECT_EQ(view.statusCaptions.back(), "100%");
+  EXPECT_EQ(view.names.back(), "75NE07K.jpg");
+  EXPECT_EQ(view.progress.back(), static_cast<std::int64_t>(cameraFile.size()));
   EXPECT_EQ(view.copied, std::vector<int>{kCell});
-  EXPECT_EQ(view.labelsShown, 1);
   EXPECT_EQ(dataTimeout, 5);
   EXPECT_TRUE(messages.Shown().empty());
   const std::vector<std::string> start{"query /PIC_CAM/PIC00000/PSN00012.PMP", "status",
@@ -154,7 +151,7 @@ TEST_F(DownloadTest, TakenNameGetsTheFirstFreeSuffixAndTheOldFileStays) {
   std::ofstream(folder / "75NE07K.jpg") << "an earlier picture";
   ASSERT_EQ(Download(), ResultOk);
   EXPECT_EQ(outputFileName, "75NE07K-1.jpg");
-  EXPECT_EQ(view.fileCaptions.back(), " 75NE07K-1.JPG ");
+  EXPECT_EQ(view.names.back(), "75NE07K-1.jpg");
   const Bytes old = ReadFile(folder / "75NE07K.jpg");
   EXPECT_EQ(std::string(old.begin(), old.end()), "an earlier picture");
   EXPECT_EQ(ReadFile(folder / "75NE07K-1.jpg").size(), cameraFile.size());
@@ -191,8 +188,7 @@ TEST_F(DownloadTest, WrongLengthThreeTimesEndsWithFiveAndNoFile) {
   });
   EXPECT_EQ(Download(), ResultLength);
   EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 3);
-  EXPECT_EQ(view.fileCaptions,
-            (std::vector<std::string>{" 75NE07K.JPG ", " 75NE07L.JPG ", " 75NE07M.JPG "}));
+  EXPECT_EQ(view.names, (std::vector<std::string>{"75NE07K.jpg", "75NE07L.jpg", "75NE07M.jpg"}));
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nInvalid data length."});
   EXPECT_TRUE(FilesIn(folder).empty());
   EXPECT_TRUE(view.copied.empty());
@@ -239,12 +235,12 @@ TEST_F(DownloadTest, CancelAfterTheLastBlockStillDeletesTheFile) {
   EXPECT_TRUE(FilesIn(folder).empty());
 }
 
-TEST_F(DownloadTest, PercentPerBlock) {
+TEST_F(DownloadTest, ProgressPerBlock) {
   table.PictureFileSize[kCell] = 1000;
   Use(MakeCameraFile(1000));
   camera.SetMaxBlock(512);
   ASSERT_EQ(Download(), ResultOk);
-  EXPECT_EQ(view.statusCaptions, (std::vector<std::string>{"51%", "100%"}));
+  EXPECT_EQ(view.progress, (std::vector<std::int64_t>{512, 1000}));
 }
 
 TEST_F(DownloadTest, FirstReplyWithoutDataIsNotConverted) {
