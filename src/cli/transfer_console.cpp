@@ -43,8 +43,10 @@ void TransferConsole::SetCaption(ControlRef control, const std::string& caption)
       if (runStarted_ && !spaceShown_) {
         spaceShown_ = true;
         EndProgressLine();
-        std::fprintf(out_, "%s %s %s, %s %s %s\n", Text(TextId::lblFree, language_).c_str(),
-                     freeCaption_.c_str(), Text(TextId::CliBytes, language_).c_str(),
+        const bool unknown = freeCaption_ == Text(TextId::FreeSpaceUnknown, language_);
+        std::fprintf(out_, "%s %s%s%s, %s %s %s\n", Text(TextId::lblFree, language_).c_str(),
+                     freeCaption_.c_str(), unknown ? "" : " ",
+                     unknown ? "" : Text(TextId::CliBytes, language_).c_str(),
                      Text(TextId::lblTotSize, language_).c_str(), caption.c_str(),
                      Text(TextId::CliBytes, language_).c_str());
         std::fflush(out_);

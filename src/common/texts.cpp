@@ -58,6 +58,7 @@ constexpr Pair kTexts[] = {
   {TextId::lblC5, "ｻｲｽﾞ", "Size"},
   {TextId::lblFree, "空き", "Free"},
   {TextId::lblTotSize, "ｺﾋﾟｰｻｲｽﾞ", "Tot.Size"},
+  {TextId::FreeSpaceUnknown, "不明", "unknown"},
   {TextId::cmdSelectAll, "全て選択", "Select All"},
   {TextId::cmdCancelAll, "全て解除", "Release All"},
   {TextId::FinishedAll, "すべて読み込み終了", "Finished!"},

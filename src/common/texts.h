@@ -56,8 +56,9 @@ enum class TextId {
   lblC3Heading,
   lblC4,
   lblC5,
-  lblFree,     // lblC2 of the space frame
-  lblTotSize,  // lblC3 of the space frame
+  lblFree,           // lblC2 of the space frame
+  lblTotSize,        // lblC3 of the space frame
+  FreeSpaceUnknown,  // shown for a free space that cannot be learned
   cmdSelectAll,
   cmdCancelAll,
   FinishedAll,        // "すべて読み込み終了" / "Finished!"

@@ -1,50 +1,73 @@
 #include "platform/free_space.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStorageInfo>
-#include <limits>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "common/debug_output.h"
 
 namespace tovrex {
 namespace {
 
-// The folder itself, or the closest folder above it that exists.
-QString ExistingFolder(const QString& path) {
-  if (path.isEmpty()) return {};
-  QFileInfo info(path);
-  QString current = info.absoluteFilePath();
-  while (!current.isEmpty()) {
-    QFileInfo here(current);
-    if (here.exists() && here.isDir()) return current;
-    const QString parent = QFileInfo(current).absolutePath();
-    if (parent == current) break;
-    current = parent;
-  }
-  return {};
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::int64_t FreeBytes(const QString& folder) {
-  QStorageInfo storage(folder);
-  if (!storage.isValid() || !storage.isReady()) return -1;
-  return storage.bytesAvailable();
+std::optional<FreeSpace> FreeSpaceOfFolder(const std::string& folder) {
+  struct statvfs vfs {};
+  int r = 0;
+  do {
+    r = ::statvfs(folder.c_str(), &vfs);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    DebugLine("GetDiskSpaceFree ERR(" + std::string(std::strerror(errno)) + ")");
+    return std::nullopt;
+  }
+  const unsigned long unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (unit == 0) return std::nullopt;
+  FreeSpace space;
+  space.freeBytes = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(unit);
+  space.blockSize = static_cast<std::int64_t>(vfs.f_bsize != 0 ? vfs.f_bsize : unit);
+  return space;
 }
 
 }  // namespace
 
-std::int32_t DriveFreeSpace(const std::string& folder, const std::string& fallbackFolder) {
-  DebugLine("<" + folder + ">");
-  QString existing = ExistingFolder(QString::fromStdString(folder));
-  if (existing.isEmpty()) {
-    DebugLine("GetDiskSpaceFree ERR(53)");
-    existing = ExistingFolder(QString::fromStdString(fallbackFolder));
+std::string NearestExistingFolder(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::absolute(path, error).lexically_normal();
+  if (error) return {};
+  for (;;) {
+    std::string text = current.string();
+    if (text.size() > 1 && text.back() == '/') text.pop_back();
+    if (IsFolder(text)) return text;
+    const std::filesystem::path parent = current.parent_path();
+    if (parent == current || parent.empty()) return {};
+    current = parent;
   }
-  if (existing.isEmpty()) return 0;
-  const std::int64_t free = FreeBytes(existing);
-  if (free < 0) return 0;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(free > kMax ? kMax : free);
+}
+
+std::optional<FreeSpace> DriveFreeSpace(const std::string& folder,
+                                        const std::string& fallbackFolder) {
+  DebugLine("<" + folder + ">");
+  std::string existing = NearestExistingFolder(folder);
+  if (existing.empty()) {
+    DebugLine("GetDiskSpaceFree ERR(53)");
+    existing = NearestExistingFolder(fallbackFolder);
+  }
+  if (existing.empty()) return std::nullopt;
+  return FreeSpaceOfFolder(existing);
+}
+
+std::int64_t InWholeBlocks(std::int64_t size, std::int64_t blockSize) {
+  if (size <= 0) return 0;
+  if (blockSize <= 1) return size;
+  return (size + blockSize - 1) / blockSize * blockSize;
 }
 
 }  // namespace tovrex

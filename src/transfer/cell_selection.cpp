@@ -5,6 +5,7 @@
 
 #include "common/texts.h"
 #include "transfer/picture_info.h"
+#include "transfer/space_need.h"
 #include "transfer/transfer_model.h"
 
 namespace tovrex {
@@ -75,20 +76,28 @@ void TransferModel::UpdateCopyTotals() {
   if (closed_) return;
   HandlerScope scope(*this);
   SetVisible(Control::fraSpace, true);
-  const std::int32_t freeSpace = setup_.freeSpace(settings_.OutputFolder);
-  freeDiskSpace_ = freeSpace;
-  view_.SetCaption({Control::lblSpace}, std::to_string(freeSpace));
+  const std::optional<FreeSpace> free = setup_.freeSpace(settings_.OutputFolder);
+  freeDiskSpace_ = free;
+  view_.SetCaption({Control::lblSpace},
+                   free ? std::to_string(free->freeBytes)
+                        : Text(TextId::FreeSpaceUnknown, LanguageOf(settings_.UiLanguage)));
   // The sum is this call's own: a nested call (a click while this one lets
   // events run) computes its own from scratch, and the one finishing last
-  // sets the total.
+  // sets the total. The total shown counts the bytes to copy; the test
+  // against the free space counts what the file system will really take.
   std::int64_t total = 0;
   const std::int64_t perPicture = setup_.htmlOutput ? kHtmlBytesPerPicture : 0;
+  SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
+                 setup_.htmlOutput ? IndexPageBytes(settings_.OutputFolder) : 0);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     Cell& cell = cells_[i];
     if (cell.pending && cell.colour != CellColour::Grey) {
       total += pictures_.PictureFileSize[i] + perPicture;
+      need.Add(pictures_.PictureFileSize[i], pictures_.PictureInfoText[i]);
     }
-    if (total + kFreeSpaceMargin > freeSpace) {
+    // Only a known shortage marks a cell; an unknown free space lets the
+    // copy go ahead, and a full disk is still caught while writing.
+    if (free && need.Bytes() + kFreeSpaceMargin > free->freeBytes) {
       if (cell.colour == CellColour::Cyan) SetCellColour(i, CellColour::Red);
       view_.Beep();
     } else if (cell.colour == CellColour::Red) {

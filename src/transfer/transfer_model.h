@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "camera/listing.h"
@@ -25,6 +26,7 @@
 #include "link/camera_link.h"
 #include "pictures/download.h"
 #include "platform/clock.h"
+#include "platform/free_space.h"
 #include "transfer/cell.h"
 #include "transfer/transfer_view.h"
 
@@ -34,15 +36,17 @@ struct TransferSetup {
   int copyMode = 0;           // 0 full copy, 1 selective copy
   bool htmlOutput = false;    // chkHTML both enabled and ticked
   std::string programFolder;  // free space counts here when the output folder is gone
-  // Free bytes of the volume of a folder; DriveFreeSpace when empty.
-  std::function<std::int32_t(const std::string& folder)> freeSpace;
+  // Free space of the file system of a folder (nothing when it cannot be
+  // learned); DriveFreeSpace when empty.
+  std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
 };
 
 // Reply time-out of the listing, set whenever the window loads.
 inline constexpr int kListingTimeout = 15;
 // Free bytes that must remain beside the pictures to copy.
 inline constexpr std::int32_t kFreeSpaceMargin = 400;
-// Bytes of the picture page and the index entry of one picture.
+// Bytes of the picture page and the index entry of one picture, as the total
+// to copy counts them.
 inline constexpr std::int32_t kHtmlBytesPerPicture = 410;
 
 class TransferModel : private ListingObserver, private DownloadObserver {
@@ -77,7 +81,8 @@ class TransferModel : private ListingObserver, private DownloadObserver {
   bool TransferBusy() const { return transferBusy_; }
   int DataTimeout() const { return dataTimeout_; }
   std::int32_t TotalCopySize() const { return totalCopySize_; }
-  std::int32_t FreeDiskSpace() const { return freeDiskSpace_; }
+  // Free space of the output folder at the last totals; nothing when unknown.
+  const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
   const std::string& OutputFileName() const { return outputFileName_; }
   const PictureTable& Pictures() const { return pictures_; }
   // Result of the listing (0 until it failed) and of the last copy run.
@@ -142,7 +147,7 @@ class TransferModel : private ListingObserver, private DownloadObserver {
   bool transferBusy_ = false;
   int dataTimeout_ = kListingTimeout;
   std::int32_t totalCopySize_ = 0;
-  std::int32_t freeDiskSpace_ = 0;
+  std::optional<FreeSpace> freeDiskSpace_;
   std::string outputFileName_;
   std::string fileDirCaption_;
   ResultCode listingResult_ = ResultOk;

@@ -277,16 +277,17 @@ const FaultCase kCases[] = {
      .gain = {}},
 
     // The disk and the folder during an index update. The page of 70 KB
-    // does not fit beside itself once the pictures are in: every entry is
-    // given up after its three tries, the page staying as it was.
+    // does not fit beside itself: the free-space test counts its new copy,
+    // so no picture is copied that could not get its entry; the run's
+    // separator fails, the page staying as it was.
     {.name = "disk_full_in_an_index_update",
      .disk = DiskKind::SmallTmpfs,
      .diskBytes = 160 << 10,
      .ownText = 70 << 10,
-     .status = 0,
-     .err = Times(9, "S-HTML ERR (61)\n") + "Separate ERR (61)\nFinished!\n",
-     .summary = Summary(3, 0),
-     .gain = {3, 3, 0, 0}},
+     .status = 74,
+     .err = "Separate ERR (61)\n",
+     .summary = "Summary: copied 0, skipped 3, failed 0, 0 bytes, ",
+     .gain = {0, 0, 0, 0}},
     // The page is big, so that the update is still copying when it is stopped.
     {.name = "folder_locked_in_an_index_update",
      .disk = DiskKind::Lockable,

@@ -48,7 +48,7 @@ TEST_F(CellModelTest, RunningSumMarksCellsRedFromTheFirstOverTheLimit) {
   // Cell 3 and every shown cell after it beep once.
   EXPECT_EQ(view.beeps, 3);
   EXPECT_EQ(m.TotalCopySize(), 110000);
-  EXPECT_EQ(m.FreeDiskSpace(), 100000);
+  EXPECT_EQ(m.FreeDiskSpace()->freeBytes, 100000);
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
   EXPECT_EQ(view.focus, (ControlRef{Control::cmdStartCopy}));
 
@@ -67,27 +67,55 @@ TEST_F(CellModelTest, RunningSumMarksCellsRedFromTheFirstOverTheLimit) {
 
 struct MarginCase {
   bool html;
-  std::int32_t free;
+  std::int64_t free;
+  std::int64_t block;
   std::int32_t total;
   CellColour colour;
 };
 
 class Margin : public TransferFixture, public ::testing::WithParamInterface<MarginCase> {};
 
-TEST_P(Margin, FourHundredBytesAndTheHtmlFilesEnterTheTest) {
+// The total shown counts the bytes to copy (and 410 for a page and an entry);
+// the test against the free space counts what the file system will take:
+// whole blocks, the page, the index page's growth and its new copy, and 400.
+TEST_P(Margin, TheFreeSpaceTestCountsWhatTheFilesWillTake) {
   freeSpace = GetParam().free;
+  freeSpaceBlock = GetParam().block;
   TransferModel& m = Selective({52000}, GetParam().html);
   m.CellClicked(1);
   EXPECT_EQ(m.TotalCopySize(), GetParam().total);
   EXPECT_EQ(m.CellAt(1).colour, GetParam().colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Margin,
-                         ::testing::Values(MarginCase{false, 52400, 52000,
-                                                      CellColour::Cyan},  // not over
-                                           MarginCase{false, 52399, 52000, CellColour::Red},
-                                           MarginCase{true, 52810, 52410, CellColour::Cyan},
-                                           MarginCase{true, 52809, 52410, CellColour::Red}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Margin,
+    ::testing::Values(MarginCase{false, 52400, 1, 52000, CellColour::Cyan},  // not over
+                      MarginCase{false, 52399, 1, 52000, CellColour::Red},
+                      // 52000 bytes take 13 blocks of 4096.
+                      MarginCase{false, 53648, 4096, 52000, CellColour::Cyan},
+                      MarginCase{false, 53647, 4096, 52000, CellColour::Red},
+                      // A page and an entry take more than 410 bytes.
+                      MarginCase{true, 53500, 1, 52410, CellColour::Cyan},
+                      MarginCase{true, 52810, 1, 52410, CellColour::Red},
+                      // With blocks: picture 13, page 1, index grown 1 and its copy 1.
+                      MarginCase{true, 16 * 4096 + 400, 4096, 52410, CellColour::Cyan},
+                      MarginCase{true, 16 * 4096 + 399, 4096, 52410, CellColour::Red}));
+
+TEST_F(CellModelTest, FreeSpaceThatCannotBeLearnedIsUnknownAndMarksNothing) {
+  freeSpaceUnknown = true;
+  TransferModel& m = Selective({40000, 40000});
+  m.SelectAllClicked();
+  EXPECT_FALSE(m.FreeDiskSpace().has_value());
+  EXPECT_EQ(view.Caption(Control::lblSpace), "unknown");
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
+  EXPECT_EQ(view.beeps, 0);
+  // The run goes ahead.
+  m.StartCopyClicked();
+  EXPECT_FALSE(m.CellAt(1).pending);
+  EXPECT_FALSE(m.CellAt(2).pending);
+  EXPECT_TRUE(view.skipped.empty());
+}
 
 TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
   testing::SmallTmpfs disk(256 * 1024);
@@ -95,7 +123,7 @@ TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
   realFreeSpace = true;
   settings.OutputFolder = disk.Path();
   TransferModel& m = Selective({100000, 100000, 100000});
-  EXPECT_EQ(m.FreeDiskSpace(), 256 * 1024);
+  EXPECT_EQ(m.FreeDiskSpace()->freeBytes, 256 * 1024);
   m.SelectAllClicked();
   EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
   EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
@@ -106,7 +134,7 @@ TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
   // A folder that does not exist counts with the volume above it.
   settings.OutputFolder = disk.Path() + "/not/yet";
   m.Activated();
-  EXPECT_EQ(m.FreeDiskSpace(), 256 * 1024 - 2 * 102400);
+  EXPECT_EQ(m.FreeDiskSpace()->freeBytes, 256 * 1024 - 2 * 102400);
 }
 
 TEST_F(CellModelTest, ShowPictureInfoCutsTheSixValues) {

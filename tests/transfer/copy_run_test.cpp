@@ -197,9 +197,9 @@ TEST_F(CopyRunTest, SelectiveRunOfThreeWhileOthersRemain) {
 TEST_F(CopyRunTest, RedCellIsLeftOutAndStaysSelected) {
   // The folder's volume fills as pictures are written.
   freeSpaceNow = [&] {
-    std::int32_t used = 0;
+    std::int64_t used = 0;
     for (const auto& name : Files()) {
-      used += static_cast<std::int32_t>(std::filesystem::file_size(folder / name));
+      used += static_cast<std::int64_t>(std::filesystem::file_size(folder / name));
     }
     return 7000 - used;
   };

@@ -56,7 +56,9 @@ class TransferFixture : public ::testing::Test {
     setup.programFolder = folder.string();
     if (!realFreeSpace) {
       setup.freeSpace = [this](const std::string&) {
-        return freeSpaceNow ? freeSpaceNow() : freeSpace;
+        if (freeSpaceUnknown) return std::optional<FreeSpace>();
+        return std::optional<FreeSpace>(
+            FreeSpace{freeSpaceNow ? freeSpaceNow() : freeSpace, freeSpaceBlock});
       };
     }
     model = std::make_unique<TransferModel>(link, table, settings, setup, view, messages, clock);
@@ -96,9 +98,11 @@ class TransferFixture : public ::testing::Test {
   PictureTable table;
   Settings settings;
   RecordingView view;
-  std::int32_t freeSpace = 10'000'000;
-  std::function<std::int32_t()> freeSpaceNow;  // overrides freeSpace when set
-  bool realFreeSpace = false;  // the volume of the output folder instead of both
+  std::int64_t freeSpace = 10'000'000;
+  std::int64_t freeSpaceBlock = 1;
+  bool freeSpaceUnknown = false;               // the free space cannot be learned
+  std::function<std::int64_t()> freeSpaceNow;  // overrides freeSpace when set
+  bool realFreeSpace = false;                  // the volume of the output folder instead of both
   std::filesystem::path folder;
   std::unique_ptr<TransferModel> model;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 
 #include "support/small_tmpfs.h"
 #include "ui/common/colours.h"
+#include "ui/common/fitted_number.h"
 #include "ui/main/drive_list.h"
 #include "ui/main/folder_list.h"
 #include "ui/main/folder_window_layout.h"
@@ -65,6 +67,14 @@ TEST(FolderWindowLayout, TotalsInUnitsOfWAndH) {
   }
 }
 
+TEST(FolderFreeSpace, ShortenedForms) {
+  EXPECT_EQ(ShortenedNumber(77'309'411'328, NumberKind::Bytes, 0), "77309411328");
+  EXPECT_EQ(ShortenedNumber(77'309'411'328, NumberKind::Bytes, 3), "72.0 GB");
+  EXPECT_EQ(ShortenedNumber(1'000'000'000'000'000, NumberKind::Bytes, 4), "909 TB");
+  EXPECT_EQ(ShortenedNumber(2'359'296, NumberKind::Count, 1), "2359k");
+  EXPECT_EQ(ShortenedNumber(2'359'296, NumberKind::Count, 2), "2.4M");
+}
+
 TEST(FolderFreeSpace, CountsRoundTowardsMinusInfinity) {
   EXPECT_EQ(PicturesThatFit(100000, 32768), 3);
   EXPECT_EQ(PicturesThatFit(-1, 32768), -1);
@@ -91,7 +101,7 @@ class FolderWindow : public ::testing::Test {
 };
 
 struct SpaceCase {
-  std::int32_t free;
+  std::int64_t free;
   const char* colour;  // red, yellow, normal
   int ecn, std, fin;
 };
@@ -101,9 +111,9 @@ class FolderWindowSpace : public FolderWindow, public ::testing::WithParamInterf
 TEST_P(FolderWindowSpace, FreeBytesTheirLevelAndThePicturesThatFit) {
   const SpaceCase& c = GetParam();
   std::vector<std::string> asked;
-  t.context.freeSpace = [&](const std::string& drive) {
-    asked.push_back(drive);
-    return c.free;
+  t.context.freeSpace = [&](const std::string& folder) {
+    asked.push_back(folder);
+    return std::optional<FreeSpace>(FreeSpace{c.free, 1});
   };
   FrmSetDir& w = Open();
   auto* free = Child<QLabel>(w, "lbl2");
@@ -117,9 +127,9 @@ TEST_P(FolderWindowSpace, FreeBytesTheirLevelAndThePicturesThatFit) {
                                                               : SystemWindowBackground();
   EXPECT_TRUE(free->autoFillBackground());
   EXPECT_EQ(free->palette().color(QPalette::Window), expected);
-  // The free space is that of the drive list's drive.
+  // The free space is that of the folder shown.
   ASSERT_FALSE(asked.empty());
-  EXPECT_EQ(QString::fromStdString(asked.back()), Child<DriveList>(w, "DrvOut")->Drive());
+  EXPECT_EQ(QString::fromStdString(asked.back()), Child<FolderList>(w, "DirOut")->Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,6 +139,47 @@ INSTANTIATE_TEST_SUITE_P(
                       SpaceCase{3538943, "yellow", 107, 53, 26},
                       SpaceCase{3538944, "normal", 108, 54, 27}, SpaceCase{0, "red", 0, 0, 0},
                       SpaceCase{2147483647, "normal", 65535, 32767, 16383}));
+
+TEST_F(FolderWindow, FreeSpaceOfTodaysDisksIsShownInFullOrShortenedToFit) {
+  std::int64_t free = 77'309'411'328;  // 72 GB: all digits fit the label
+  t.context.freeSpace = [&](const std::string&) {
+    return std::optional<FreeSpace>(FreeSpace{free, 4096});
+  };
+  FrmSetDir& w = Open();
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->text(), "77309411328");
+  // 2359296 ECN pictures do not fit their narrow label; they shrink.
+  EXPECT_EQ(Child<QLabel>(w, "lbl3_1")->text(), "2359k");
+  free = 1'000'000'000'000'000;  // too many digits for the label
+  ASSERT_EQ(Child<FolderList>(w, "DirOut")->SetPath(QString::fromStdString(Sub("big"))), 0);
+  const QString shortened = Child<QLabel>(w, "lbl2")->text();
+  EXPECT_TRUE(shortened.endsWith("GB") || shortened.endsWith("TB")) << shortened.toStdString();
+  EXPECT_LE(QFontMetrics(Child<QLabel>(w, "lbl2")->font()).horizontalAdvance(shortened),
+            Child<QLabel>(w, "lbl2")->contentsRect().width());
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->palette().color(QPalette::Window), SystemWindowBackground());
+}
+
+TEST_F(FolderWindow, FreeSpaceThatCannotBeLearnedIsUnknownNotZero) {
+  t.context.freeSpace = [](const std::string&) { return std::optional<FreeSpace>(); };
+  FrmSetDir& w = Open();
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->text(), "unknown");
+  EXPECT_EQ(Child<QLabel>(w, "lbl3_1")->text(), "-");
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->palette().color(QPalette::Window), SystemWindowBackground());
+}
+
+TEST_F(FolderWindow, FreeSpaceFollowsTheFolderOntoAnotherMount) {
+  // The mount table need not know the folder: its own file system counts.
+  const QString other = QString::fromStdString(Sub("other"));
+  t.context.freeSpace = [&](const std::string& folder) {
+    const bool there = folder.find("other") != std::string::npos;
+    return std::optional<FreeSpace>(FreeSpace{there ? 65536 : 4000000, 1});
+  };
+  FrmSetDir& w = Open();
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->text(), "4000000");
+  ASSERT_EQ(Child<FolderList>(w, "DirOut")->SetPath(other), 0);
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->text(), "65536");
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->palette().color(QPalette::Window), QColor(255, 0, 0));
+  EXPECT_EQ(Child<QLabel>(w, "lbl3_3")->text(), "0");
+}
 
 TEST_F(FolderWindow, LabelsOfTheEstimate) {
   FrmSetDir& w = Open();

@@ -118,7 +118,7 @@ TEST_F(SelectiveCopyWindow, ReleaseAllHidesTheStartButton) {
 TEST_F(SelectiveCopyWindow, RedCellIsLeftOutOfTheRun) {
   // 15000 bytes of room that the copied pictures use up.
   context.freeSpace = [this](const std::string&) {
-    return static_cast<std::int32_t>(15000 - static_cast<std::int64_t>(OutputBytes()));
+    return std::optional<FreeSpace>(FreeSpace{15000 - static_cast<std::int64_t>(OutputBytes()), 1});
   };
   StartCamera({"--pictures", "4", "--picture-size", "5000"});
   OpenSelective();
@@ -206,7 +206,8 @@ TEST_F(SelectiveCopyWindow, FolderLabelOpensTheFolderWindowAndActivationShowsThe
   const fs::path other = fs::path(test.Folder()) / "other";
   fs::create_directories(other);
   context.freeSpace = [other](const std::string& folder) {
-    return folder.find("other") != std::string::npos ? 111111 : 222222;
+    return std::optional<FreeSpace>(
+        FreeSpace{folder.find("other") != std::string::npos ? 111111 : 222222, 1});
   };
   StartCamera({"--pictures", "2"});
   OpenSelective();

@@ -16,10 +16,10 @@ enum class FreeSpaceLevel {
   Normal,
 };
 
-FreeSpaceLevel LevelOfFreeSpace(std::int32_t freeBytes);
+FreeSpaceLevel LevelOfFreeSpace(std::int64_t freeBytes);
 
 // The whole part of free / bytesPerPicture, the next lower whole number for a
 // negative quotient.
-std::int32_t PicturesThatFit(std::int32_t freeBytes, std::int32_t bytesPerPicture);
+std::int64_t PicturesThatFit(std::int64_t freeBytes, std::int64_t bytesPerPicture);
 
 }  // namespace tovrex

@@ -12,6 +12,7 @@
 #include "common/texts.h"
 #include "ui/common/colours.h"
 #include "ui/common/file_error_dialog.h"
+#include "ui/common/fitted_number.h"
 #include "ui/main/drive_list.h"
 #include "ui/main/folder_list.h"
 #include "ui/main/free_space_levels.h"
@@ -141,10 +142,24 @@ void FrmSetDir::ApplyFolderCaptions() {
 }
 
 void FrmSetDir::ShowFolderFreeSpace() {
-  const std::int32_t free = context_.FreeSpaceOf(drvOut_->Drive().toStdString());
-  lbl2_->setText(QString::number(free));
+  // The folder shown counts, so the figures follow it onto another mount
+  // even where the system's mount table does not cover it.
+  QString folder = dirOut_->Path();
+  if (folder.isEmpty()) folder = drvOut_->Drive();
+  const std::optional<FreeSpace> space = context_.FreeSpaceOf(folder.toStdString());
+  if (!space) {
+    const QString unknown = QString::fromStdString(
+        Text(TextId::FreeSpaceUnknown, LanguageOf(context_.settings.UiLanguage)));
+    lbl2_->setText(unknown);
+    for (QLabel* count : lbl3_) count->setText(QStringLiteral("-"));
+    SetBackground(lbl2_, LevelColour(FreeSpaceLevel::Normal));
+    return;
+  }
+  const std::int64_t free = space->freeBytes;
+  lbl2_->setText(FittedNumber(free, NumberKind::Bytes, *lbl2_));
   for (std::size_t k = 0; k < 3; ++k) {
-    lbl3_[k]->setText(QString::number(PicturesThatFit(free, kBytesPerPicture[k])));
+    lbl3_[k]->setText(
+        FittedNumber(PicturesThatFit(free, kBytesPerPicture[k]), NumberKind::Count, *lbl3_[k]));
   }
   SetBackground(lbl2_, LevelColour(LevelOfFreeSpace(free)));
 }
@@ -201,10 +216,12 @@ void FrmSetDir::FolderChange(const QString& path) {
   lblOut_->setText(path);
   lblOut_->setToolTip(path);
   const QString drive = DriveOfPath(path);
-  if (drive.isEmpty()) return;
-  driveFolders_[drive] = path;
-  // Only the list follows; this is no drive change.
-  drvOut_->SetDrive(drive);
+  if (!drive.isEmpty()) {
+    driveFolders_[drive] = path;
+    // Only the list follows; this is no drive change.
+    drvOut_->SetDrive(drive);
+  }
+  ShowFolderFreeSpace();
 }
 
 QString FrmSetDir::CurrentFolderOfDrive(const QString& drive) const {

@@ -6,7 +6,7 @@
 
 namespace tovrex {
 
-std::int32_t ProgramContext::FreeSpaceOf(const std::string& folder) const {
+std::optional<FreeSpace> ProgramContext::FreeSpaceOf(const std::string& folder) const {
   if (freeSpace) return freeSpace(folder);
   return DriveFreeSpace(folder, programFolder);
 }

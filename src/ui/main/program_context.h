@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/message_box.h"
 #include "common/settings.h"
+#include "platform/free_space.h"
 #include "ui/common/beep.h"
 #include "ui/common/layout_unit.h"
 
@@ -27,14 +29,14 @@ struct ProgramContext {
 
   MessageSink& messages;
   Beeper& beeper;
-  // Free bytes of the volume of a folder or drive; DriveFreeSpace (with
-  // programFolder as the fallback) when empty.
-  std::function<std::int32_t(const std::string& folder)> freeSpace;
+  // Free space of the file system of a folder (nothing when it cannot be
+  // learned); DriveFreeSpace (with programFolder as the fallback) when empty.
+  std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
   // Ends the program with `exitCode` once control is back in the event loop;
   // the caller returns at once after calling it.
   std::function<void(int exitCode)> endProgram;
 
-  std::int32_t FreeSpaceOf(const std::string& folder) const;
+  std::optional<FreeSpace> FreeSpaceOf(const std::string& folder) const;
   void EndProgram(int exitCode) const;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// The room a copy run needs on the output folder's file system, counted as
+// the file system counts it: every picture file and, with HTML output on,
+// every picture page in whole blocks, and the index page in whole blocks
+// both as it grows and while its new copy is written beside the old one.
+
+#include <cstdint>
+#include <string>
+
+namespace tovrex {
+
+class SpaceNeed {
+ public:
+  // `indexBytes` is the size of the folder's index page now (0 without one).
+  SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t indexBytes);
+
+  // One more picture of the run: its camera file size and information text.
+  void Add(std::int64_t fileSize, const std::string& infoText);
+  // Bytes the pictures added so far need at the most.
+  std::int64_t Bytes() const;
+
+ private:
+  bool html_;
+  std::int64_t block_;
+  std::int64_t indexBytes_;
+  std::int64_t files_ = 0;        // pictures and pages, in whole blocks
+  std::int64_t indexGrowth_ = 0;  // entries and the run's separator
+  bool any_ = false;
+};
+
+// The size of the index page in `folder`, 0 when it has none.
+std::int64_t IndexPageBytes(const std::string& folder);
+
+}  // namespace tovrex
