@@ -36,34 +36,13 @@
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_port.h"
 #include "support/emulator_process.h"
-#include "transfer/transfer_model.h"
+#include "transfer/copy_session.h"
 
 namespace {
 
 using namespace tovrex;
 
 // A transfer window nobody looks at.
-class NoWindow final : public TransferView {
- public:
-  explicit NoWindow(EventPump& pump) : pump_(pump) {}
-  void LayoutWindow(int) override {}
-  void ShowWindow() override {}
-  void SetVisible(ControlRef, bool) override {}
-  void SetCaption(ControlRef, const std::string&) override {}
-  void SetCellLook(int, CellColour, bool) override {}
-  void SetFocus(ControlRef) override {}
-  void Beep() override {}
-  void SetTimerEnabled(bool) override {}
-  void OpenFolderWindow() override {}
-  void HideMainWindow() override {}
-  void ShowMainWindow() override {}
-  void CloseWindow() override {}
-  void EndProgram() override { std::_Exit(3); }
-  void ProcessEvents() override { pump_.ProcessEvents(); }
-
- private:
-  EventPump& pump_;
-};
 
 double Now(clockid_t clock) {
   timespec t{};
@@ -164,21 +143,20 @@ Figures CopyAtRate(int rate, long size, int pictures) {
   PictureTable pictureTable;
   Settings settings;
   settings.OutputFolder = out.string();
-  NoWindow window(pump);
+  SessionObserver quiet;
   MessagesToStderr messages;
-  TransferSetup setup;
-  setup.copyMode = 1;
+  SessionSetup setup;
+  setup.mode = CopyMode::Selective;
   setup.programFolder = out.string();
-  TransferModel model(link, pictureTable, settings, setup, window, messages, clock);
-  model.Load();
-  model.Activated();
-  model.SelectAllClicked();
+  CopySession session(link, pictureTable, settings, setup, quiet, messages, clock, pump);
+  session.Open();
+  session.ChooseAll();
 
   const std::size_t before = FrameLines(camera.LogText()).size();
   const double cpuBefore = Now(CLOCK_PROCESS_CPUTIME_ID);
   port.Restart();
   const double start = Now(CLOCK_MONOTONIC);
-  f.result = model.CopySelectedPictures();
+  f.result = session.CopySelectedPictures();
   f.wall = Now(CLOCK_MONOTONIC) - start;
   f.cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
   f.host = port.hostSeconds;
@@ -193,7 +171,7 @@ Figures CopyAtRate(int rate, long size, int pictures) {
   for (const auto& e : std::filesystem::directory_iterator(out)) {
     f.bytesCopied += static_cast<long>(std::filesystem::file_size(e.path()));
   }
-  model.CancelClicked();
+  session.Cancel();
   std::filesystem::remove_all(out);
   return f;
 }

@@ -25,32 +25,13 @@
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_port.h"
 #include "support/emulator_process.h"
-#include "transfer/transfer_model.h"
+#include "transfer/copy_session.h"
 
 namespace {
 
 using namespace tovrex;
 
 constexpr double kLineRate = 38400;
-
-class QuietView final : public TransferView {
- public:
-  void LayoutWindow(int) override {}
-  void ShowWindow() override {}
-  void SetVisible(ControlRef, bool) override {}
-  void SetCaption(ControlRef, const std::string&) override {}
-  void SetCellLook(int, CellColour, bool) override {}
-  void SetFocus(ControlRef) override {}
-  void Beep() override {}
-  void SetTimerEnabled(bool) override {}
-  void OpenFolderWindow() override {}
-  void HideMainWindow() override {}
-  void ShowMainWindow() override {}
-  void CloseWindow() override {}
-  void EndProgram() override {}
-  void ProcessEvents() override { pump.ProcessEvents(); }
-  QtEventPump pump;
-};
 
 class PrintedMessages final : public MessageSink {
  public:
@@ -103,23 +84,22 @@ Measured CopyOnce(std::size_t size, bool paced) {
   PictureTable table;
   Settings settings;
   settings.OutputFolder = out.string();
-  QuietView view;
+  SessionObserver quiet;
   PrintedMessages messages;
-  TransferSetup setup;
-  setup.copyMode = 1;
+  SessionSetup setup;
+  setup.mode = CopyMode::Selective;
   setup.programFolder = out.string();
-  TransferModel model(link, table, settings, setup, view, messages, clock);
-  model.Load();
-  model.Activated();
-  model.CellClicked(1);
+  CopySession session(link, table, settings, setup, quiet, messages, clock, pump);
+  session.Open();
+  session.Choose(1);
 
   const std::size_t framesBefore = emulator.HostFrames().size() + emulator.CameraFrames().size();
   const double cpuBefore = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  m.result = model.CopySelectedPictures();
+  m.result = session.CopySelectedPictures();
   m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.cpu = CpuSeconds() - cpuBefore;
-  model.CancelClicked();
+  session.Cancel();
   // Before the log is read into memory for counting.
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

@@ -48,37 +48,33 @@ std::unique_ptr<CameraConnection> ConnectCamera(const Options& options, MessageS
   // Qt's serial port wants an application object for its notifiers.
   EnsureCoreApplication();
   auto camera = std::make_unique<CameraConnection>();
-  PortOpenOptions open;
-  open.device = options.device.value_or("");
-  open.uiLanguage = options.uiLanguage;
-  const Language language = LanguageOf(options.uiLanguage);
-  bool raised = false;
-  const PortFailureTerminator endProgram = [&](const PortOpenResult& failure) {
-    raised = true;
-    if (terminate) terminate(failure);
-  };
-  const int opened = OpenCameraPort(camera->port_, options.portNumber, options.speedIndex, messages,
-                                    endProgram, open);
-  if (opened != 1) {
-    // A raised failure has shown its own message; a status gets E01.
-    if (!raised) {
-      MessageRequest box;
-      box.text = Text(TextId::CantOpenPort, language);
-      box.title = Text(TextId::DefaultTitle, language);
-      box.icon = MessageIcon::Exclamation;
-      messages.Show(box);
-    }
+  const CopyRequest request = RequestOf(options, CopyMode::Selective);
+  if (OpenPortForCopy(request, camera->port_, camera->link_, messages, terminate) !=
+      PortOpening::Open) {
     *exitStatus = kExitPortUnavailable;
     return nullptr;
   }
-  camera->link_.InitSequence();
   CameraLink& link = camera->link_;
+  const Language language = LanguageOf(options.uiLanguage);
   camera->pump_.SetInterruptHandler([&link, language] {
     link.RequestCancel();
     std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
     std::fflush(stderr);
   });
   return camera;
+}
+
+CopyRequest RequestOf(const Options& options, CopyMode mode) {
+  CopyRequest request;
+  request.mode = mode;
+  request.device = options.device.value_or("");
+  request.portNumber = options.portNumber;
+  request.speedIndex = options.speedIndex;
+  request.jpegOutput = options.jpegOutput;
+  request.htmlWanted = options.html;
+  request.outputFolder = options.outputFolder;
+  request.uiLanguage = options.uiLanguage;
+  return request;
 }
 
 }  // namespace tovrex::cli

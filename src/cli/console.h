@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/interrupt_pump.h"
 #include "platform/qt_serial_port.h"
+#include "transfer/copy_request.h"
 
 namespace tovrex::cli {
 
@@ -57,6 +58,9 @@ class CameraConnection {
   SystemClock clock_;
   CameraLink link_;
 };
+
+// The copy request of the command line's options.
+CopyRequest RequestOf(const Options& options, CopyMode mode);
 
 // Opens the device of --device, or of --port N, at --speed, and rewinds the
 // sequence. A failure raised by the port is shown and ends the program through

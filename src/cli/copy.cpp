@@ -1,99 +1,121 @@
-// tovrex-cli copy: the full-copy run (--all) or one selective run of the
-// cells of --select, into --out as JPEG or camera files, with the picture
-// being copied, its progress, the free-space check, skipped pictures and a
-// closing summary. Ctrl-C stops the run at its next command; the partial file
-// is deleted.
-#include <unistd.h>
-
+// tovrex-cli copy: the full copy (--all) or one selective run of the cells of
+// --select, into --out as JPEG or camera files. The pictures being copied,
+// their progress and problems go to standard error; the closing summary goes
+// to standard output. Ctrl-C stops the run at its next command; the partial
+// file is deleted.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/commands.h"
-#include "cli/transfer_run.h"
+#include "cli/session_run.h"
+#include "transfer/copy_request.h"
 
 namespace tovrex::cli {
 namespace {
 
-// The folder must exist and take new files before the camera is asked.
-bool UsableFolder(const std::string& folder) {
-  std::error_code error;
-  return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+// A failed listing counts as the one failure of a copy that never ran.
+void PrintSummary(const RunSummary* run, ResultCode listing, Language language, double seconds) {
+  const auto text = [language](TextId id) { return Text(id, language); };
+  RunSummary none;
+  none.failed = listing != ResultOk ? 1 : 0;
+  const RunSummary& r = run != nullptr ? *run : none;
+  std::string line = text(TextId::CliSummary) + ": " + text(TextId::CliCopied) + " " +
+                     std::to_string(r.copied) + ", " + text(TextId::CliSkipped) + " " +
+                     std::to_string(r.skippedNoRoom + r.notOnCamera) + ", " +
+                     text(TextId::CliFailed) + " " + std::to_string(r.failed);
+  if (r.notTried > 0) line += ", " + text(TextId::CliNotTried) + " " + std::to_string(r.notTried);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, ", %lld %s, %.1f %s", static_cast<long long>(r.copiedBytes),
+                text(TextId::CliBytes).c_str(), seconds, text(TextId::CliSeconds).c_str());
+  std::printf("%s%s\n", line.c_str(), tail);
+}
+
+// The finish message of the run, as the window would show it.
+const char* FinishText(const RunSummary& r, Language language) {
+  if (r.result != ResultOk) return nullptr;
+  if (r.picturesLeft == 0) return Text(TextId::FinishedAll, language).c_str();
+  if (r.mode == CopyMode::Selective) return Text(TextId::FinishedSelection, language).c_str();
+  return nullptr;
 }
 
 }  // namespace
 
 int RunCopy(const Options& options) {
   const Language language = LanguageOf(options.uiLanguage);
-  if (!UsableFolder(options.outputFolder)) {
-    std::fprintf(stderr, "%s%s\n", Text(TextId::CliOutputFolderError, language).c_str(),
-                 options.outputFolder.c_str());
-    return kExitOutputFolder;
+  const CopyRequest request =
+      RequestOf(options, options.all ? CopyMode::Full : CopyMode::Selective);
+  // What the request asks must be possible before the camera is asked.
+  if (const auto problem = RequestProblem(request)) {
+    std::fprintf(stderr, "tovrex-cli: %s\n", problem->c_str());
+    return kExitUsage;
+  }
+  switch (CheckOutputFolder(options.outputFolder, true)) {
+    case FolderCheck::Usable:
+      break;
+    case FolderCheck::Created:
+      std::fprintf(stderr, "%s%s\n", Text(TextId::CliFolderCreated, language).c_str(),
+                   options.outputFolder.c_str());
+      break;
+    case FolderCheck::NotAFolder:
+    case FolderCheck::NotWritable:
+    case FolderCheck::CannotCreate:
+      std::fprintf(stderr, "%s%s\n", Text(TextId::CliOutputFolderError, language).c_str(),
+                   options.outputFolder.c_str());
+      return kExitOutputFolder;
   }
   std::vector<int> chosen;
   if (options.select) chosen = *ParseCellList(*options.select);
 
   const auto started = std::chrono::steady_clock::now();
-  TransferRun run(options);
-  if (const auto status = run.Open(options.all ? 0 : 1, options.html)) return *status;
-  TransferModel& model = run.Model();
-  TransferConsole& console = run.Console();
-
-  model.Load();
-  model.Activated();
+  SessionRun run(options);
+  if (const auto status =
+          run.Open(request.mode, HtmlOutputOf(request.jpegOutput, request.htmlWanted))) {
+    return *status;
+  }
+  CopySession& session = run.Session();
+  session.Open();
   if (options.all) {
-    model.TimerTick();  // the one tick of the full copy
-    for (int k = 1; k <= kCellCount && model.CellAt(k).shown; ++k) chosen.push_back(k);
-  } else if (!model.Closed()) {
-    // A Ctrl-C that came after the listing's last command still ends the run.
-    if (run.Interrupted()) model.CancelClicked();
-    for (int k : model.Closed() ? std::vector<int>{} : chosen) {
-      if (!model.CellAt(k).shown) {
+    session.RunFullCopy();
+  } else if (!session.Closed()) {
+    // An interrupt that came after the listing's last command still ends it.
+    if (run.Interrupted()) session.Cancel();
+    for (const int k : session.Closed() ? std::vector<int>{} : chosen) {
+      if (!session.CellAt(k).shown) {
         std::fprintf(stderr, "%s%d\n", Text(TextId::CliNotOnCamera, language).c_str(), k);
-        model.CancelClicked();
+        session.Cancel();
         return kExitUsage;
       }
     }
-    for (int k : chosen) {
-      if (model.Closed()) break;
-      model.CellClicked(k);
+    for (const int k : chosen) {
+      if (session.Closed()) break;
+      session.Choose(k);
     }
-    if (run.Interrupted() && !model.Closed()) model.CancelClicked();
-    if (!model.Closed()) model.StartCopyClicked();
-    // Leaving the window ends the session when pictures remain.
-    if (!model.Closed()) model.CancelClicked();
+    if (run.Interrupted() && !session.Closed()) session.Cancel();
+    if (!session.Closed()) session.StartRun();
+    // Leaving ends the session when pictures remain.
+    if (!session.Closed()) session.Cancel();
   }
 
-  const ResultCode listing = model.ListingResult();
-  const ResultCode run_result = listing != ResultOk ? listing : model.LastRunResult();
-  int missing = 0;
-  for (int k : chosen) {
-    const Cell& cell = model.CellAt(k);
-    if (run_result == ResultOk && cell.shown && cell.pending && cell.colour == CellColour::Cyan) {
-      ++missing;
-      std::printf("%s %d: %s\n", Text(TextId::CliCell, language).c_str(), k,
-                  Text(TextId::CliMissingOnCamera, language).c_str());
-    }
-  }
-  const int skipped = static_cast<int>(console.SkippedForSpace().size()) + missing;
+  const RunSummary* summary = run.Console().LastRun();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  console.EndProgressLine();
-  const auto text = [language](TextId id) { return Text(id, language).c_str(); };
-  std::printf("%s: %s %d, %s %d, %s %d, %lld %s, %.1f %s\n", text(TextId::CliSummary),
-              text(TextId::CliCopied), console.Copied(), text(TextId::CliSkipped), skipped,
-              text(TextId::CliFailed), run_result != ResultOk ? 1 : 0,
-              static_cast<long long>(console.CopiedBytes()), text(TextId::CliBytes), seconds,
-              text(TextId::CliSeconds));
+  run.Console().EndProgressLine();
+  if (summary != nullptr) {
+    if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
+  }
+  PrintSummary(summary, session.ListingResult(), language, seconds);
   std::fflush(stdout);
 
-  if (run_result != ResultOk) return ExitStatusOf(run_result);
-  if (run.Interrupted() && model.Closed() && console.Copied() < static_cast<int>(chosen.size())) {
+  const ResultCode listing = session.ListingResult();
+  if (listing != ResultOk) return ExitStatusOf(listing);
+  if (summary == nullptr) return run.Interrupted() ? ResultCancelled : 0;
+  if (summary->result != ResultOk) return ExitStatusOf(summary->result);
+  if (run.Interrupted() && summary->copied < static_cast<int>(chosen.size())) {
     return ResultCancelled;
   }
-  if (!console.SkippedForSpace().empty()) return kExitOutputFolder;
-  if (missing > 0) return ResultFileQuery;
+  if (summary->skippedNoRoom > 0) return kExitOutputFolder;
+  if (summary->notOnCamera > 0) return ResultFileQuery;
+  if (summary->indexProblems > 0 || summary->pageProblems > 0) return kExitIndexIncomplete;
   return 0;
 }
 

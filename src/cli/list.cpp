@@ -1,45 +1,53 @@
-// tovrex-cli list: the listing of the transfer window, printed one line per
-// picture (cell, picture number, shot date and time, quality, shutter speed,
-// flash, file size), then the total. The session ends as after a finished
-// listing that the user leaves (Disconnect), or as after a failed one.
+// tovrex-cli list: the listing of the camera's pictures, one line a picture
+// (cell, picture number, shot date and time, quality, shutter speed, flash,
+// file size), then the total, on standard output. The session ends as after
+// a listing that the user leaves (Disconnect), or as after a failed one.
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/transfer_run.h"
+#include "cli/session_run.h"
+#include "common/display_width.h"
 #include "transfer/picture_info.h"
 
 namespace tovrex::cli {
 
 int RunList(const Options& options) {
-  TransferRun run(options);
-  if (const auto status = run.Open(1, false)) return *status;
-  TransferModel& model = run.Model();
-  model.Load();
-  if (model.Closed()) return ExitStatusOf(model.ListingResult());
+  SessionRun run(options);
+  if (const auto status = run.Open(CopyMode::Selective, false)) return *status;
+  CopySession& session = run.Session();
+  session.Open();
+  if (session.Closed()) return ExitStatusOf(session.ListingResult());
 
   const Language l = run.TheLanguage();
-  const auto text = [l](TextId id) { return Text(id, l).c_str(); };
-  std::printf("%4s %4s  %-8s  %-8s  %-7s  %-6s  %-5s  %10s\n", text(TextId::CliCell),
-              text(TextId::CliPictureNumber), text(TextId::lblC0), text(TextId::lblC1),
-              text(TextId::lblC2Heading), text(TextId::lblC3Heading), text(TextId::lblC4),
-              text(TextId::lblC5));
-  const PictureTable& t = model.Pictures();
+  const auto text = [l](TextId id) { return Text(id, l); };
+  // Columns by their width on the terminal: Japanese headings are wider
+  // than their bytes suggest.
+  const std::string header =
+      PadToWidth(text(TextId::CliCell), 4, true) + " " +
+      PadToWidth(text(TextId::CliPictureNumber), 4, true) + "  " +
+      PadToWidth(text(TextId::lblC0), 8) + "  " + PadToWidth(text(TextId::lblC1), 8) + "  " +
+      PadToWidth(text(TextId::lblC2Heading), 7) + "  " + PadToWidth(text(TextId::lblC3Heading), 6) +
+      "  " + PadToWidth(text(TextId::lblC4), 5) + "  " + PadToWidth(text(TextId::lblC5), 10, true);
+  std::printf("%s\n", header.c_str());
+  const PictureTable& t = session.Pictures();
   int count = 0;
   long long total = 0;
-  for (int k = 1; k <= kCellCount && model.CellAt(k).shown; ++k) {
+  for (int k = 1; k <= kCellCount && session.CellAt(k).shown; ++k) {
     const auto v = PictureInfoValues(t, k);
-    std::printf("%4d %4d  %-8s  %-8s  %-7s  %-6s  %-5s  %10d\n", k, t.PictureNumber[k],
-                v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(), v[4].c_str(),
-                static_cast<int>(t.PictureFileSize[k]));
+    std::printf("%4d %4d  %s  %s  %s  %s  %s  %10d\n", k, t.PictureNumber[k],
+                PadToWidth(v[0], 8).c_str(), PadToWidth(v[1], 8).c_str(),
+                PadToWidth(v[2], 7).c_str(), PadToWidth(v[3], 6).c_str(),
+                PadToWidth(v[4], 5).c_str(), static_cast<int>(t.PictureFileSize[k]));
     ++count;
     total += t.PictureFileSize[k];
   }
-  std::printf("%s: %d %s, %lld %s\n", text(TextId::CliTotal), count, text(TextId::CliPictures),
-              total, text(TextId::CliBytes));
+  std::printf("%s: %d %s, %lld %s\n", text(TextId::CliTotal).c_str(), count,
+              text(count == 1 ? TextId::CliOnePicture : TextId::CliPictures).c_str(), total,
+              text(TextId::CliBytes).c_str());
   std::fflush(stdout);
 
-  // Leaving the window: Disconnect, port closed.
-  model.CancelClicked();
+  // Leaving the listing ends the session: Disconnect, port closed.
+  session.Cancel();
   return run.Interrupted() ? ResultCancelled : 0;
 }
 

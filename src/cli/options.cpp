@@ -83,17 +83,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       havePort = true;
     } else if (a == "--speed") {
       if (!value(&v)) return std::nullopt;
-      if (v == "9600") o.speedIndex = 0;
-      else if (v == "19200") o.speedIndex = 1;
-      else if (v == "38400") o.speedIndex = 2;
+      if (v == "9600")
+        o.speedIndex = 0;
+      else if (v == "19200")
+        o.speedIndex = 1;
+      else if (v == "38400")
+        o.speedIndex = 2;
       else {
         *error = "--speed takes 9600, 19200 or 38400";
         return std::nullopt;
       }
     } else if (a == "--lang") {
       if (!value(&v)) return std::nullopt;
-      if (v == "en") o.uiLanguage = 1;
-      else if (v == "ja") o.uiLanguage = 0;
+      if (v == "en")
+        o.uiLanguage = 1;
+      else if (v == "ja")
+        o.uiLanguage = 0;
       else {
         *error = "--lang takes en or ja";
         return std::nullopt;
@@ -103,8 +108,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.outputFolder = v;
     } else if (a == "--format") {
       if (!value(&v)) return std::nullopt;
-      if (v == "jpeg") o.jpegOutput = true;
-      else if (v == "camera") o.jpegOutput = false;
+      if (v == "jpeg")
+        o.jpegOutput = true;
+      else if (v == "camera")
+        o.jpegOutput = false;
       else {
         *error = "--format takes jpeg or camera";
         return std::nullopt;
@@ -120,6 +127,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.select = v;
     } else if (a == "--html") {
       o.html = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
     } else {
       *error = "unknown option: " + a;
       return std::nullopt;

@@ -12,7 +12,10 @@ namespace tovrex::cli {
 
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitPortUnavailable = 69;
+inline constexpr int kExitInternal = 70;
+inline constexpr int kExitIndexIncomplete = 73;
 inline constexpr int kExitOutputFolder = 74;
+inline constexpr int kExitFolderInUse = 75;
 
 struct Options {
   std::string command;                // "probe", "list" or "copy"
@@ -25,6 +28,7 @@ struct Options {
   bool all = false;                   // --all
   std::optional<std::string> select;  // --select LIST
   bool html = false;                  // --html
+  bool quiet = false;                 // --quiet: only problems and the summary
 };
 
 // Parses argv; on a usage error returns nullopt and sets `error`.

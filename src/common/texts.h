@@ -92,6 +92,7 @@ enum class TextId {
   CliPictureNumber,     // "Pic"
   CliTotal,             // "Total"
   CliPictures,          // "pictures"
+  CliOnePicture,        // "picture": a count of one
   CliBytes,             // "bytes"
   CliTimeLeft,          // "ETA"
   CliSeconds,           // "s"
@@ -102,6 +103,11 @@ enum class TextId {
   CliMissingOnCamera,   // a listed picture the camera no longer has
   CliPicture,           // "picture", before a camera picture number
   CliNoFileForPicture,  // a directory entry whose file the camera does not have
+  CliNotTried,          // chosen pictures after a failure, in the summary
+  CliFreeSpaceUnknown,  // the output folder's free space cannot be read
+  CliFolderCreated,     // followed by the folder
+  CliAlreadyThere,      // a picture the output folder already holds
+  HtmlNeedsJpeg,        // pages are made for JPEG pictures only
   Count
 };
 

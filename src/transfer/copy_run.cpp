@@ -1,36 +1,93 @@
-// The listing and the copy loop, and what a download shows in the window.
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-
-#include "camera/listing.h"
-#include "common/texts.h"
+// The copy runs: the full copy, a selective run, and the copy loop they share.
+#include "camera/session.h"
 #include "photoindex/index_page.h"
-#include "pictures/download.h"
-#include "transfer/transfer_model.h"
+#include "transfer/copy_session.h"
 
 namespace tovrex {
 
-ResultCode TransferModel::RunListing() {
-  ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
-  listingResult_ = FetchPictureList(context);
-  return listingResult_;
+void CopySession::RunFullCopy() {
+  if (state_ != SessionState::WaitingToRun) return;
+  const CommandScope scope(*this);
+  // The whole full copy is one run: the cancel button only asks it to stop,
+  // also while its last steps are still to come.
+  state_ = SessionState::Running;
+  if (RunListing() == ResultOk && !Closed()) {
+    CopySelectedPictures();
+    if (Closed()) return;
+    state_ = SessionState::Running;
+    RunSummary summary = current_;
+    summary.picturesLeft = 0;
+    for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+      if (cells_[i].pending) ++summary.picturesLeft;
+      if (!PumpEvents()) return;
+    }
+    lastRun_ = summary;
+    observer_.RunEnded(summary);
+  }
+  if (Closed()) return;
+  EndSessionAndClose(true);
 }
 
-ResultCode TransferModel::CopySelectedPictures() {
-  if (closed_) return ResultOk;
-  HandlerScope scope(*this);
-  transferBusy_ = true;
-  view_.SetCaption({Control::cmdCancel},
-                   Text(TextId::cmdCancelStop, LanguageOf(settings_.UiLanguage)));
+void CopySession::StartRun() {
+  if (state_ != SessionState::Choosing) return;
+  const CommandScope scope(*this);
+  const ResultCode r = CopySelectedPictures();
+  if (Closed()) return;
+  RunSummary summary = current_;
+  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+    if (cells_[i].pending) ++summary.picturesLeft;
+    if (!PumpEvents()) return;
+  }
+  if (summary.picturesLeft > 0) {
+    // The camera session goes on; a failed run leaves no file open on it.
+    if (r != ResultOk) {
+      link_.ClearCancel();
+      const SessionState before = state_;
+      state_ = SessionState::Ending;
+      EndSessionCloseFile(link_);
+      if (state_ == SessionState::Ending) state_ = before;
+    }
+    lastRun_ = summary;
+    observer_.RunEnded(summary);
+    return;
+  }
+  // Everything is copied: the session ends, then the run is reported.
+  SendSessionEnd(true);
+  state_ = SessionState::Ending;
+  try {
+    if (link_.Port().IsOpen()) link_.Port().Close();
+  } catch (...) {
+  }
+  summary.sessionEnded = true;
+  lastRun_ = summary;
+  observer_.RunEnded(summary);
+  CloseSession();
+}
+
+ResultCode CopySession::CopySelectedPictures() {
+  if (Closed()) return ResultOk;
+  const CommandScope scope(*this);
+  const SessionState before = state_;
+  state_ = SessionState::Running;
+  current_ = RunSummary{};
+  current_.mode = setup_.mode;
   UpdateCopyTotals();
+  if (Closed()) return ResultOk;
+
+  RunPlan plan;
+  for (int i = 1; i <= kCellCount; ++i) {
+    if (cells_[i].shown && cells_[i].colour == CellColour::Cyan) plan.cells.push_back(i);
+  }
+  plan.totalBytes = totalCopySize_;
+  plan.freeSpace = freeDiskSpace_;
+  observer_.RunStarted(plan);
+
   ResultCode r = ResultOk;
-  for (int i = 1; i <= kCellCount && !closed_; ++i) {
+  for (int i = 1; i <= kCellCount && !Closed(); ++i) {
     const Cell& cell = cells_[i];
     if (cell.shown && cell.colour == CellColour::Cyan) {
-      ShowPictureInfo(i);
-      SetVisible(Control::lblOutFile, true);
-      SetVisible(Control::lblStatus, true);
+      observer_.PictureStarted(i);
+      saved_ = false;
       DownloadContext context{link_,
                               pictures_,
                               settings_.OutputFolder,
@@ -43,54 +100,46 @@ ResultCode TransferModel::CopySelectedPictures() {
                               messages_,
                               *this};
       r = DownloadPicture(context, i);
-      if (r != ResultOk) break;
+      if (r != ResultOk) {
+        current_.failed = 1;
+        for (int j = i + 1; j <= kCellCount; ++j) {
+          if (cells_[j].shown && cells_[j].colour == CellColour::Cyan) ++current_.notTried;
+        }
+        observer_.PictureFailed(i, r);
+        break;
+      }
+      if (!saved_) {
+        // The camera no longer has the picture: it stays chosen and pending.
+        ++current_.notOnCamera;
+        observer_.PictureSkipped(i, SkipReason::NotOnCamera);
+      }
       UpdateCopyTotals();
-    } else {
-      if (cell.shown && cell.colour == CellColour::Red) view_.PictureSkipped(i);
-      SetVisible(Control::fraInfo, false);
-      SetVisible(Control::lblOutFile, false);
-      SetVisible(Control::lblStatus, false);
+    } else if (cell.shown) {
+      const bool noRoom = cell.colour == CellColour::Red;
+      if (noRoom) ++current_.skippedNoRoom;
+      observer_.PictureSkipped(i, noRoom ? SkipReason::NoRoom : SkipReason::NotChosen);
     }
   }
-  if (setup_.htmlOutput) AddIndexSeparator(settings_.OutputFolder, clock_, messages_);
+  if (setup_.htmlOutput && !Closed()) {
+    AddIndexSeparator(settings_.OutputFolder, clock_, messages_);
+  }
   // A cancel pressed after the run's last command has nothing left to stop;
   // it must not end the next run before it starts.
   link_.ClearCancel();
-  lastRunResult_ = r;
-  transferBusy_ = false;
+  current_.result = r;
+  if (!Closed()) state_ = before;
   return r;
 }
 
-bool TransferModel::AnyPicturePending() {
-  HandlerScope scope(*this);
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].pending) return true;
-    if (!PumpEvents()) return false;
-  }
-  return false;
-}
-
-void TransferModel::OutputNamed(int /*cell*/, const std::string& file) {
-  std::string caption = file;
-  std::transform(caption.begin(), caption.end(), caption.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  view_.SetCaption({Control::lblOutFile}, " " + caption + " ");
-}
-
-void TransferModel::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
-  if (expected != 0) {
-    const double percent = static_cast<double>(received) / expected * 100;
-    view_.SetCaption({Control::lblStatus},
-                     std::to_string(static_cast<long long>(std::floor(percent))) + "%");
-  }
-  view_.DownloadProgress(cell, received, expected);
-}
-
-void TransferModel::PictureSaved(const SavedPicture& saved) {
+void CopySession::PictureSaved(const SavedPicture& saved) {
   const int cell = saved.cell;
   cells_[cell].pending = false;
   cells_[cell].colour = CellColour::Grey;
-  DrawCell(cell);
+  saved_ = true;
+  ++current_.copied;
+  current_.copiedBytes += pictures_.PictureFileSize[cell];
+  observer_.CellChanged(cell, cells_[cell]);
+  observer_.PictureSaved(saved);
 }
 
 }  // namespace tovrex

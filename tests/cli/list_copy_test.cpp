@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/display_width.h"
 #include "support/emulator_process.h"
 #include "support/small_tmpfs.h"
 
@@ -30,9 +31,9 @@ struct CliResult {
   std::string err;
 };
 
-// Runs tovrex-cli with `args`. `whileRunning` sees the output so far and may
-// act on the process (send it a signal); with `onTerminal` its standard
-// output is a pseudo-terminal instead of a pipe.
+// Runs tovrex-cli with `args`. `whileRunning` sees the output so far (both
+// streams) and may act on the process (send it a signal); with `onTerminal`
+// its standard error is a pseudo-terminal instead of a pipe.
 CliResult RunCli(const std::vector<std::string>& args,
                  const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
                  bool onTerminal = false) {
@@ -46,12 +47,12 @@ CliResult RunCli(const std::vector<std::string>& args,
   int err[2];
   int terminal = -1;
   int terminalChild = -1;
-  if (::pipe(err) != 0) return {};
+  if (::pipe(out) != 0) return {};
   if (onTerminal) {
     if (::openpty(&terminal, &terminalChild, nullptr, nullptr, nullptr) != 0) return {};
-    out[0] = terminal;
-    out[1] = terminalChild;
-  } else if (::pipe(out) != 0) {
+    err[0] = terminal;
+    err[1] = terminalChild;
+  } else if (::pipe(err) != 0) {
     return {};
   }
   const pid_t pid = ::fork();
@@ -81,7 +82,7 @@ CliResult RunCli(const std::vector<std::string>& args,
         (i == 0 ? outOpen : errOpen) = false;
       }
     }
-    if (whileRunning) whileRunning(pid, r.out);
+    if (whileRunning) whileRunning(pid, r.out + r.err);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -101,6 +102,14 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+// The summary line of a copy's standard output, without its line end.
+std::string SummaryLine(const std::string& out) {
+  for (const std::string& line : Lines(out)) {
+    if (line.rfind("Summary: ", 0) == 0) return line;
+  }
+  return {};
 }
 
 std::string ReadText(const fs::path& p) {
@@ -180,12 +189,59 @@ TEST_F(CliTest, ListPrintsOneLinePerPictureAndTheTotal) {
   EXPECT_TRUE(EndedWithDisconnect());
 }
 
-TEST_F(CliTest, ListInJapanese) {
+TEST_F(CliTest, ListInJapaneseIsAlignedByDisplayWidth) {
   Start({"--pictures", "1"});
   const CliResult r = RunCli({"list", "--device", emulator->Device(), "--lang", "ja"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("撮影日"), std::string::npos);
-  EXPECT_NE(r.out.find("合計: 1 枚"), std::string::npos);
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  // Each heading starts in the column of its values, counted on the screen.
+  const std::string& header = lines[0];
+  const std::string& row = lines[1];
+  const auto column = [&](const std::string& heading) {
+    return DisplayWidth(header.substr(0, header.find(heading)));
+  };
+  EXPECT_EQ(column("撮影日"), row.find("97/"));
+  EXPECT_EQ(column("品質"), row.find("STD"));
+  EXPECT_EQ(DisplayWidth(header), row.size());
+  EXPECT_EQ(lines[2].rfind("合計: 1 枚, ", 0), 0u) << lines[2];
+}
+
+TEST_F(CliTest, ListOfOnePictureSaysPicture) {
+  Start({"--pictures", "1", "--picture-size", "4000"});
+  const CliResult r = RunCli({"list", "--device", emulator->Device()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out).back(), "Total: 1 picture, 4000 bytes");
+}
+
+TEST_F(CliTest, EntryWithoutAFileIsPassedOverAndNamedOnStandardError) {
+  // Directory 1, 2, 3, 4; the camera has no file for picture 2.
+  Start({"--pictures", "4", "--picture-size", "3000", "--missing=2"});
+  const CliResult list = RunCli({"list", "--device", emulator->Device()});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.err, "picture 2: the camera has no file for it\n");
+  EXPECT_EQ(Lines(list.out).back(), "Total: 3 pictures, 9000 bytes");
+  Start({"--pictures", "4", "--picture-size", "3000", "--missing=2"});
+  const CliResult copy = RunCli(Copy({"--all", "--quiet"}));
+  ASSERT_EQ(copy.status, 0) << copy.err;
+  EXPECT_EQ(copy.err, "picture 2: the camera has no file for it\n");
+  EXPECT_EQ(OutputFiles(".jpg").size(), 3u);
+  for (const int n : {1, 3, 4}) {
+    bool found = false;
+    for (const auto& f : OutputFiles(".jpg")) {
+      found = found || ReadText(f).substr(126) == Dumped(n).substr(126);
+    }
+    EXPECT_TRUE(found) << "picture " << n;
+  }
+}
+
+TEST_F(CliTest, PagesOfCameraFilesAreRefusedBeforeThePortIsOpened) {
+  Start({"--pictures", "1"});
+  const CliResult r = RunCli(Copy({"--all", "--format", "camera", "--html"}));
+  EXPECT_EQ(r.status, 64);
+  EXPECT_NE(r.err.find("HTML pages are made for JPEG pictures only"), std::string::npos) << r.err;
+  EXPECT_TRUE(emulator->HostFrames().empty());
+  EXPECT_TRUE(fs::is_empty(folder / "out"));
 }
 
 TEST_F(CliTest, ListFailureShowsTheMessageAndExitsWithItsCode) {
@@ -207,12 +263,14 @@ TEST_F(CliTest, CopyAllJpegCopiesEveryPictureWithASummary) {
     EXPECT_EQ(jpeg.size(), 5000u);
     EXPECT_EQ(jpeg.substr(24, 5), "SHOT:");
   }
-  EXPECT_NE(r.out.find("Copying Cell 1 (Pic 1, 5000 bytes) -> "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Summary: copied 3, skipped 0, failed 0, 15000 bytes"), std::string::npos)
+  // Standard output holds the results only; the pictures being copied are
+  // told on standard error.
+  EXPECT_NE(r.err.find("Copying Cell 1 (Pic 1, 5000 bytes) -> "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "Finished!\n" + SummaryLine(r.out) + "\n");
+  EXPECT_EQ(SummaryLine(r.out).rfind("Summary: copied 3, skipped 0, failed 0, 15000 bytes", 0), 0u)
       << r.out;
-  EXPECT_NE(r.err.find("Finished!"), std::string::npos);
   // Not a terminal: plain lines, no redrawn progress bar.
-  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
   EXPECT_TRUE(EndedWithDisconnect());
 }
 
@@ -294,10 +352,22 @@ TEST_F(CliTest, PortThatCannotBeOpenedGives69) {
   EXPECT_EQ(r.status, 69) << r.err;
 }
 
-TEST_F(CliTest, MissingOutputFolderGives74) {
+TEST_F(CliTest, MissingOutputFolderIsMadeAndSaidSo) {
   Start({"--pictures", "1"});
+  const fs::path missing = folder / "new" / "photos";
+  const CliResult r =
+      RunCli({"copy", "--device", emulator->Device(), "--out", missing.string(), "--all"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Created the output folder: " + missing.string()), std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(missing), fs::directory_iterator()), 1);
+}
+
+TEST_F(CliTest, OutputFolderThatIsNoFolderGives74BeforeTheCameraIsAsked) {
+  Start({"--pictures", "1"});
+  std::ofstream(folder / "a-file") << "not a folder";
   const CliResult r = RunCli(
-      {"copy", "--device", emulator->Device(), "--out", (folder / "missing").string(), "--all"});
+      {"copy", "--device", emulator->Device(), "--out", (folder / "a-file").string(), "--all"});
   EXPECT_EQ(r.status, 74);
   EXPECT_NE(r.err.find("The output folder cannot be used: "), std::string::npos);
   EXPECT_TRUE(emulator->HostFrames().empty());
@@ -310,11 +380,13 @@ TEST_F(CliTest, PicturesOverTheFreeSpaceAreSkippedWithAMessage) {
   const CliResult r =
       RunCli({"copy", "--device", emulator->Device(), "--out", disk.Path(), "--all"});
   EXPECT_EQ(r.status, 74) << r.out << r.err;
-  EXPECT_NE(r.out.find("skipped: not enough free space"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Free 65536 bytes, Tot.Size 75000 bytes"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Cell 3 (Pic 3, 25000 bytes): skipped: not enough free space"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Free 65536 bytes, Tot.Size 75000 bytes"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("skipped 1"), std::string::npos) << r.out;
   // No success message: a picture is still pending.
-  EXPECT_EQ(r.err.find("Finished!"), std::string::npos);
+  EXPECT_EQ(r.out.find("Finished!"), std::string::npos);
 }
 
 TEST_F(CliTest, CtrlCCancelsAtTheNextCommandDeletesThePartialFileAndExits9) {
@@ -337,10 +409,14 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
   Start({"--pictures", "1", "--picture-size", "12000", "--speed", "38400"});
   const CliResult r = RunCli(Copy({"--all"}), nullptr, true);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find('\r'), std::string::npos);
-  EXPECT_NE(r.out.find("100%  12000/12000 bytes"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("[###"), std::string::npos);
-  EXPECT_NE(r.out.find("ETA"), std::string::npos);
+  EXPECT_NE(r.err.find('\r'), std::string::npos);
+  EXPECT_NE(r.err.find("100%  12000/12000 bytes"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[###"), std::string::npos);
+  EXPECT_NE(r.err.find("ETA"), std::string::npos);
+  // The whole run's share follows the picture's.
+  EXPECT_NE(r.err.find("| 1/1  100%  12000/12000 bytes"), std::string::npos) << r.err;
+  // The results stay plain for a pipe.
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
 }
 
 }  // namespace

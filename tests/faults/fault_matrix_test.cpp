@@ -92,7 +92,8 @@ struct FaultCase {
   Strike strike = Strike::None;
   // The outcome.
   int status = 0;          // exit status, 128 + 9 when killed; WriteSettings' failure number
-  std::string err;         // all of standard error; "{out}" stands for the output folder
+  std::string err;         // all of standard error (--quiet: problems only); "{out}" the folder
+  bool finished = false;   // "Finished!" stands above the summary
   std::string summary;     // how the summary line on standard output begins; "" none
   bool disconnect = true;  // the camera's log ends with Disconnect
   FolderGain gain;         // what the folder holds afterwards, besides its earlier files
@@ -107,9 +108,12 @@ std::string Times(int n, const std::string& text) {
 }
 
 // A summary line begins so; the seconds it ends with vary.
-std::string Summary(int copied, int failed) {
+// A picture that fails ends the run: the pictures after it are not tried.
+std::string Summary(int copied, int failed, bool inARun = true) {
+  const int notTried = failed > 0 && inARun ? kPictures - copied - failed : 0;
   return "Summary: copied " + std::to_string(copied) + ", skipped 0, failed " +
-         std::to_string(failed) + ", " + std::to_string(copied * kPictureSize) + " bytes, ";
+         std::to_string(failed) + (notTried > 0 ? ", not tried " + std::to_string(notTried) : "") +
+         ", " + std::to_string(copied * kPictureSize) + " bytes, ";
 }
 
 // Each case names only what differs from a plain run with no fault. A gain
@@ -119,14 +123,14 @@ std::string Summary(int copied, int failed) {
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const FaultCase kCases[] = {
     // The run every other case is measured against.
-    {.name = "no_fault", .err = "Finished!\n", .summary = Summary(3, 0), .gain = {3, 3, 3, 1}},
+    {.name = "no_fault", .finished = true, .summary = Summary(3, 0), .gain = {3, 3, 3, 1}},
 
     // The camera's line.
     {.name = "no_answer",
      .camera = Camera({"--no-answer"}),
      .status = 1,
      .err = "**E20**\nTime out.\n",
-     .summary = Summary(0, 1),
+     .summary = Summary(0, 1, false),
      .gain = {}},
     {.name = "no_answer_in_a_download",
      .camera = Camera({"--no-answer=read@" + std::to_string(ReadOf(2, 1))}),
@@ -144,7 +148,7 @@ const FaultCase kCases[] = {
      .camera = Camera({"--bad-checksum=open@3"}),
      .status = 2,
      .err = "**E20**\nCheck-sum error.\n",
-     .summary = Summary(0, 1),
+     .summary = Summary(0, 1, false),
      .gain = {}},
     {.name = "echo_in_a_download",
      .camera = Camera({"--echo=read@" + std::to_string(ReadOf(2, 5))}),
@@ -162,12 +166,12 @@ const FaultCase kCases[] = {
      .camera = Camera({"--noise-after-end=identify"}),
      .status = 1,
      .err = "**E20**\nTime out.\n",
-     .summary = Summary(0, 1),
+     .summary = Summary(0, 1, false),
      .gain = {}},
     // Three short replies pass in the listing; the downloads' queries are whole.
     {.name = "short_query_replies_passed_over",
      .camera = Camera({"--short-query=3"}),
-     .err = "Finished!\n",
+     .finished = true,
      .summary = Summary(3, 0),
      .gain = {3, 3, 3, 1}},
     {.name = "short_query_reply_in_a_download",
@@ -180,12 +184,13 @@ const FaultCase kCases[] = {
      .camera = {"--pictures", "8", "--picture-size", "5000", "--short-query=6"},
      .status = 10,
      .err = "**E20**\nUnknown error.code=10\n",
-     .summary = Summary(0, 1),
+     .summary = Summary(0, 1, false),
      .gain = {}},
     // The listing passes over the missing file; every other picture is copied.
     {.name = "missing_file",
      .camera = Camera({"--missing=2"}),
-     .err = "picture 2: the camera has no file for it\nFinished!\n",
+     .err = "picture 2: the camera has no file for it\n",
+     .finished = true,
      .summary = Summary(2, 0),
      .gain = {2, 2, 2, 1}},
     {.name = "wrong_length",
@@ -196,7 +201,7 @@ const FaultCase kCases[] = {
      .gain = {1, 1, 1, 1}},
     {.name = "wrong_length_twice_then_right",
      .camera = Camera({"--wrong-length=2@2"}),
-     .err = "Finished!\n",
+     .finished = true,
      .summary = Summary(3, 0),
      .gain = {3, 3, 3, 1}},
     // About 1200 bytes bring the directory, each record read about 175.
@@ -204,7 +209,7 @@ const FaultCase kCases[] = {
      .camera = Camera({"--drop-after=1500"}),
      .status = 3,
      .err = "**E20**\nPort error.\n",
-     .summary = Summary(0, 1),
+     .summary = Summary(0, 1, false),
      .disconnect = false,
      .gain = {}},
     // The listing and the first picture take about 6900 bytes.
@@ -223,7 +228,7 @@ const FaultCase kCases[] = {
      .strike = Strike::KillCamera,
      .status = 3,
      .err = "**E20**\nPort error.\n",
-     .summary = Summary(0, 1),
+     .summary = Summary(0, 1, false),
      .disconnect = false,
      .gain = {}},
     {.name = "device_vanishes_in_a_download",
@@ -285,7 +290,10 @@ const FaultCase kCases[] = {
      .diskBytes = 160 << 10,
      .ownText = 70 << 10,
      .status = 74,
-     .err = "Separate ERR (61)\n",
+     .err = "Cell 1 (Pic 1, 5000 bytes): skipped: not enough free space\n"
+            "Cell 2 (Pic 2, 5000 bytes): skipped: not enough free space\n"
+            "Cell 3 (Pic 3, 5000 bytes): skipped: not enough free space\n"
+            "Separate ERR (61)\n",
      .summary = "Summary: copied 0, skipped 3, failed 0, 0 bytes, ",
      .gain = {0, 0, 0, 0}},
     // The page is big, so that the update is still copying when it is stopped.
@@ -447,7 +455,8 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
   }
 
   camera = StartCamera(c.camera, dumps);
-  std::vector<std::string> arguments = {"copy", "--device", camera->Device(), "--out", folder};
+  std::vector<std::string> arguments = {"copy",        "--device", camera->Device(),
+                                        "--out",       folder,     "--quiet"};
   arguments.insert(arguments.end(), c.copy.begin(), c.copy.end());
   const CliRun run = RunCliUnderFault(arguments, c.moment, camera.get(), folder,
                                       [&](int pid) { return DoStrike(c.strike, pid); });
@@ -460,6 +469,7 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
   }
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err, Replaced(c.err, "{out}", folder));
+  EXPECT_EQ(run.out.find("Finished!\n") != std::string::npos, c.finished);
   if (c.summary.empty()) {
     EXPECT_EQ(SummaryLine(run.out), "");
   } else {
@@ -480,11 +490,12 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
   disk->Lift();
   camera = StartCamera(kCamera, nextDumps);
   const CliRun next = RunCliUnderFault(
-      {"copy", "--device", camera->Device(), "--out", folder, "--select", "1", "--html"}, {},
-      nullptr, folder, nullptr);
+      {"copy", "--device", camera->Device(), "--out", folder, "--select", "1", "--html", "--quiet"},
+      {}, nullptr, folder, nullptr);
   SCOPED_TRACE("the next run's standard output:\n" + next.out + "standard error:\n" + next.err);
   EXPECT_EQ(next.status, 0);
-  EXPECT_EQ(next.err, "Finished!\n");
+  EXPECT_EQ(next.err, "");
+  EXPECT_NE(next.out.find("Finished!\n"), std::string::npos);
   FolderGain after = gain;
   ++after.pictures;
   ++after.pages;

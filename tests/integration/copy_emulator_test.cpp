@@ -11,7 +11,7 @@ class CopyEmulatorTest : public EmulatorTransfer {};
 
 TEST_F(CopyEmulatorTest, FullCopyInJpegFormat) {
   Start({"--pictures", "3", "--picture-size", "5000"});
-  TransferModel& m = FullCopy();
+  TransferWindowAdapter& m = FullCopy();
   ASSERT_EQ(m.LastRunResult(), ResultOk);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
   EXPECT_TRUE(m.Closed());
@@ -36,7 +36,7 @@ TEST_F(CopyEmulatorTest, FullCopyInJpegFormat) {
 TEST_F(CopyEmulatorTest, FullCopyInCameraFormatIsByteForByte) {
   settings.JpegOutput = 0;
   Start({"--pictures", "3", "--picture-size", "7000"});
-  TransferModel& m = FullCopy();
+  TransferWindowAdapter& m = FullCopy();
   ASSERT_EQ(m.LastRunResult(), ResultOk);
   for (int cell = 1; cell <= 3; ++cell) {
     EXPECT_EQ(names[cell].substr(names[cell].size() - 4), ".pmp");
@@ -47,7 +47,7 @@ TEST_F(CopyEmulatorTest, FullCopyInCameraFormatIsByteForByte) {
 
 TEST_F(CopyEmulatorTest, WrongLengthThreeTimesEndsWithFiveAndNoFile) {
   Start({"--pictures", "2", "--wrong-length=2"});
-  TransferModel& m = FullCopy();
+  TransferWindowAdapter& m = FullCopy();
   EXPECT_EQ(m.LastRunResult(), ResultLength);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nInvalid data length."});
   // Only the first picture is in the folder.
@@ -66,7 +66,7 @@ TEST_F(CopyEmulatorTest, WrongLengthThreeTimesEndsWithFiveAndNoFile) {
 
 TEST_F(CopyEmulatorTest, CancelInTheThirdBlockEndsWithNineAndNoFile) {
   Start({"--pictures", "2", "--picture-size", "8000", "--speed", "38400"});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   m.Activated();
   m.CellClicked(1);
@@ -107,7 +107,7 @@ TEST_F(CopyEmulatorTest, CancelInTheThirdBlockEndsWithNineAndNoFile) {
 TEST_F(CopyEmulatorTest, LineThatDropsMidPictureLeavesNoFile) {
   // The listing sends a few kilobytes; the first picture's transfer is cut.
   Start({"--pictures", "2", "--picture-size", "60000", "--drop-after=30000"});
-  TransferModel& m = FullCopy();
+  TransferWindowAdapter& m = FullCopy();
   EXPECT_NE(m.LastRunResult(), ResultOk);
   EXPECT_EQ(m.ListingResult(), ResultOk);
   ASSERT_EQ(messages.Shown().size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(CopyEmulatorTest, FullDiskEndsThePictureAndKeepsTheEarlierOnes) {
     while (out.write(chunk.data(), chunk.size()) && out.flush()) {
     }
   };
-  TransferModel& m = FullCopy();
+  TransferWindowAdapter& m = FullCopy();
   EXPECT_EQ(m.LastRunResult(), 61);
   ASSERT_FALSE(messages.Shown().empty());
   EXPECT_EQ(messages.Shown()[0].text, "Disk Full");

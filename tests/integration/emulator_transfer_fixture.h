@@ -1,6 +1,7 @@
 #pragma once
-// The transfer model with the real serial adapter against camera-emulator on
-// a pseudo-terminal: what the window does, minus the drawing.
+// The transfer window's adapter and its copy session with the real serial
+// adapter against camera-emulator on a pseudo-terminal: what the window
+// does, minus the drawing.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,9 +18,10 @@
 #include "platform/qt_serial_port.h"
 #include "support/counting_event_pump.h"
 #include "support/emulator_process.h"
+#include "support/recording_session.h"
 #include "support/recording_transfer_view.h"
 #include "support/scripted_messages.h"
-#include "transfer/transfer_model.h"
+#include "ui/transfer/transfer_window_adapter.h"
 
 namespace tovrex::integration {
 
@@ -47,7 +49,7 @@ class EmulatorTransfer : public ::testing::Test {
       qtPump.ProcessEvents();
       if (onLinkPump) onLinkPump(n);
     });
-    view.onProgress = [this](int cell, std::int64_t received, std::int32_t) {
+    events.onBytes = [this](int cell, std::int64_t received) {
       names[cell] = model->OutputFileName();
       if (onProgress) onProgress(cell, received);
     };
@@ -71,18 +73,19 @@ class EmulatorTransfer : public ::testing::Test {
     link.InitSequence();
   }
 
-  TransferModel& Make(int copyMode, bool html = false) {
-    TransferSetup setup;
-    setup.copyMode = copyMode;
+  TransferWindowAdapter& Make(int copyMode, bool html = false) {
+    SessionSetup setup;
+    setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
     setup.htmlOutput = html;
     setup.programFolder = folder.string();
-    model = std::make_unique<TransferModel>(link, table, settings, setup, view, messages, clock);
+    model = std::make_unique<TransferWindowAdapter>(link, table, settings, setup, view, messages,
+                                                    clock, &events);
     return *model;
   }
 
   // A full copy as the window runs it: load, activation, the timer's tick.
-  TransferModel& FullCopy(bool html = false) {
-    TransferModel& m = Make(0, html);
+  TransferWindowAdapter& FullCopy(bool html = false) {
+    TransferWindowAdapter& m = Make(0, html);
     m.Load();
     m.Activated();
     m.TimerTick();
@@ -113,8 +116,9 @@ class EmulatorTransfer : public ::testing::Test {
   PictureTable table;
   Settings settings;
   testing::RecordingView view;
+  testing::RecordingSession events;
   testing::ScriptedMessages messages;
-  std::unique_ptr<TransferModel> model;
+  std::unique_ptr<TransferWindowAdapter> model;
   std::map<int, std::string> names;  // cell -> file written for it
   std::function<void(int)> onLinkPump;
   std::function<void(int, std::int64_t)> onProgress;

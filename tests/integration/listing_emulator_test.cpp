@@ -8,7 +8,7 @@ class ListingEmulatorTest : public EmulatorTransfer {};
 
 TEST_F(ListingEmulatorTest, DirectoryOfTwoHundredRecordsListsOneHundredAndNine) {
   Start({"--pictures", "200", "--picture-size", "1500"});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   ASSERT_EQ(m.ListingResult(), ResultOk);
   for (int k = 1; k <= 109; ++k) ASSERT_TRUE(m.CellAt(k).shown) << k;
@@ -25,7 +25,7 @@ TEST_F(ListingEmulatorTest, RecordStraddlingTwoBlocksIsReadWhole) {
   Start({"--pictures", "30", "--numbers",
          "3,1,4,15,9,2,6,5,35,8,97,93,23,84,62,64,33,83,27,95,0,28,86,19,71,69,39,37,51,99",
          "--max-block", "200"});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   ASSERT_EQ(m.ListingResult(), ResultOk);
   const int expected[] = {3,  1,  4,  15, 9,  2, 6,  5,  35, 8,  97, 93, 23, 84, 62,
@@ -44,7 +44,7 @@ TEST_F(ListingEmulatorTest, RecordStraddlingTwoBlocksIsReadWhole) {
 
 TEST_F(ListingEmulatorTest, MissingFileIsPassedOver) {
   Start({"--pictures", "4", "--missing=3"});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultOk);
   EXPECT_TRUE(m.CellAt(3).shown);
@@ -56,7 +56,7 @@ TEST_F(ListingEmulatorTest, MissingFileIsPassedOver) {
 
 TEST_F(ListingEmulatorTest, SixthShortQueryReplyGivesTen) {
   Start({"--pictures", "8", "--short-query=6"});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultTooManyShortReplies);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nUnknown error.code=10"});
@@ -72,7 +72,7 @@ TEST_F(ListingEmulatorTest, SixthShortQueryReplyGivesTen) {
 
 TEST_F(ListingEmulatorTest, FivePassedOverShortRepliesStillListEverything) {
   Start({"--pictures", "7", "--short-query=5"});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultOk);
   EXPECT_TRUE(m.CellAt(7).shown);

@@ -1,6 +1,6 @@
 #pragma once
-// A transfer view that keeps what the model asked it to show, for the tests
-// of the transfer model. ProcessEvents may run a step of the test, the way a
+// A transfer view that keeps what the window adapter asked it to show, for
+// the tests of the transfer window's behaviour. ProcessEvents may run a step of the test, the way a
 // click arrives while the model lets events run.
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/picture_table.h"
-#include "transfer/transfer_view.h"
+#include "ui/transfer/transfer_view.h"
 
 namespace tovrex::testing {
 
@@ -56,10 +56,6 @@ class RecordingView final : public TransferView {
     ++pumps;
     if (onPump) onPump(pumps);
   }
-  void PictureSkipped(int cell) override { skipped.push_back(cell); }
-  void DownloadProgress(int cell, std::int64_t received, std::int32_t expected) override {
-    if (onProgress) onProgress(cell, received, expected);
-  }
 
   bool Visible(Control c, int index = 0) const {
     const auto it = visible.find(Key({c, index}));
@@ -84,9 +80,7 @@ class RecordingView final : public TransferView {
   bool mainShown = true;
   bool throwOnLayout = false;
   std::vector<std::string> log;
-  std::vector<int> skipped;
   std::function<void(int)> onPump;
-  std::function<void(int, std::int64_t, std::int32_t)> onProgress;
 
  private:
   static std::pair<int, int> Key(ControlRef c) { return {static_cast<int>(c.control), c.index}; }

@@ -27,7 +27,10 @@ TEST(CameraPort, MissingDeviceShowsThePortErrorAndEndsTheProgram) {
   testing::WindowTestContext t;
   EnvironmentValue device("TOVREX_COM2", "/dev/tovrex-no-such-device");
   SerialCameraPort port(t.context);
-  EXPECT_EQ(port.OpenCameraPort(2, 1), PortOpening::Ending);
+  CopyRequest request;
+  request.portNumber = 2;
+  request.speedIndex = 1;
+  EXPECT_EQ(port.OpenCameraPort(request), PortOpening::Ending);
   ASSERT_EQ(t.boxes.Boxes().size(), 1u);
   EXPECT_EQ(t.boxes.Boxes()[0].title, "TOVREX");
   EXPECT_EQ(t.boxes.Boxes()[0].icon, QMessageBox::Critical);
@@ -41,10 +44,13 @@ TEST(CameraPort, OpenedPortCarriesACameraSession) {
   testing::WindowTestContext t;
   EnvironmentValue device("TOVREX_COM1", camera.Device());
   SerialCameraPort port(t.context);
-  ASSERT_EQ(port.OpenCameraPort(1, 2), PortOpening::Open);
+  CopyRequest request;
+  request.portNumber = 1;
+  request.speedIndex = 2;
+  ASSERT_EQ(port.OpenCameraPort(request), PortOpening::Open);
   EXPECT_TRUE(port.Port().IsOpen());
   EXPECT_EQ(port.Port().Device(), camera.Device());
-  port.InitSequence();
+  EXPECT_EQ(port.Link().SequenceIndex(), 0);
   EXPECT_EQ(StartCameraSession(port.Link()), ResultOk);
   EXPECT_TRUE(t.boxes.Boxes().empty());
   EXPECT_TRUE(t.programEnds.empty());

@@ -1,7 +1,6 @@
 // The main window CommDemo, run for real on the offscreen platform and
 // clicked by control name.
 
-#include <ostream>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <ostream>
 
 #include "common/file_errors.h"
 #include "settings/settings_file.h"
@@ -139,7 +139,7 @@ class MainWindow : public ::testing::Test {
   CommDemo& W() { return *window; }
 
   testing::WindowTestContext t;
-  testing::FakeCameraPort port;
+  testing::FakeCameraPort port{t.context.messages};
   testing::FakeTransferOpener transfer;
   FolderWindows folders{t.context};
   std::unique_ptr<CommDemo> window;
@@ -506,7 +506,9 @@ TEST_P(MainWindowCopy, PortFailureThatEndsTheProgramStopsTheButton) {
   port.result = PortOpening::Ending;
   Load();
   ClickOn(Child<QPushButton>(W(), GetParam().name));
-  EXPECT_TRUE(t.boxes.Boxes().empty());
+  ASSERT_EQ(t.boxes.Boxes().size(), 1u);
+  EXPECT_EQ(t.boxes.Boxes()[0].text.rfind("PORT Open Error (2)", 0), 0u);
+  EXPECT_EQ(port.programEnds, 1);
   EXPECT_EQ(port.initSequences, 0);
   EXPECT_TRUE(transfer.modes.empty());
 }

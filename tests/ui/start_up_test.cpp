@@ -34,7 +34,7 @@ class StartUp : public ::testing::Test {
   testing::WindowTestContext t;
   QTemporaryDir lockDir;
   InstanceLock lock;
-  testing::FakeCameraPort port;
+  testing::FakeCameraPort port{t.context.messages};
   testing::FakeTransferOpener transfer;
   FolderWindows folders{t.context};
   CommDemo window{t.context, port, transfer, folders};

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_serial_port.h"
+#include "support/manual_clock.h"
 #include "ui/common/beep.h"
 #include "ui/common/layout_unit.h"
 #include "ui/common/message_box_sink.h"
@@ -51,19 +53,41 @@ class CountingBeeper final : public Beeper {
   int beeps = 0;
 };
 
+// The main window's port over a fake serial line: the opening goes through
+// the program's own rules and messages, the line opens as `result` says.
 class FakeCameraPort final : public CameraPort {
  public:
-  PortOpening OpenCameraPort(int portNumber, int speedIndex) override {
-    openedWith.push_back({portNumber, speedIndex});
+  explicit FakeCameraPort(MessageSink& messages) : messages_(messages) {}
+
+  PortOpening OpenCameraPort(const CopyRequest& request) override {
+    openedWith.push_back({request.portNumber, request.speedIndex});
     if (onOpen) onOpen();
-    return result;
+    PortOpenResult outcome;
+    if (result == PortOpening::NotOpen) outcome.failure = PortOpenFailure::Status;
+    if (result == PortOpening::Ending) {
+      outcome.failure = PortOpenFailure::Raised;
+      outcome.code = 2;
+    }
+    line_.SetOpenResult(outcome);
+    const PortOpening opening = OpenPortForCopy(request, line_, link_, messages_,
+                                                [this](const PortOpenResult&) { ++programEnds; });
+    if (opening == PortOpening::Open) ++initSequences;
+    line_.Close();
+    return opening;
   }
-  void InitSequence() override { ++initSequences; }
 
   PortOpening result = PortOpening::Open;
   std::function<void()> onOpen;
   std::vector<std::pair<int, int>> openedWith;
-  int initSequences = 0;
+  int initSequences = 0;  // openings that rewound the sequence
+  int programEnds = 0;
+
+ private:
+  MessageSink& messages_;
+  ManualClock clock_;
+  FakeSerialPort line_{clock_};
+  NoEventPump pump_;
+  CameraLink link_{line_, pump_, clock_};
 };
 
 class FakeTransferOpener final : public TransferOpener {

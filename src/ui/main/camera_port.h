@@ -7,21 +7,17 @@
 #include "platform/clock.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_port.h"
+#include "transfer/copy_request.h"
 #include "ui/main/program_context.h"
 
 namespace tovrex {
 
-enum class PortOpening {
-  Open,     // OpenCameraPort gave 1
-  NotOpen,  // OpenCameraPort gave 0: the caller shows E01
-  Ending,   // the port raised a failure, it was shown and the program ends
-};
-
 class CameraPort {
  public:
   virtual ~CameraPort() = default;
-  virtual PortOpening OpenCameraPort(int portNumber, int speedIndex) = 0;
-  virtual void InitSequence() = 0;
+  // Opens the port of the request and rewinds the sequence; the messages of
+  // a failure have been shown when it returns (see OpenPortForCopy).
+  virtual PortOpening OpenCameraPort(const CopyRequest& request) = 0;
 };
 
 // Comm1 over QSerialPort, with the camera link that talks over it.
@@ -29,8 +25,7 @@ class SerialCameraPort final : public CameraPort {
  public:
   explicit SerialCameraPort(ProgramContext& context);
 
-  PortOpening OpenCameraPort(int portNumber, int speedIndex) override;
-  void InitSequence() override { link_.InitSequence(); }
+  PortOpening OpenCameraPort(const CopyRequest& request) override;
 
   SerialPort& Port() { return port_; }
   CameraLink& Link() { return link_; }

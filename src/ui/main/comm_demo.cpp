@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include "common/debug_output.h"
@@ -315,36 +316,21 @@ void CommDemo::StartCopy(int copyMode) {
   // port again. It is ignored.
   if (handingOver_) return;
   handingOver_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{handingOver_};
+  const auto done = qScopeGuard([this] { handingOver_ = false; });
 
-  const bool full = copyMode == 0;
+  const CopyMode mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   context_.CopyMode = static_cast<std::int16_t>(copyMode);
-  // A full copy stops at its first failure with E03; a selective copy skips
-  // a failed step and goes on with the next.
-  if (const FileResult written = WriteSettings(context_.settingsFile, context_.settings);
-      !written) {
-    if (full) {
-      ShowCopyError(written.failureNumber);
-      return;
-    }
-    DebugLine(std::to_string(written.failureNumber));
+  const auto write = [this] { return WriteSettings(context_.settingsFile, context_.settings); };
+  if (SaveSettingsBeforeCopy(mode, write, context_.messages) == SettingsSaving::CopyError) {
+    EndAfterCopyError();
+    return;
   }
-  switch (port_.OpenCameraPort(context_.settings.PortNumber, context_.settings.SpeedIndex)) {
-    case PortOpening::Ending:
-      return;
-    case PortOpening::NotOpen:
-      ShowPortError();
-      return;
-    case PortOpening::Open:
-      break;
+  if (port_.OpenCameraPort(RequestOfSettings(context_.settings, mode)) != PortOpening::Open) {
+    return;
   }
-  port_.InitSequence();
   const int failure = transfer_.OpenTransferWindow(copyMode, *this);
   if (failure == 0) return;
-  if (full) {
+  if (mode == CopyMode::Full) {
     ShowCopyError(failure);
   } else if (failure != FailWindowUnloaded) {
     // The window closing itself while it lists the pictures is no failure to trace.
@@ -358,18 +344,14 @@ void CommDemo::ShowCopyError(int failureNumber) {
   box.title = Text(TextId::DefaultTitle, Language::English);
   box.icon = MessageIcon::Stop;
   context_.messages.Show(box);
+  EndAfterCopyError();
+}
+
+void CommDemo::EndAfterCopyError() {
   ended_ = true;
   folders_.CloseAll();
   hide();
   context_.EndProgram(kCopyErrorExit);
-}
-
-void CommDemo::ShowPortError() {
-  MessageRequest box;
-  box.text = Text(TextId::CantOpenPort, LanguageOf(context_.settings.UiLanguage));
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Exclamation;
-  context_.messages.Show(box);
 }
 
 bool CommDemo::event(QEvent* event) {

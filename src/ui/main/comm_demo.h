@@ -72,7 +72,7 @@ class CommDemo : public QWidget, public TransferHost {
   void SelCopyClicked();
   void StartCopy(int copyMode);
   void ShowCopyError(int failureNumber);
-  void ShowPortError();
+  void EndAfterCopyError();
 
   ProgramContext& context_;
   CameraPort& port_;

@@ -13,6 +13,7 @@
 #include "common/debug_output.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
+#include "ui/common/fitted_number.h"
 
 namespace tovrex {
 namespace {
@@ -65,7 +66,7 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
     SetBackground(label, kFolderLabelColour);
     label->setCursor(Qt::PointingHandCursor);
     connect(label, &ClickableLabel::clicked, this,
-            [this]() { Forward([](TransferModel& m) { m.FolderLabelClicked(); }); });
+            [this]() { Forward([](TransferWindowAdapter& m) { m.FolderLabelClicked(); }); });
   }
 
   fraCyber_ = Named(new QGroupBox(this), "fraCyber");
@@ -79,7 +80,7 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
     cell->setLineWidth(1);
     cell->setVisible(false);
     connect(cell, &ClickableLabel::clicked, this,
-            [this, k]() { Forward([k](TransferModel& m) { m.CellClicked(k); }); });
+            [this, k]() { Forward([k](TransferWindowAdapter& m) { m.CellClicked(k); }); });
     lblP_[k] = cell;
     SetCellLook(k, Cell{}.colour, Cell{}.pending);
   }
@@ -88,9 +89,9 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   cmdCancelAll_->setVisible(false);
   cmdSelectAll_->setVisible(false);
   connect(cmdCancelAll_, &QPushButton::clicked, this,
-          [this]() { Forward([](TransferModel& m) { m.ReleaseAllClicked(); }); });
+          [this]() { Forward([](TransferWindowAdapter& m) { m.ReleaseAllClicked(); }); });
   connect(cmdSelectAll_, &QPushButton::clicked, this,
-          [this]() { Forward([](TransferModel& m) { m.SelectAllClicked(); }); });
+          [this]() { Forward([](TransferWindowAdapter& m) { m.SelectAllClicked(); }); });
 
   lblOutFile_ = PlainLabel(Named(new QLabel(this), "lblOutFile"), Qt::AlignLeft);
   lblStatus_ = PlainLabel(Named(new QLabel(this), "lblStatus"), Qt::AlignRight);
@@ -132,34 +133,34 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   cmdStartCopy_ = Named(new QPushButton(this), "cmdStartCopy");
   cmdStartCopy_->setVisible(false);
   connect(cmdCancel_, &QPushButton::clicked, this,
-          [this]() { Forward([](TransferModel& m) { m.CancelClicked(); }); });
+          [this]() { Forward([](TransferWindowAdapter& m) { m.CancelClicked(); }); });
   connect(cmdStartCopy_, &QPushButton::clicked, this,
-          [this]() { Forward([](TransferModel& m) { m.StartCopyClicked(); }); });
+          [this]() { Forward([](TransferWindowAdapter& m) { m.StartCopyClicked(); }); });
   for (QGroupBox* frame : {fraCyber_, fraInfo_, fraSpace_}) frame->setFocusPolicy(Qt::NoFocus);
 
   timJusin_ = Named(new QTimer(this), "timJusin");
   timJusin_->setInterval(kTimerInterval);
   timJusin_->setSingleShot(true);
   connect(timJusin_, &QTimer::timeout, this,
-          [this]() { Forward([](TransferModel& m) { m.TimerTick(); }); });
+          [this]() { Forward([](TransferWindowAdapter& m) { m.TimerTick(); }); });
 
   ProgramContext& context = host.Context();
-  TransferSetup setup;
-  setup.copyMode = copyMode;
+  SessionSetup setup;
+  setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   setup.htmlOutput = host.HtmlOutputOn();
   setup.programFolder = context.programFolder;
   setup.freeSpace = [&context](const std::string& folder) { return context.FreeSpaceOf(folder); };
-  model_ = std::make_unique<TransferModel>(link, pictures, context.settings, std::move(setup),
-                                           *this, context.messages, link.TheClock());
+  adapter_ = std::make_unique<TransferWindowAdapter>(
+      link, pictures, context.settings, std::move(setup), *this, context.messages, link.TheClock());
 }
 
 FrmJusin::~FrmJusin() = default;
 
 void FrmJusin::Load() {
-  Forward([](TransferModel& m) { m.Load(); });
+  Forward([](TransferWindowAdapter& m) { m.Load(); });
 }
 
-void FrmJusin::Forward(const std::function<void(TransferModel&)>& handler) {
+void FrmJusin::Forward(const std::function<void(TransferWindowAdapter&)>& handler) {
   if (destroying_ || endedProgram_) return;
   struct Depth {
     int& depth;
@@ -169,7 +170,7 @@ void FrmJusin::Forward(const std::function<void(TransferModel&)>& handler) {
   {
     const Depth depth(forwardDepth_);
     try {
-      handler(*model_);
+      handler(*adapter_);
     } catch (const std::exception& e) {
       // An exception must not cross the event loop; the window stays usable.
       DebugLine(std::string("frmJusin: ") + e.what());
@@ -181,10 +182,10 @@ void FrmJusin::Forward(const std::function<void(TransferModel&)>& handler) {
 }
 
 void FrmJusin::DestroyWhenIdle() {
-  if (!unloading_ || destroying_ || forwardDepth_ > 0 || model_->InHandler()) return;
+  if (!unloading_ || destroying_ || forwardDepth_ > 0 || adapter_->InHandler()) return;
   destroying_ = true;
   timJusin_->stop();
-  // No handler of the model is left on the stack; the event loop that runs
+  // No handler of the adapter is left on the stack; the event loop that runs
   // the deletion is the one this call returns to.
   deleteLater();
 }
@@ -295,6 +296,12 @@ void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
   }
 }
 
+void FrmJusin::SetByteCount(ControlRef control, std::int64_t bytes) {
+  auto* label = qobject_cast<QLabel*>(WidgetOf(control));
+  if (label == nullptr) return;
+  label->setText(FittedNumber(bytes, NumberKind::Bytes, *label));
+}
+
 void FrmJusin::SetCellLook(int cell, CellColour colour, bool filled) {
   if (cell < 1 || cell > kCellCount) return;
   ClickableLabel* label = lblP_[cell];
@@ -345,7 +352,7 @@ void FrmJusin::ProcessEvents() { QCoreApplication::processEvents(); }
 bool FrmJusin::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   if (event->type() == QEvent::WindowActivate && !unloading_) {
-    Forward([](TransferModel& m) { m.Activated(); });
+    Forward([](TransferWindowAdapter& m) { m.Activated(); });
   }
   return handled;
 }
@@ -353,7 +360,7 @@ bool FrmJusin::event(QEvent* event) {
 void FrmJusin::closeEvent(QCloseEvent* event) {
   // Closing from the title bar is the cancel button: idle, the session ends
   // and the window unloads; during a listing or a run it asks the run to stop.
-  if (!unloading_) Forward([](TransferModel& m) { m.CancelClicked(); });
+  if (!unloading_) Forward([](TransferWindowAdapter& m) { m.CancelClicked(); });
   if (unloading_) {
     event->accept();
   } else {

@@ -1,8 +1,9 @@
 #pragma once
 // The transfer window frmJusin: the grid of picture cells, the shot data of
 // one picture, the free space and total size, and the start, stop and exit
-// buttons. It draws what its TransferModel asks for and forwards every click,
-// the timer's tick and its activation to it; no rule of behaviour lives here.
+// buttons. It draws what its TransferWindowAdapter asks for and forwards every
+// click, the timer's tick and its activation to it; no rule of behaviour
+// lives here.
 
 #include <QWidget>
 #include <array>
@@ -12,9 +13,9 @@
 
 #include "common/picture_table.h"
 #include "link/camera_link.h"
-#include "transfer/transfer_model.h"
-#include "transfer/transfer_view.h"
 #include "ui/main/transfer_opener.h"
+#include "ui/transfer/transfer_view.h"
+#include "ui/transfer/transfer_window_adapter.h"
 #include "ui/transfer/transfer_window_layout.h"
 
 class QGroupBox;
@@ -39,10 +40,10 @@ class FrmJusin final : public QWidget, public TransferView {
   // The load step of the window; a selective copy lists the pictures here.
   void Load();
 
-  const TransferModel& Model() const { return *model_; }
+  const TransferWindowAdapter& Adapter() const { return *adapter_; }
   const TransferWindowGeometry& Geometry() const { return geometry_; }
   // The window has been unloaded (it is hidden and will be destroyed).
-  bool Unloaded() const { return model_->Closed(); }
+  bool Unloaded() const { return adapter_->Closed(); }
   // An unexpected failure while loading ended the program.
   bool EndedProgram() const { return endedProgram_; }
 
@@ -51,6 +52,7 @@ class FrmJusin final : public QWidget, public TransferView {
   void ShowWindow() override;
   void SetVisible(ControlRef control, bool visible) override;
   void SetCaption(ControlRef control, const std::string& caption) override;
+  void SetByteCount(ControlRef control, std::int64_t bytes) override;
   void SetCellLook(int cell, CellColour colour, bool filled) override;
   void SetFocus(ControlRef control) override;
   void Beep() override;
@@ -67,14 +69,14 @@ class FrmJusin final : public QWidget, public TransferView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Runs a handler of the model; once the outermost one has returned after
+  // Runs a handler of the adapter; once the outermost one has returned after
   // the window was unloaded, the window is destroyed from the event loop.
-  void Forward(const std::function<void(TransferModel&)>& handler);
+  void Forward(const std::function<void(TransferWindowAdapter&)>& handler);
   void DestroyWhenIdle();
   QWidget* WidgetOf(ControlRef control) const;
 
   TransferHost& host_;
-  std::unique_ptr<TransferModel> model_;
+  std::unique_ptr<TransferWindowAdapter> adapter_;
   TransferWindowGeometry geometry_;
   int forwardDepth_ = 0;
   bool unloading_ = false;

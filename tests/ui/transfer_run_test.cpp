@@ -2,7 +2,7 @@
 // camera session.
 #include <fstream>
 
-#include "transfer/transfer_fixture.h"
+#include "transfer_adapter_fixture.h"
 
 namespace tovrex {
 namespace {
@@ -30,7 +30,7 @@ class CopyRunTest : public TransferFixture {
 
 TEST_F(CopyRunTest, FullCopyListsOnTheTimerCopiesInOrderAndCloses) {
   AddPictures({3000, 4000, 5000});
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   EXPECT_TRUE(view.timerEnabled);
   EXPECT_TRUE(camera.Commands().empty());  // nothing before the tick
@@ -63,7 +63,7 @@ TEST_F(CopyRunTest, FullCopyListsOnTheTimerCopiesInOrderAndCloses) {
 }
 
 TEST_F(CopyRunTest, FullCopyOfAnEmptyCameraStillSaysFinished) {
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   m.TimerTick();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
@@ -82,7 +82,7 @@ TEST_F(CopyRunTest, FullCopyStopsAtTheThirdPictureThatTimesOut) {
       camera.OnCommand([&](const std::string&, int f) { camera.SetSilentFrom(f + 1); });
     }
   });
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   m.TimerTick();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTime out."});
@@ -101,7 +101,7 @@ TEST_F(CopyRunTest, FullCopyWithAMissingPictureClosesWithoutFinished) {
   camera.OnCommand([&](const std::string& name, int) {
     if (name.rfind("query", 0) == 0 && ++queries == 2) camera.SetMissing(1);
   });
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   m.TimerTick();
   EXPECT_TRUE(messages.Shown().empty());
@@ -115,7 +115,7 @@ TEST_F(CopyRunTest, FullCopyListingFailureEndsWithCloseAndDisconnect) {
   Bytes bad = testing::MakeCameraFile(3000);
   bad[0] = 0x00;
   camera.AddPicture(1, bad);
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   m.TimerTick();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nUnknown header."});
@@ -126,7 +126,7 @@ TEST_F(CopyRunTest, FullCopyListingFailureEndsWithCloseAndDisconnect) {
 
 TEST_F(CopyRunTest, CancelBeforeTheTimerTickDisconnectsAndCloses) {
   AddPictures({3000});
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   m.CancelClicked();
   EXPECT_EQ(camera.Commands(), std::vector<std::string>{kDisconnect});
@@ -140,7 +140,7 @@ TEST_F(CopyRunTest, CancelBeforeTheTimerTickDisconnectsAndCloses) {
 
 TEST_F(CopyRunTest, CancelWhileTheFinishedMessageIsUpOnlyRequestsACancel) {
   AddPictures({3000});
-  TransferModel& m = Make(0);
+  TransferWindowAdapter& m = Make(0);
   m.Load();
   messages.OnShow([&](const MessageRequest&) { m.CancelClicked(); });
   m.TimerTick();
@@ -151,7 +151,7 @@ TEST_F(CopyRunTest, CancelWhileTheFinishedMessageIsUpOnlyRequestsACancel) {
 }
 
 TEST_F(CopyRunTest, SelectiveRunOfThreeWhileOthersRemain) {
-  TransferModel& m = Selective({3000, 3000, 3000, 3000, 3000});
+  TransferWindowAdapter& m = Selective({3000, 3000, 3000, 3000, 3000});
   m.CellClicked(1);
   m.CellClicked(3);
   m.CellClicked(5);
@@ -203,19 +203,19 @@ TEST_F(CopyRunTest, RedCellIsLeftOutAndStaysSelected) {
     }
     return 7000 - used;
   };
-  TransferModel& m = Selective({3000, 3000, 3000});
+  TransferWindowAdapter& m = Selective({3000, 3000, 3000});
   m.SelectAllClicked();
   ASSERT_EQ(m.CellAt(3).colour, CellColour::Red);
   m.StartCopyClicked();
   EXPECT_EQ(CountIn(camera.Commands(), Query(3)), 1);  // the listing's only
   EXPECT_TRUE(m.CellAt(3).pending);
   EXPECT_NE(m.CellAt(3).colour, CellColour::Grey);
-  EXPECT_EQ(view.skipped, std::vector<int>{3});
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "skipped 3 no-room"), 1);
   EXPECT_FALSE(m.Closed());
 }
 
 TEST_F(CopyRunTest, CancelDuringASelectiveRunKeepsTheWindow) {
-  TransferModel& m = Selective({5000, 5000});
+  TransferWindowAdapter& m = Selective({5000, 5000});
   m.SelectAllClicked();
   int reads = 0;
   camera.OnCommand([&](const std::string& name, int) {
@@ -244,7 +244,7 @@ TEST_F(CopyRunTest, CancelDuringASelectiveRunKeepsTheWindow) {
 }
 
 TEST_F(CopyRunTest, CancelPressedAfterTheLastCommandDoesNotStopTheNextRun) {
-  TransferModel& m = Selective({3000, 3000});
+  TransferWindowAdapter& m = Selective({3000, 3000});
   m.CellClicked(1);
   // Pressed while the copy loop lets events run after its last exchange.
   view.onPump = [&](int) {
@@ -263,7 +263,7 @@ TEST_F(CopyRunTest, CancelPressedAfterTheLastCommandDoesNotStopTheNextRun) {
 TEST_F(CopyRunTest, SelectiveListingFailureDisconnectsOnly) {
   AddPictures({3000, 3000, 3000, 3000, 3000, 3000, 3000});
   camera.SetShortQueries(6);
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultTooManyShortReplies);
   EXPECT_EQ(Last(2), (std::vector<std::string>{Query(6), kDisconnect}));
@@ -273,7 +273,7 @@ TEST_F(CopyRunTest, SelectiveListingFailureDisconnectsOnly) {
 }
 
 TEST_F(CopyRunTest, IdleCancelDisconnectsClosesAndIgnoresFailures) {
-  TransferModel& m = Selective({3000});
+  TransferWindowAdapter& m = Selective({3000});
   camera.SetSilentFrom(1);  // the camera is gone
   const std::size_t mark = camera.Commands().size();
   m.CancelClicked();
@@ -284,7 +284,7 @@ TEST_F(CopyRunTest, IdleCancelDisconnectsClosesAndIgnoresFailures) {
 }
 
 TEST_F(CopyRunTest, IdleCancelInsideAScanEndsEverythingOnce) {
-  TransferModel& m = Selective({3000, 3000, 3000});
+  TransferWindowAdapter& m = Selective({3000, 3000, 3000});
   bool pressed = false;
   view.onPump = [&](int) {
     if (!pressed) {
@@ -304,7 +304,7 @@ TEST_F(CopyRunTest, IdleCancelInsideAScanEndsEverythingOnce) {
 }
 
 TEST_F(CopyRunTest, CancelClicksWhileTheSessionEndWaitsSendNothingOfTheirOwn) {
-  TransferModel& m = Selective({3000, 3000});
+  TransferWindowAdapter& m = Selective({3000, 3000});
   m.CellClicked(1);
   camera.SetWrongLength(1, 3);
   camera.SetReplyDelay(0.05);
@@ -328,7 +328,7 @@ TEST_F(CopyRunTest, CancelClicksWhileTheSessionEndWaitsSendNothingOfTheirOwn) {
 }
 
 TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureStillAddsTheSeparator) {
-  TransferModel& m = Selective({3000, 3000}, true);
+  TransferWindowAdapter& m = Selective({3000, 3000}, true);
   m.SelectAllClicked();
   camera.SetWrongLength(1, 3);
   m.StartCopyClicked();
@@ -342,7 +342,7 @@ TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureStillAddsTheSeparator) {
 
 TEST_F(CopyRunTest, UnexpectedFailureWhileLoadingShowsFormLoadErr) {
   view.throwOnLayout = true;
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   m.Load();
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].text, "Form Load ERR (5)");
@@ -361,7 +361,7 @@ TEST(LoadFailureNumber, SystemErrorsMemoryAndOthers) {
 }
 
 TEST_F(CopyRunTest, FileFailureStopsTheRunLikeAFailedPicture) {
-  TransferModel& m = Selective({3000, 3000});
+  TransferWindowAdapter& m = Selective({3000, 3000});
   m.SelectAllClicked();
   settings.OutputFolder = (folder / "gone").string();
   m.StartCopyClicked();

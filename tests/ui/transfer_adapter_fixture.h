@@ -1,6 +1,7 @@
 #pragma once
-// The transfer model against a scripted camera on a fake port, with a
-// recording view, scripted message boxes and a folder of its own.
+// The transfer window's adapter (and its copy session) against a scripted
+// camera on a fake port, with a recording view, scripted message boxes and a
+// folder of its own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,9 +17,10 @@
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
+#include "support/recording_session.h"
 #include "support/recording_transfer_view.h"
 #include "support/scripted_messages.h"
-#include "transfer/transfer_model.h"
+#include "ui/transfer/transfer_window_adapter.h"
 
 namespace tovrex::testing {
 
@@ -49,9 +51,9 @@ class TransferFixture : public ::testing::Test {
     }
   }
 
-  TransferModel& Make(int copyMode, bool html = false) {
-    TransferSetup setup;
-    setup.copyMode = copyMode;
+  TransferWindowAdapter& Make(int copyMode, bool html = false) {
+    SessionSetup setup;
+    setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
     setup.htmlOutput = html;
     setup.programFolder = folder.string();
     if (!realFreeSpace) {
@@ -61,14 +63,15 @@ class TransferFixture : public ::testing::Test {
             FreeSpace{freeSpaceNow ? freeSpaceNow() : freeSpace, freeSpaceBlock});
       };
     }
-    model = std::make_unique<TransferModel>(link, table, settings, setup, view, messages, clock);
+    model = std::make_unique<TransferWindowAdapter>(link, table, settings, setup, view, messages,
+                                                    clock, &events);
     return *model;
   }
 
   // A selective window after its load and first activation.
-  TransferModel& Selective(const std::vector<std::int32_t>& sizes, bool html = false) {
+  TransferWindowAdapter& Selective(const std::vector<std::int32_t>& sizes, bool html = false) {
     AddPictures(sizes);
-    TransferModel& m = Make(1, html);
+    TransferWindowAdapter& m = Make(1, html);
     m.Load();
     m.Activated();
     return m;
@@ -98,13 +101,14 @@ class TransferFixture : public ::testing::Test {
   PictureTable table;
   Settings settings;
   RecordingView view;
+  RecordingSession events;
   std::int64_t freeSpace = 10'000'000;
   std::int64_t freeSpaceBlock = 1;
   bool freeSpaceUnknown = false;               // the free space cannot be learned
   std::function<std::int64_t()> freeSpaceNow;  // overrides freeSpace when set
   bool realFreeSpace = false;                  // the volume of the output folder instead of both
   std::filesystem::path folder;
-  std::unique_ptr<TransferModel> model;
+  std::unique_ptr<TransferWindowAdapter> model;
 };
 
 }  // namespace tovrex::testing

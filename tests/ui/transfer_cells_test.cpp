@@ -1,7 +1,7 @@
 // Cells, selection, the free-space test, the information frame and captions.
 #include "support/small_tmpfs.h"
 #include "transfer/picture_info.h"
-#include "transfer/transfer_fixture.h"
+#include "transfer_adapter_fixture.h"
 
 namespace tovrex {
 namespace {
@@ -11,7 +11,7 @@ using testing::TransferFixture;
 class CellModelTest : public TransferFixture {};
 
 TEST_F(CellModelTest, SelectiveLoadListsGreyCellsAndShowsSelectionButtons) {
-  TransferModel& m = Selective(std::vector<std::int32_t>(25, 3000));
+  TransferWindowAdapter& m = Selective(std::vector<std::int32_t>(25, 3000));
   for (int k = 1; k <= 25; ++k) {
     EXPECT_TRUE(view.Visible(Control::lblP, k)) << k;
     EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
@@ -35,7 +35,7 @@ TEST_F(CellModelTest, SelectiveLoadListsGreyCellsAndShowsSelectionButtons) {
 
 TEST_F(CellModelTest, RunningSumMarksCellsRedFromTheFirstOverTheLimit) {
   freeSpace = 100000;
-  TransferModel& m = Selective({40000, 40000, 30000, 1000, 1000});
+  TransferWindowAdapter& m = Selective({40000, 40000, 30000, 1000, 1000});
   m.CellClicked(1);
   m.CellClicked(2);
   view.beeps = 0;
@@ -81,7 +81,7 @@ class Margin : public TransferFixture, public ::testing::WithParamInterface<Marg
 TEST_P(Margin, TheFreeSpaceTestCountsWhatTheFilesWillTake) {
   freeSpace = GetParam().free;
   freeSpaceBlock = GetParam().block;
-  TransferModel& m = Selective({52000}, GetParam().html);
+  TransferWindowAdapter& m = Selective({52000}, GetParam().html);
   m.CellClicked(1);
   EXPECT_EQ(m.TotalCopySize(), GetParam().total);
   EXPECT_EQ(m.CellAt(1).colour, GetParam().colour);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CellModelTest, FreeSpaceThatCannotBeLearnedIsUnknownAndMarksNothing) {
   freeSpaceUnknown = true;
-  TransferModel& m = Selective({40000, 40000});
+  TransferWindowAdapter& m = Selective({40000, 40000});
   m.SelectAllClicked();
   EXPECT_FALSE(m.FreeDiskSpace().has_value());
   EXPECT_EQ(view.Caption(Control::lblSpace), "unknown");
@@ -114,7 +114,7 @@ TEST_F(CellModelTest, FreeSpaceThatCannotBeLearnedIsUnknownAndMarksNothing) {
   m.StartCopyClicked();
   EXPECT_FALSE(m.CellAt(1).pending);
   EXPECT_FALSE(m.CellAt(2).pending);
-  EXPECT_TRUE(view.skipped.empty());
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "skipped 1 no-room"), 0);
 }
 
 TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
@@ -122,7 +122,7 @@ TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
   realFreeSpace = true;
   settings.OutputFolder = disk.Path();
-  TransferModel& m = Selective({100000, 100000, 100000});
+  TransferWindowAdapter& m = Selective({100000, 100000, 100000});
   EXPECT_EQ(m.FreeDiskSpace()->freeBytes, 256 * 1024);
   m.SelectAllClicked();
   EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
@@ -138,7 +138,7 @@ TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
 }
 
 TEST_F(CellModelTest, ShowPictureInfoCutsTheSixValues) {
-  TransferModel& m = Selective({5000, 52000});
+  TransferWindowAdapter& m = Selective({5000, 52000});
   m.CellClicked(2);
   EXPECT_TRUE(view.Visible(Control::fraInfo));
   EXPECT_EQ(view.Caption(Control::fraInfo), "#2");
@@ -161,7 +161,7 @@ TEST_F(CellModelTest, PictureInfoOfAnUndecodedTextIsEmptyNotACrash) {
 }
 
 TEST_F(CellModelTest, SelectAllAndReleaseAll) {
-  TransferModel& m = Selective({1000, 2000, 3000});
+  TransferWindowAdapter& m = Selective({1000, 2000, 3000});
   m.SelectAllClicked();
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Cyan);
   EXPECT_EQ(m.TotalCopySize(), 6000);
@@ -175,7 +175,7 @@ TEST_F(CellModelTest, SelectAllAndReleaseAll) {
 }
 
 TEST_F(CellModelTest, CopiedCellsKeepTheirLookAndDoNotCount) {
-  TransferModel& m = Selective({1000, 2000, 3000});
+  TransferWindowAdapter& m = Selective({1000, 2000, 3000});
   m.CellClicked(2);
   m.StartCopyClicked();
   ASSERT_FALSE(m.CellAt(2).pending);
@@ -196,7 +196,7 @@ TEST_F(CellModelTest, CopiedCellsKeepTheirLookAndDoNotCount) {
 
 TEST_F(CellModelTest, ClicksDuringTheListingChangeNothing) {
   AddPictures({1000, 2000, 3000});
-  TransferModel& m = Make(1);
+  TransferWindowAdapter& m = Make(1);
   view.onPump = [&](int) {
     m.CellClicked(1);
     m.SelectAllClicked();
@@ -212,7 +212,7 @@ TEST_F(CellModelTest, ClicksDuringTheListingChangeNothing) {
 }
 
 TEST_F(CellModelTest, FolderLabelOpensTheFolderWindowWhenIdle) {
-  TransferModel& m = Selective({1000});
+  TransferWindowAdapter& m = Selective({1000});
   m.FolderLabelClicked();
   EXPECT_EQ(view.Count("open-folder"), 1);
   // The folder window changed the folder; coming back shows it.
@@ -223,7 +223,7 @@ TEST_F(CellModelTest, FolderLabelOpensTheFolderWindowWhenIdle) {
 
 TEST_F(CellModelTest, NestedTotalsEachComputeTheirOwnSum) {
   freeSpace = 100000;
-  TransferModel& m = Selective({40000, 40000, 30000});
+  TransferWindowAdapter& m = Selective({40000, 40000, 30000});
   m.CellClicked(1);
   // While the scan of this click lets events run, another click arrives.
   bool clicked = false;

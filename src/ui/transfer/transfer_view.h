@@ -1,8 +1,7 @@
 #pragma once
-// Everything the transfer window draws or does to windows, as the transfer
-// model asks for it. The Qt window implements it by drawing and forwards its
-// clicks to the model; the command-line front end implements it by printing.
-// No rule of behaviour lives behind this interface.
+// Everything the transfer window draws or does to windows, as its adapter
+// asks for it. The Qt window implements it by drawing and forwards its clicks
+// to the adapter. No rule of behaviour lives behind this interface.
 
 #include <cstdint>
 #include <string>
@@ -54,6 +53,11 @@ class TransferView {
 
   virtual void SetVisible(ControlRef control, bool visible) = 0;
   virtual void SetCaption(ControlRef control, const std::string& caption) = 0;
+  // A count of bytes on a label: in decimal digits, which a window may
+  // shorten (KB, MB, GB) where they would not fit the label.
+  virtual void SetByteCount(ControlRef control, std::int64_t bytes) {
+    SetCaption(control, std::to_string(bytes));
+  }
   // Cell `cell` in `colour`, drawn filled with it or without a background of
   // its own (the frame's colour shows behind its number).
   virtual void SetCellLook(int cell, CellColour colour, bool filled) = 0;
@@ -61,32 +65,23 @@ class TransferView {
   virtual void Beep() = 0;
 
   // The one-shot timer timJusin (1000 ms); when it fires, the window calls
-  // TransferModel::TimerTick.
+  // TransferWindowAdapter::TimerTick.
   virtual void SetTimerEnabled(bool enabled) = 0;
 
   // Opens the output-folder window without waiting for it to close.
   virtual void OpenFolderWindow() = 0;
   virtual void HideMainWindow() = 0;
   virtual void ShowMainWindow() = 0;
-  // Unloads the transfer window. The model may still be running further up
-  // the call stack: hide at once, destroy the model and the window only once
-  // control is back in the outermost event loop (deleteLater).
+  // Unloads the transfer window. The adapter and its session may still be
+  // running further up the call stack: hide at once, destroy them and the
+  // window only once control is back in the outermost event loop.
   virtual void CloseWindow() = 0;
   // Ends the whole program (after an unexpected failure while loading).
   virtual void EndProgram() = 0;
 
   // Lets the user interface process its pending events; clicks forwarded
-  // from here re-enter the model.
+  // from here re-enter the adapter.
   virtual void ProcessEvents() = 0;
-
-  // Notifications for front ends that report progress in their own way;
-  // a window that draws the captions above can ignore them.
-  virtual void DownloadProgress(int /*cell*/, std::int64_t /*received*/,
-                                std::int32_t /*expected*/) {}
-  // The copy loop passes over a selected cell that is red (no free space).
-  virtual void PictureSkipped(int /*cell*/) {}
-  // The listing passed over a directory entry without a file on the camera.
-  virtual void PictureMissing(int /*pictureNumber*/) {}
 };
 
 }  // namespace tovrex

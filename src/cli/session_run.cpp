@@ -1,21 +1,18 @@
-#include "cli/transfer_run.h"
+#include "cli/session_run.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/interrupt_pump.h"
-
 namespace tovrex::cli {
 
-TransferRun::TransferRun(const Options& options) : options_(options) {}
+SessionRun::SessionRun(const Options& options)
+    : options_(options),
+      console_(LanguageOf(options.uiLanguage), options.quiet),
+      messages_(console_) {}
 
-TransferRun::~TransferRun() {
-  model_.reset();
-  messages_.reset();
-  console_.reset();
-}
+SessionRun::~SessionRun() { session_.reset(); }
 
-std::optional<int> TransferRun::Open(int copyMode, bool htmlOutput) {
+std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput) {
   int exitStatus = 0;
   camera_ = ConnectCamera(options_, portMessages_, &exitStatus);
   if (!camera_) return exitStatus;
@@ -27,26 +24,24 @@ std::optional<int> TransferRun::Open(int copyMode, bool htmlOutput) {
   settings_.PortNumber = static_cast<std::int16_t>(options_.portNumber);
   settings_.SpeedIndex = static_cast<std::int16_t>(options_.speedIndex);
 
-  console_ = std::make_unique<TransferConsole>(camera_->Pump(), TheLanguage());
-  messages_ = std::make_unique<TransferMessages>(*console_);
-  TransferSetup setup;
-  setup.copyMode = copyMode;
+  SessionSetup setup;
+  setup.mode = mode;
   setup.htmlOutput = htmlOutput;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
-  model_ = std::make_unique<TransferModel>(camera_->Link(), pictures_, settings_, setup, *console_,
-                                           *messages_, clock_);
-  console_->Attach(*model_);
+  session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,
+                                           messages_, clock_, camera_->Pump());
+  console_.Attach(*session_);
 
-  // Ctrl-C presses the cancel button: during a listing or copy it stops the
-  // run at its next command, otherwise it ends the session.
+  // During a listing or a run the interrupt stops it at its next command;
+  // otherwise it ends the session.
   const Language language = TheLanguage();
   camera_->Pump().SetInterruptHandler([this, language] {
     interrupted_ = true;
-    console_->EndProgressLine();
+    console_.EndProgressLine();
     std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
     std::fflush(stderr);
-    model_->CancelClicked();
+    session_->Cancel();
   });
   return std::nullopt;
 }

@@ -1,0 +1,143 @@
+#include "cli/copy_console.h"
+
+#include "cli/progress_line.h"
+#include "platform/terminal.h"
+
+namespace tovrex::cli {
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+CopyConsole::CopyConsole(Language language, bool quiet, std::FILE* out, std::FILE* err)
+    : language_(language), quiet_(quiet), out_(out), err_(err), terminal_(IsTerminal(err)) {}
+
+void CopyConsole::EndProgressLine() {
+  if (!lineOpen_) return;
+  std::fputc('\n', err_);
+  std::fflush(err_);
+  lineOpen_ = false;
+}
+
+std::string CopyConsole::CellText(int cell) const {
+  const PictureTable& t = session_->Pictures();
+  return Text(TextId::CliCell, language_) + " " + std::to_string(cell) + " (" +
+         Text(TextId::CliPictureNumber, language_) + " " + std::to_string(t.PictureNumber[cell]) +
+         ", " + std::to_string(t.PictureFileSize[cell]) + " " + Text(TextId::CliBytes, language_) +
+         ")";
+}
+
+void CopyConsole::Problem(const std::string& line) {
+  EndProgressLine();
+  std::fprintf(err_, "%s\n", line.c_str());
+  std::fflush(err_);
+}
+
+void CopyConsole::PictureMissing(int pictureNumber) {
+  Problem(Text(TextId::CliPicture, language_) + " " + std::to_string(pictureNumber) + ": " +
+          Text(TextId::CliNoFileForPicture, language_));
+}
+
+void CopyConsole::RunStarted(const RunPlan& plan) {
+  runStart_ = std::chrono::steady_clock::now();
+  runBytes_ = 0;
+  for (const int cell : plan.cells) runBytes_ += session_->Pictures().PictureFileSize[cell];
+  doneBytes_ = 0;
+  runPictures_ = static_cast<int>(plan.cells.size());
+  picturesDone_ = 0;
+  if (!plan.freeSpace) {
+    if (!unknownSpaceTold_) Problem(Text(TextId::CliFreeSpaceUnknown, language_));
+    unknownSpaceTold_ = true;
+  }
+  if (quiet_) return;
+  EndProgressLine();
+  const std::string free = plan.freeSpace ? std::to_string(plan.freeSpace->freeBytes) + " " +
+                                                Text(TextId::CliBytes, language_)
+                                          : Text(TextId::FreeSpaceUnknown, language_);
+  std::fprintf(err_, "%s %s, %s %lld %s\n", Text(TextId::lblFree, language_).c_str(), free.c_str(),
+               Text(TextId::lblTotSize, language_).c_str(), static_cast<long long>(plan.totalBytes),
+               Text(TextId::CliBytes, language_).c_str());
+  std::fflush(err_);
+}
+
+void CopyConsole::PictureStarted(int) {
+  announced_ = false;
+  pictureBytes_ = 0;
+}
+
+void CopyConsole::OutputNamed(int, const std::string& file) {
+  // A new attempt at the current picture.
+  file_ = file;
+  announced_ = false;
+  pictureBytes_ = 0;
+  attemptStart_ = std::chrono::steady_clock::now();
+}
+
+void CopyConsole::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
+  if (session_ == nullptr || quiet_) return;
+  if (!announced_) {
+    announced_ = true;
+    EndProgressLine();
+    std::fprintf(err_, "%s %s -> %s\n", Text(TextId::CliCopying, language_).c_str(),
+                 CellText(cell).c_str(), file_.c_str());
+    std::fflush(err_);
+  }
+  pictureBytes_ = received;
+  if (!terminal_) return;
+  Progress p;
+  p.received = received;
+  p.expected = expected;
+  p.pictureSeconds = SecondsSince(attemptStart_);
+  p.picture = picturesDone_ + 1;
+  p.pictures = runPictures_;
+  p.runDone = doneBytes_ + received;
+  p.runTotal = runBytes_;
+  p.runSeconds = SecondsSince(runStart_);
+  std::fprintf(err_, "\r  %s\x1b[K", ProgressLine(p, language_).c_str());
+  std::fflush(err_);
+  lineOpen_ = true;
+}
+
+void CopyConsole::PictureSaved(const SavedPicture& saved) {
+  ++picturesDone_;
+  doneBytes_ += session_ != nullptr ? session_->Pictures().PictureFileSize[saved.cell] : 0;
+  if (quiet_) return;
+  EndProgressLine();
+  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), saved.file.c_str());
+  std::fflush(err_);
+}
+
+void CopyConsole::PictureSkipped(int cell, SkipReason reason) {
+  if (session_ == nullptr) return;
+  switch (reason) {
+    case SkipReason::NotChosen:
+      return;
+    case SkipReason::NoRoom:
+      Problem(CellText(cell) + ": " + Text(TextId::CliSkippedNoSpace, language_));
+      return;
+    case SkipReason::NotOnCamera:
+      ++picturesDone_;
+      Problem(CellText(cell) + ": " + Text(TextId::CliMissingOnCamera, language_));
+      return;
+    case SkipReason::AlreadyThere:
+      ++picturesDone_;
+      if (!quiet_) {
+        EndProgressLine();
+        std::fprintf(err_, "%s: %s\n", CellText(cell).c_str(),
+                     Text(TextId::CliAlreadyThere, language_).c_str());
+        std::fflush(err_);
+      }
+      return;
+  }
+}
+
+void CopyConsole::RunEnded(const RunSummary& summary) {
+  EndProgressLine();
+  last_ = summary;
+  ran_ = true;
+}
+
+}  // namespace tovrex::cli

@@ -1,0 +1,66 @@
+#pragma once
+// One copy session of tovrex-cli from the command line's options: the camera
+// connection, the settings of the run, the console that shows it and the
+// session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command.
+
+#include <memory>
+#include <optional>
+
+#include "cli/console.h"
+#include "cli/copy_console.h"
+#include "cli/options.h"
+#include "common/picture_table.h"
+#include "common/settings.h"
+#include "transfer/copy_session.h"
+
+namespace tovrex::cli {
+
+// Message boxes on standard error, after the progress line has been ended.
+class SessionMessages final : public MessageSink {
+ public:
+  explicit SessionMessages(CopyConsole& console) : console_(console) {}
+  MessageAnswer Show(const MessageRequest& request) override {
+    console_.EndProgressLine();
+    return inner_.Show(request);
+  }
+
+ private:
+  CopyConsole& console_;
+  ConsoleMessages inner_;
+};
+
+class SessionRun {
+ public:
+  explicit SessionRun(const Options& options);
+  ~SessionRun();
+  SessionRun(const SessionRun&) = delete;
+  SessionRun& operator=(const SessionRun&) = delete;
+
+  // Opens the port and makes the session; on failure the exit status (69).
+  std::optional<int> Open(CopyMode mode, bool htmlOutput);
+
+  CopySession& Session() { return *session_; }
+  CopyConsole& Console() { return console_; }
+  MessageSink& Messages() { return messages_; }
+  // Ctrl-C (or a signal to stop) came.
+  bool Interrupted() const { return interrupted_; }
+  Language TheLanguage() const { return LanguageOf(options_.uiLanguage); }
+
+ private:
+  const Options& options_;
+  CopyConsole console_;
+  SessionMessages messages_;
+  ConsoleMessages portMessages_;
+  std::unique_ptr<CameraConnection> camera_;
+  PictureTable pictures_;
+  Settings settings_;
+  SystemClock clock_;
+  std::unique_ptr<CopySession> session_;
+  bool interrupted_ = false;
+};
+
+// Exit status of a failure: the result code of the camera link, or 74 for a
+// file-system failure of the output folder.
+int ExitStatusOf(ResultCode result);
+
+}  // namespace tovrex::cli

@@ -1,0 +1,130 @@
+// Opening the session, the listing, the cancel command and every end of the
+// camera session.
+#include "transfer/copy_session.h"
+
+#include "camera/session.h"
+
+namespace tovrex {
+
+CopySession::CopySession(CameraLink& link, PictureTable& pictures, Settings& settings,
+                         SessionSetup setup, SessionObserver& observer, MessageSink& messages,
+                         Clock& clock, EventPump& pump)
+    : link_(link),
+      pictures_(pictures),
+      settings_(settings),
+      setup_(std::move(setup)),
+      observer_(observer),
+      messages_(messages),
+      clock_(clock),
+      pump_(pump) {
+  if (!setup_.freeSpace) {
+    const std::string fallback = setup_.programFolder;
+    setup_.freeSpace = [fallback](const std::string& folder) {
+      return DriveFreeSpace(folder, fallback);
+    };
+  }
+}
+
+bool CopySession::Busy() const {
+  return state_ == SessionState::Listing || state_ == SessionState::Running ||
+         state_ == SessionState::Ending;
+}
+
+const Cell& CopySession::CellAt(int cell) const {
+  static const Cell kNone{};
+  return cell >= 1 && cell <= kCellCount ? cells_[cell] : kNone;
+}
+
+void CopySession::Open() {
+  if (state_ != SessionState::New) return;
+  const CommandScope scope(*this);
+  link_.ClearCancel();
+  dataTimeout_ = kListingTimeout;
+  cells_.fill(Cell{});
+  if (setup_.mode == CopyMode::Full) {
+    state_ = SessionState::WaitingToRun;
+    return;
+  }
+  state_ = SessionState::Listing;
+  if (RunListing() != ResultOk) {
+    // A listing that failed while opening never opened a file of its own
+    // that matters: Disconnect alone ends the session.
+    if (!Closed()) EndSessionAndClose(false);
+    return;
+  }
+  // A cancel pressed after the listing's last command has nothing left to stop.
+  link_.ClearCancel();
+  if (!Closed()) state_ = SessionState::Choosing;
+}
+
+ResultCode CopySession::RunListing() {
+  ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
+  listingResult_ = FetchPictureList(context);
+  observer_.ListingEnded(listingResult_);
+  return listingResult_;
+}
+
+void CopySession::ListingStarted() {
+  totalCopySize_ = 0;
+  observer_.ListingStarted();
+}
+
+void CopySession::PictureFound(int cell, int pictureNumber) {
+  if (cell < 1 || cell > kCellCount) return;
+  cells_[cell].shown = true;
+  cells_[cell].colour = setup_.mode == CopyMode::Full ? CellColour::Cyan : CellColour::Grey;
+  observer_.PictureFound(cell, pictureNumber);
+  observer_.CellChanged(cell, cells_[cell]);
+}
+
+void CopySession::Cancel() {
+  // While the session is being ended there is nothing left to stop.
+  if (Closed() || state_ == SessionState::Ending) return;
+  if (Busy()) {
+    link_.RequestCancel();
+    return;
+  }
+  const CommandScope scope(*this);
+  // Failures while ending the session are ignored: it ends anyway.
+  try {
+    SendSessionEnd(false);
+  } catch (...) {
+  }
+  CloseSession();
+}
+
+void CopySession::SendSessionEnd(bool closeFileFirst) {
+  // The end commands must reach the camera even when a cancel was pressed
+  // after the run's last command, and no command may start meanwhile.
+  link_.ClearCancel();
+  const SessionState before = state_;
+  state_ = SessionState::Ending;
+  if (closeFileFirst) {
+    EndSessionCloseAndDisconnect(link_);
+  } else {
+    EndSessionDisconnect(link_);
+  }
+  if (state_ == SessionState::Ending) state_ = before;
+}
+
+void CopySession::EndSessionAndClose(bool closeFileFirst) {
+  SendSessionEnd(closeFileFirst);
+  CloseSession();
+}
+
+void CopySession::CloseSession() {
+  if (Closed()) return;
+  try {
+    if (link_.Port().IsOpen()) link_.Port().Close();
+  } catch (...) {
+  }
+  state_ = SessionState::Closed;
+  observer_.SessionClosed();
+}
+
+bool CopySession::PumpEvents() {
+  pump_.ProcessEvents();
+  return !Closed();
+}
+
+}  // namespace tovrex

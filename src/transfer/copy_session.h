@@ -1,0 +1,180 @@
+#pragma once
+// One camera session of a copy: the listing of the camera's pictures, the
+// choice of the pictures to copy and the free-space test, the copy runs, and
+// every end of the camera session. It reports what happens to a
+// SessionObserver (session_events.h) and takes commands from its front end:
+// the transfer window adapts it to its controls, tovrex-cli prints it.
+//
+// Everything runs on one thread. Camera exchanges and the scans over the
+// cells let the front end process its events, so commands arrive in the
+// middle of a listing or a run: while the session is busy, choices and
+// folder changes are ignored and Cancel only asks the running operation to
+// stop at its next command.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "camera/listing.h"
+#include "common/message_box.h"
+#include "common/picture_table.h"
+#include "common/result_codes.h"
+#include "common/settings.h"
+#include "link/camera_link.h"
+#include "pictures/download.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/free_space.h"
+#include "transfer/cell.h"
+#include "transfer/session_events.h"
+
+namespace tovrex {
+
+struct SessionSetup {
+  CopyMode mode = CopyMode::Full;
+  bool htmlOutput = false;    // picture pages and the index page
+  std::string programFolder;  // free space counts here when the output folder is gone
+  // Free space of the file system of a folder (nothing when it cannot be
+  // learned); DriveFreeSpace when empty.
+  std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
+};
+
+// Reply time-out of the listing, set whenever a session opens.
+inline constexpr int kListingTimeout = 15;
+// Free bytes that must remain beside the pictures to copy.
+inline constexpr std::int64_t kFreeSpaceMargin = 400;
+// Bytes of the picture page and the index entry of one picture, as the total
+// to copy counts them.
+inline constexpr std::int64_t kHtmlBytesPerPicture = 410;
+
+enum class SessionState {
+  New,           // not opened yet
+  Listing,       // the listing runs
+  WaitingToRun,  // a full copy, listed nothing yet: it waits for RunFullCopy
+  Choosing,      // a selective copy waits for the user's choice
+  Running,       // a copy run, and in a full copy everything up to its end
+  Ending,        // the commands that end the camera session are under way
+  Closed,        // the session is over, the port closed
+};
+
+class CopySession : private ListingObserver, private DownloadObserver {
+ public:
+  // `link` (its port open, the sequence rewound), `pictures`, `settings`,
+  // `observer`, `messages`, `clock` and `pump` must outlive the session,
+  // which closes the port when it ends.
+  CopySession(CameraLink& link, PictureTable& pictures, Settings& settings, SessionSetup setup,
+              SessionObserver& observer, MessageSink& messages, Clock& clock, EventPump& pump);
+  CopySession(const CopySession&) = delete;
+  CopySession& operator=(const CopySession&) = delete;
+
+  // ---- Commands
+  // Opens the session: a selective copy lists the pictures at once (a failed
+  // listing ends the session with Disconnect); a full copy waits for
+  // RunFullCopy.
+  void Open();
+  // The whole full copy: listing, every picture, the end of the session.
+  void RunFullCopy();
+  // A selective run of the chosen cells. When nothing is left to copy
+  // afterwards the session ends; otherwise it waits for the next choice.
+  void StartRun();
+  // During a listing or a run: stop at the next command. Otherwise: end the
+  // session (Disconnect) and close the port.
+  void Cancel();
+  // Choices; ignored (false) while busy or for a cell that is not shown.
+  bool Toggle(int cell);  // released -> chosen, chosen (or over the space) -> released
+  bool Choose(int cell);
+  bool Release(int cell);
+  bool ChooseAll();  // every cell not yet copied
+  bool ReleaseAll();
+  // The output folder may have changed (the folder window, the activation of
+  // the window): the totals are computed again.
+  void ChangeFolder(const std::string& folder);
+  void UpdateCopyTotals();
+  // One pass of the copy loop over the chosen cells, without what a full
+  // copy or a selective run does after it; the result of the last picture
+  // attempted.
+  ResultCode CopySelectedPictures();
+
+  // ---- State
+  SessionState State() const { return state_; }
+  bool Busy() const;
+  bool Closed() const { return state_ == SessionState::Closed; }
+  CopyMode Mode() const { return setup_.mode; }
+  bool HtmlOutput() const { return setup_.htmlOutput; }
+  const Cell& CellAt(int cell) const;
+  const PictureTable& Pictures() const { return pictures_; }
+  const std::string& OutputFolder() const { return settings_.OutputFolder; }
+  std::int64_t TotalCopySize() const { return totalCopySize_; }
+  const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
+  int DataTimeout() const { return dataTimeout_; }
+  const std::string& OutputFileName() const { return outputFileName_; }
+  // Result of the listing (0 until one failed) and of the last run.
+  ResultCode ListingResult() const { return listingResult_; }
+  ResultCode LastRunResult() const { return lastRun_.result; }
+  const RunSummary& LastRun() const { return lastRun_; }
+  // A listed picture not yet copied in this session.
+  bool AnyPicturePending() const;
+  // A command of this session is running (further up the call stack).
+  bool InCommand() const { return commandDepth_ > 0; }
+
+ private:
+  class CommandScope {
+   public:
+    explicit CommandScope(CopySession& s) : s_(s) { ++s_.commandDepth_; }
+    ~CommandScope() { --s_.commandDepth_; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+   private:
+    CopySession& s_;
+  };
+
+  // ListingObserver
+  void ListingStarted() override;
+  void PictureFound(int cell, int pictureNumber) override;
+  void PictureListed(int cell) override { observer_.PictureListed(cell); }
+  void PictureMissing(int pictureNumber) override { observer_.PictureMissing(pictureNumber); }
+  // DownloadObserver
+  void OutputNamed(int cell, const std::string& file) override {
+    observer_.OutputNamed(cell, file);
+  }
+  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override {
+    observer_.BytesDone(cell, received, expected);
+  }
+  void PictureSaved(const SavedPicture& saved) override;
+
+  ResultCode RunListing();
+  void SetCellColour(int cell, CellColour colour);
+  bool SetChoice(int cell, CellColour colour);
+  // The ends of a camera session.
+  void SendSessionEnd(bool closeFileFirst);
+  void EndSessionAndClose(bool closeFileFirst);
+  void CloseSession();
+  // Events once per cell; false when the session ended meanwhile.
+  bool PumpEvents();
+
+  CameraLink& link_;
+  PictureTable& pictures_;
+  Settings& settings_;
+  SessionSetup setup_;
+  SessionObserver& observer_;
+  MessageSink& messages_;
+  Clock& clock_;
+  EventPump& pump_;
+
+  SessionState state_ = SessionState::New;
+  std::array<Cell, kCellCount + 1> cells_{};
+  int dataTimeout_ = kListingTimeout;
+  std::int64_t totalCopySize_ = 0;
+  std::optional<FreeSpace> freeDiskSpace_;
+  std::string outputFileName_;
+  ResultCode listingResult_ = ResultOk;
+  RunSummary lastRun_;
+  RunSummary current_;  // the run under way
+  bool saved_ = false;  // the download under way saved its picture
+  int commandDepth_ = 0;
+};
+
+}  // namespace tovrex

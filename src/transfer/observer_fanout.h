@@ -1,0 +1,81 @@
+#pragma once
+// A session observer that hands every event to several others in turn: the
+// front end first, then whoever else listens (a log, a test).
+
+#include <vector>
+
+#include "transfer/session_events.h"
+
+namespace tovrex {
+
+class ObserverFanout final : public SessionObserver {
+ public:
+  void Add(SessionObserver* observer) {
+    if (observer != nullptr) observers_.push_back(observer);
+  }
+
+  void ListingStarted() override {
+    Each([](SessionObserver& o) { o.ListingStarted(); });
+  }
+  void PictureFound(int c, int n) override {
+    Each([&](SessionObserver& o) { o.PictureFound(c, n); });
+  }
+  void PictureListed(int c) override {
+    Each([&](SessionObserver& o) { o.PictureListed(c); });
+  }
+  void PictureMissing(int n) override {
+    Each([&](SessionObserver& o) { o.PictureMissing(n); });
+  }
+  void ListingEnded(ResultCode r) override {
+    Each([&](SessionObserver& o) { o.ListingEnded(r); });
+  }
+  void CellChanged(int c, const Cell& s) override {
+    Each([&](SessionObserver& o) { o.CellChanged(c, s); });
+  }
+  void FreeSpaceRead(const std::optional<FreeSpace>& f) override {
+    Each([&](SessionObserver& o) { o.FreeSpaceRead(f); });
+  }
+  void BeyondFreeSpace(int c) override {
+    Each([&](SessionObserver& o) { o.BeyondFreeSpace(c); });
+  }
+  void TotalChanged(std::int64_t t) override {
+    Each([&](SessionObserver& o) { o.TotalChanged(t); });
+  }
+  void RunStarted(const RunPlan& p) override {
+    Each([&](SessionObserver& o) { o.RunStarted(p); });
+  }
+  void PictureStarted(int c) override {
+    Each([&](SessionObserver& o) { o.PictureStarted(c); });
+  }
+  void OutputNamed(int c, const std::string& f) override {
+    Each([&](SessionObserver& o) { o.OutputNamed(c, f); });
+  }
+  void BytesDone(int c, std::int64_t r, std::int32_t e) override {
+    Each([&](SessionObserver& o) { o.BytesDone(c, r, e); });
+  }
+  void PictureSaved(const SavedPicture& s) override {
+    Each([&](SessionObserver& o) { o.PictureSaved(s); });
+  }
+  void PictureSkipped(int c, SkipReason r) override {
+    Each([&](SessionObserver& o) { o.PictureSkipped(c, r); });
+  }
+  void PictureFailed(int c, ResultCode r) override {
+    Each([&](SessionObserver& o) { o.PictureFailed(c, r); });
+  }
+  void RunEnded(const RunSummary& s) override {
+    Each([&](SessionObserver& o) { o.RunEnded(s); });
+  }
+  void SessionClosed() override {
+    Each([](SessionObserver& o) { o.SessionClosed(); });
+  }
+
+ private:
+  template <typename F>
+  void Each(const F& event) {
+    for (SessionObserver* o : observers_) event(*o);
+  }
+
+  std::vector<SessionObserver*> observers_;
+};
+
+}  // namespace tovrex

@@ -1,0 +1,101 @@
+#pragma once
+// What a copy session tells its front end, in the system's own terms: the
+// listing, the cells and the totals, each copy run and each picture in it,
+// and the end of the camera session. The transfer window turns these into
+// its captions, colours and messages; tovrex-cli prints them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result_codes.h"
+#include "pictures/download.h"
+#include "platform/free_space.h"
+#include "transfer/cell.h"
+
+namespace tovrex {
+
+enum class CopyMode {
+  Full,       // every picture is listed chosen and copied without questions
+  Selective,  // the pictures are listed released; the user chooses
+};
+
+// Why the copy loop passed over a picture.
+enum class SkipReason {
+  NotChosen,     // the cell is not chosen (or not shown)
+  NoRoom,        // chosen, but over the free space of the output folder
+  AlreadyThere,  // the folder already holds a copy of the picture
+  NotOnCamera,   // the camera no longer has the picture's file
+};
+
+// A copy run as it starts.
+struct RunPlan {
+  std::vector<int> cells;  // the cells chosen, in the order they are copied
+  std::int64_t totalBytes = 0;
+  std::optional<FreeSpace> freeSpace;  // nothing: unknown
+};
+
+// A copy run as it ended.
+struct RunSummary {
+  CopyMode mode = CopyMode::Full;
+  ResultCode result = ResultOk;  // of the last picture attempted; 0 when all went well
+  int copied = 0;
+  std::int64_t copiedBytes = 0;
+  int skippedNoRoom = 0;
+  int alreadyThere = 0;
+  int notOnCamera = 0;
+  int failed = 0;        // 0 or 1: a failure ends the run
+  int notTried = 0;      // chosen pictures after a failure
+  int picturesLeft = 0;  // listed pictures not yet copied in this session
+  // Index entries that could not be placed or written, and picture pages
+  // that could not be written, among the pictures copied.
+  int indexProblems = 0;
+  int pageProblems = 0;
+  // Nothing left to copy: the camera session has been ended.
+  bool sessionEnded = false;
+};
+
+class SessionObserver {
+ public:
+  virtual ~SessionObserver() = default;
+
+  // The listing.
+  virtual void ListingStarted() {}
+  // Cell `cell` holds the camera's picture `pictureNumber`; it is shown, in
+  // its first state (chosen in a full copy), and its record is read next.
+  virtual void PictureFound(int /*cell*/, int /*pictureNumber*/) {}
+  // The record of cell `cell` has been read (see the session's pictures).
+  virtual void PictureListed(int /*cell*/) {}
+  // A directory entry without a file on the camera: passed over, no cell.
+  virtual void PictureMissing(int /*pictureNumber*/) {}
+  // The listing is over: 0, or the failure after its message was shown.
+  virtual void ListingEnded(ResultCode /*result*/) {}
+
+  // Cells and totals.
+  virtual void CellChanged(int /*cell*/, const Cell& /*state*/) {}
+  // The totals are being computed afresh: the free space of the folder now.
+  virtual void FreeSpaceRead(const std::optional<FreeSpace>& /*free*/) {}
+  // The chosen pictures, as far as the scan has come, need more room than
+  // the folder has; once for every shown cell from there on.
+  virtual void BeyondFreeSpace(int /*cell*/) {}
+  // The bytes of the chosen pictures still to copy.
+  virtual void TotalChanged(std::int64_t /*totalBytes*/) {}
+
+  // A copy run.
+  virtual void RunStarted(const RunPlan& /*plan*/) {}
+  virtual void PictureStarted(int /*cell*/) {}
+  // The file of the current attempt (a new one after a length mismatch).
+  virtual void OutputNamed(int /*cell*/, const std::string& /*file*/) {}
+  virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
+  virtual void PictureSaved(const SavedPicture& /*saved*/) {}
+  virtual void PictureSkipped(int /*cell*/, SkipReason /*reason*/) {}
+  // The failure's message has been shown; the run stops here.
+  virtual void PictureFailed(int /*cell*/, ResultCode /*result*/) {}
+  virtual void RunEnded(const RunSummary& /*summary*/) {}
+
+  // The camera session is over and the port closed.
+  virtual void SessionClosed() {}
+};
+
+}  // namespace tovrex

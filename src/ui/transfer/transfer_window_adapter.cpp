@@ -1,0 +1,332 @@
+#include "ui/transfer/transfer_window_adapter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <new>
+#include <system_error>
+
+#include "common/file_errors.h"
+#include "common/texts.h"
+#include "transfer/picture_info.h"
+
+namespace tovrex {
+namespace {
+
+// Failure numbers of unexpected failures that carry none of their own.
+constexpr int kFailUnexpected = 5;
+constexpr int kFailOutOfMemory = 7;
+
+int CopyModeNumber(CopyMode mode) { return mode == CopyMode::Full ? 0 : 1; }
+
+}  // namespace
+
+int LoadFailureNumber(std::exception_ptr failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return kFailOutOfMemory;
+  } catch (const std::system_error& e) {
+    if (e.code().category() == std::generic_category() ||
+        e.code().category() == std::system_category()) {
+      return FailureNumberFromErrno(e.code().value());
+    }
+    return kFailUnexpected;
+  } catch (...) {
+    return kFailUnexpected;
+  }
+  return kFailUnexpected;
+}
+
+std::string OutputFileCaption(const std::string& file) {
+  std::string caption = file;
+  std::transform(caption.begin(), caption.end(), caption.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return " " + caption + " ";
+}
+
+std::string StatusCaption(std::int64_t received, std::int32_t expected) {
+  if (expected == 0) return {};
+  const double percent = static_cast<double>(received) / expected * 100;
+  return std::to_string(static_cast<long long>(std::floor(percent))) + "%";
+}
+
+TransferWindowAdapter::TransferWindowAdapter(CameraLink& link, PictureTable& pictures,
+                                             Settings& settings, SessionSetup setup,
+                                             TransferView& view, MessageSink& messages,
+                                             Clock& clock, SessionObserver* listener)
+    : settings_(settings),
+      view_(view),
+      messages_(messages),
+      session_(link, pictures, settings, std::move(setup), observers_, messages, clock, *this) {
+  observers_.Add(this);
+  observers_.Add(listener);
+}
+
+// ---- The load step and the full copy's timer
+
+void TransferWindowAdapter::Load() {
+  if (loaded_ || unloaded_) return;
+  const HandlerScope scope(*this);
+  loaded_ = true;
+  try {
+    LoadSteps();
+  } catch (...) {
+    const int number = LoadFailureNumber(std::current_exception());
+    ShowMessage(FormLoadErrorMessage(number), MessageIcon::Stop);
+    view_.EndProgram();
+  }
+}
+
+void TransferWindowAdapter::LoadSteps() {
+  LayoutTransferWindow();
+  ApplyTransferCaptions();
+  if (session_.Mode() == CopyMode::Full) {
+    session_.Open();
+    view_.SetTimerEnabled(true);
+    return;
+  }
+  view_.ShowWindow();
+  session_.Open();
+  if (unloaded_ || session_.Closed()) return;
+  SetVisible(Control::cmdSelectAll, true);
+  SetVisible(Control::cmdCancelAll, true);
+}
+
+void TransferWindowAdapter::TimerTick() {
+  if (unloaded_ || !loaded_ || session_.State() != SessionState::WaitingToRun) return;
+  const HandlerScope scope(*this);
+  view_.SetTimerEnabled(false);
+  session_.RunFullCopy();
+}
+
+// ---- Buttons, cells and folder labels
+
+void TransferWindowAdapter::StartCopyClicked() {
+  // The button is hidden during a run; a click that still arrives is ignored.
+  if (unloaded_ || !loaded_ || session_.State() != SessionState::Choosing) return;
+  const HandlerScope scope(*this);
+  SetVisible(Control::cmdCancelAll, false);
+  SetVisible(Control::cmdSelectAll, false);
+  SetVisible(Control::cmdStartCopy, false);
+  session_.StartRun();
+}
+
+void TransferWindowAdapter::CancelClicked() {
+  if (unloaded_) return;
+  const HandlerScope scope(*this);
+  session_.Cancel();
+}
+
+void TransferWindowAdapter::CellClicked(int cell) {
+  if (unloaded_) return;
+  const HandlerScope scope(*this);
+  if (!session_.Toggle(cell) || unloaded_) return;
+  if (session_.TotalCopySize() > 0) {
+    SetVisible(Control::cmdStartCopy, true);
+    ShowPictureInfo(cell);
+    view_.SetFocus({Control::cmdStartCopy});
+  } else {
+    SetVisible(Control::cmdStartCopy, false);
+    view_.SetFocus({Control::cmdCancel});
+    SetVisible(Control::fraInfo, false);
+  }
+}
+
+void TransferWindowAdapter::SelectAllClicked() {
+  if (unloaded_) return;
+  const HandlerScope scope(*this);
+  if (!session_.ChooseAll() || unloaded_) return;
+  ShowStartButtonByTotal();
+}
+
+void TransferWindowAdapter::ReleaseAllClicked() {
+  if (unloaded_) return;
+  const HandlerScope scope(*this);
+  if (!session_.ReleaseAll() || unloaded_) return;
+  ShowStartButtonByTotal();
+}
+
+void TransferWindowAdapter::FolderLabelClicked() {
+  if (unloaded_ || session_.Busy() || session_.Closed()) return;
+  const HandlerScope scope(*this);
+  settings_.OutputFolder = fileDirCaption_;
+  view_.OpenFolderWindow();
+  session_.UpdateCopyTotals();
+}
+
+void TransferWindowAdapter::Activated() {
+  if (unloaded_) return;
+  const HandlerScope scope(*this);
+  view_.HideMainWindow();
+  fileDirCaption_ = settings_.OutputFolder;
+  view_.SetCaption({Control::lblFileDir}, fileDirCaption_);
+  session_.UpdateCopyTotals();
+}
+
+void TransferWindowAdapter::ShowStartButtonByTotal() {
+  if (session_.TotalCopySize() > 0) {
+    SetVisible(Control::cmdStartCopy, true);
+    view_.SetFocus({Control::cmdStartCopy});
+  } else {
+    SetVisible(Control::cmdStartCopy, false);
+    view_.SetFocus({Control::cmdCancel});
+  }
+}
+
+// ---- What the session reports
+
+void TransferWindowAdapter::CellChanged(int cell, const Cell& state) {
+  if (cell < 1 || cell > kCellCount) return;
+  view_.SetVisible({Control::lblP, cell}, state.shown);
+  view_.SetCellLook(cell, state.colour, state.pending);
+}
+
+void TransferWindowAdapter::FreeSpaceRead(const std::optional<FreeSpace>& free) {
+  SetVisible(Control::fraSpace, true);
+  if (free) {
+    view_.SetByteCount({Control::lblSpace}, free->freeBytes);
+  } else {
+    view_.SetCaption({Control::lblSpace},
+                     Text(TextId::FreeSpaceUnknown, LanguageOf(settings_.UiLanguage)));
+  }
+}
+
+void TransferWindowAdapter::BeyondFreeSpace(int) { view_.Beep(); }
+
+void TransferWindowAdapter::TotalChanged(std::int64_t totalBytes) {
+  view_.SetByteCount({Control::lblTotSize}, totalBytes);
+}
+
+void TransferWindowAdapter::RunStarted(const RunPlan&) {
+  view_.SetCaption({Control::cmdCancel},
+                   Text(TextId::cmdCancelStop, LanguageOf(settings_.UiLanguage)));
+}
+
+void TransferWindowAdapter::PictureStarted(int cell) {
+  ShowPictureInfo(cell);
+  SetVisible(Control::lblOutFile, true);
+  SetVisible(Control::lblStatus, true);
+}
+
+void TransferWindowAdapter::OutputNamed(int, const std::string& file) {
+  view_.SetCaption({Control::lblOutFile}, OutputFileCaption(file));
+}
+
+void TransferWindowAdapter::BytesDone(int, std::int64_t received, std::int32_t expected) {
+  const std::string caption = StatusCaption(received, expected);
+  if (!caption.empty()) view_.SetCaption({Control::lblStatus}, caption);
+}
+
+void TransferWindowAdapter::PictureSkipped(int, SkipReason reason) {
+  // The copy loop passing a cell it does not copy clears the picture's
+  // fields; a picture the camera no longer has leaves them as they were.
+  if (reason == SkipReason::NotOnCamera) return;
+  SetVisible(Control::fraInfo, false);
+  SetVisible(Control::lblOutFile, false);
+  SetVisible(Control::lblStatus, false);
+}
+
+void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
+  const Language language = LanguageOf(settings_.UiLanguage);
+  if (summary.result == ResultOk) {
+    // A loop that ran to its end passed the never-shown last cell.
+    SetVisible(Control::fraInfo, false);
+    SetVisible(Control::lblOutFile, false);
+    SetVisible(Control::lblStatus, false);
+  }
+  if (summary.mode == CopyMode::Full) {
+    if (summary.picturesLeft == 0) {
+      ShowMessage(Text(TextId::FinishedAll, language), MessageIcon::Information);
+    }
+    return;
+  }
+  view_.Beep();
+  if (summary.sessionEnded) {
+    // The window closes once the message has been acknowledged.
+    ShowMessage(Text(TextId::FinishedAll, language), MessageIcon::Information);
+    return;
+  }
+  if (summary.result == ResultOk) {
+    view_.SetCaption({Control::cmdCancel}, Text(TextId::cmdCancelExit, language));
+    ShowMessage(Text(TextId::FinishedSelection, language), MessageIcon::Information);
+    if (unloaded_) return;
+  } else {
+    SetVisible(Control::cmdStartCopy, true);
+    SetVisible(Control::lblOutFile, false);
+    SetVisible(Control::lblStatus, false);
+  }
+  SetVisible(Control::cmdCancelAll, true);
+  SetVisible(Control::cmdSelectAll, true);
+}
+
+void TransferWindowAdapter::SessionClosed() { Unload(); }
+
+// ---- The window's own parts
+
+void TransferWindowAdapter::LayoutTransferWindow() {
+  view_.LayoutWindow(CopyModeNumber(session_.Mode()));
+  // Every control as the window creates it.
+  for (const Control c :
+       {Control::lblDirc, Control::lblFileDir, Control::fraCyber, Control::cmdCancel}) {
+    SetVisible(c, true);
+  }
+  for (const Control c :
+       {Control::cmdCancelAll, Control::cmdSelectAll, Control::lblOutFile, Control::lblStatus,
+        Control::fraInfo, Control::fraSpace, Control::cmdStartCopy}) {
+    SetVisible(c, false);
+  }
+  view_.SetTimerEnabled(false);
+  const Cell fresh{};
+  for (int k = 1; k <= kCellCount; ++k) {
+    view_.SetCaption({Control::lblP, k}, std::to_string(k));
+    view_.SetVisible({Control::lblP, k}, false);
+    view_.SetCellLook(k, fresh.colour, fresh.pending);
+  }
+  fileDirCaption_ = settings_.OutputFolder;
+  view_.SetCaption({Control::lblFileDir}, fileDirCaption_);
+}
+
+void TransferWindowAdapter::ApplyTransferCaptions() {
+  const Language l = LanguageOf(settings_.UiLanguage);
+  const auto caption = [&](ControlRef c, TextId id) { view_.SetCaption(c, Text(id, l)); };
+  caption({Control::Window}, TextId::TransferTitle);
+  caption({Control::lblDirc}, TextId::TransferLblDirc);
+  caption({Control::fraCyber}, TextId::fraCyber);
+  caption({Control::fraSpace}, TextId::TransferFraSpace);
+  caption({Control::cmdCancel}, TextId::cmdCancel);
+  caption({Control::cmdStartCopy}, TextId::cmdStartCopy);
+  const TextId headings[] = {TextId::lblC0,        TextId::lblC1, TextId::lblC2Heading,
+                             TextId::lblC3Heading, TextId::lblC4, TextId::lblC5};
+  for (int j = 0; j < 6; ++j) caption({Control::lblC, j}, headings[j]);
+  caption({Control::lblC2}, TextId::lblFree);
+  caption({Control::lblC3}, TextId::lblTotSize);
+  caption({Control::cmdSelectAll}, TextId::cmdSelectAll);
+  caption({Control::cmdCancelAll}, TextId::cmdCancelAll);
+}
+
+void TransferWindowAdapter::ShowPictureInfo(int cell) {
+  if (unloaded_ || cell < 1 || cell > kCellCount) return;
+  SetVisible(Control::fraInfo, true);
+  const auto values = PictureInfoValues(session_.Pictures(), cell);
+  for (int j = 0; j < 6; ++j) view_.SetCaption({Control::lblInfo, j}, values[j]);
+  view_.SetCaption({Control::fraInfo}, "#" + std::to_string(cell));
+}
+
+void TransferWindowAdapter::ShowMessage(const std::string& text, MessageIcon icon) {
+  MessageRequest box;
+  box.text = text;
+  box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
+  box.icon = icon;
+  messages_.Show(box);
+}
+
+void TransferWindowAdapter::Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  view_.SetTimerEnabled(false);
+  view_.CloseWindow();
+  view_.ShowMainWindow();
+}
+
+}  // namespace tovrex

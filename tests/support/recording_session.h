@@ -1,0 +1,64 @@
+#pragma once
+// A session observer that keeps what a copy session reported, as a log of
+// short lines ("found 1 #5", "saved 1 75NE07K.jpg", "skipped 3 no-room"),
+// and can run a step of the test at a report.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/session_events.h"
+
+namespace tovrex::testing {
+
+class RecordingSession final : public SessionObserver {
+ public:
+  void ListingStarted() override { log.push_back("listing"); }
+  void PictureFound(int cell, int number) override {
+    log.push_back("found " + std::to_string(cell) + " #" + std::to_string(number));
+  }
+  void PictureMissing(int number) override { log.push_back("missing #" + std::to_string(number)); }
+  void ListingEnded(ResultCode r) override { log.push_back("listed " + std::to_string(r)); }
+  void RunStarted(const RunPlan& plan) override {
+    std::string line = "run";
+    for (const int cell : plan.cells) line += " " + std::to_string(cell);
+    log.push_back(line);
+    plans.push_back(plan);
+  }
+  void PictureStarted(int cell) override { log.push_back("start " + std::to_string(cell)); }
+  void OutputNamed(int cell, const std::string& file) override {
+    names.push_back(file);
+    (void)cell;
+  }
+  void BytesDone(int cell, std::int64_t received, std::int32_t) override {
+    if (onBytes) onBytes(cell, received);
+  }
+  void PictureSaved(const SavedPicture& saved) override {
+    log.push_back("saved " + std::to_string(saved.cell) + " " + saved.file);
+    saved_.push_back(saved);
+  }
+  void PictureSkipped(int cell, SkipReason reason) override {
+    if (reason == SkipReason::NotChosen) return;
+    static const char* const kReasons[] = {"not-chosen", "no-room", "already-there",
+                                           "not-on-camera"};
+    log.push_back("skipped " + std::to_string(cell) + " " + kReasons[static_cast<int>(reason)]);
+  }
+  void PictureFailed(int cell, ResultCode r) override {
+    log.push_back("failed " + std::to_string(cell) + " " + std::to_string(r));
+  }
+  void RunEnded(const RunSummary& summary) override {
+    log.push_back("ended " + std::to_string(summary.result));
+    summaries.push_back(summary);
+  }
+  void SessionClosed() override { log.push_back("closed"); }
+
+  std::vector<std::string> log;
+  std::vector<std::string> names;
+  std::vector<SavedPicture> saved_;
+  std::vector<RunPlan> plans;
+  std::vector<RunSummary> summaries;
+  std::function<void(int, std::int64_t)> onBytes;
+};
+
+}  // namespace tovrex::testing

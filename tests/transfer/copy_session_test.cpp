@@ -1,0 +1,216 @@
+// The copy session as its front ends see it: the events it reports and the
+// commands it takes, against a scripted camera on a fake port.
+#include "transfer/copy_session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "support/counting_event_pump.h"
+#include "support/fake_camera.h"
+#include "support/fake_serial_port.h"
+#include "support/manual_clock.h"
+#include "support/recording_session.h"
+#include "support/scripted_messages.h"
+
+namespace tovrex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeCameraFile;
+
+class CopySessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("tovrex-session-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    settings.OutputFolder = folder.string();
+    clock.SetDateTime({1997, 5, 23, 14, 7, 41});
+    port.Open();
+  }
+  void TearDown() override {
+    session.reset();
+    fs::remove_all(folder);
+  }
+
+  CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000) {
+    for (int n = 1; n <= pictures; ++n) camera.AddPicture(n, MakeCameraFile(size));
+    SessionSetup setup;
+    setup.mode = mode;
+    setup.programFolder = folder.string();
+    setup.freeSpace = [](const std::string&) {
+      return std::optional<FreeSpace>(FreeSpace{10'000'000, 1});
+    };
+    session =
+        std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
+    return *session;
+  }
+  std::vector<std::string> Last(std::size_t n) const {
+    const auto& c = camera.Commands();
+    return {c.end() - static_cast<std::ptrdiff_t>(std::min(n, c.size())), c.end()};
+  }
+  std::size_t Files() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+  }
+
+  testing::ManualClock clock;
+  testing::FakeSerialPort port{clock};
+  testing::FakeCamera camera{port};
+  testing::CountingEventPump pump;
+  testing::ScriptedMessages messages;
+  CameraLink link{port, pump, clock};
+  PictureTable table;
+  Settings settings;
+  testing::RecordingSession events;
+  fs::path folder;
+  std::unique_ptr<CopySession> session;
+};
+
+TEST_F(CopySessionTest, FullCopyReportsEveryStepAndEndsTheSession) {
+  CopySession& s = Make(CopyMode::Full, 2);
+  s.Open();
+  EXPECT_EQ(s.State(), SessionState::WaitingToRun);
+  EXPECT_TRUE(events.log.empty());
+  s.RunFullCopy();
+  const std::vector<std::string> expected{"listing",
+                                          "found 1 #1",
+                                          "found 2 #2",
+                                          "listed 0",
+                                          "run 1 2",
+                                          "start 1",
+                                          "saved 1 75NE07K.jpg",
+                                          "start 2",
+                                          "saved 2 75NE07K-1.jpg",
+                                          "ended 0",
+                                          "closed"};
+  EXPECT_EQ(events.log, expected);
+  ASSERT_EQ(events.summaries.size(), 1u);
+  EXPECT_EQ(events.summaries[0].copied, 2);
+  EXPECT_EQ(events.summaries[0].copiedBytes, 6000);
+  EXPECT_EQ(events.summaries[0].picturesLeft, 0);
+  EXPECT_EQ(Last(2), (std::vector<std::string>{"close", "disconnect"}));
+  EXPECT_TRUE(s.Closed());
+  EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(CopySessionTest, SelectiveRunCopiesTheChosenAndWaitsForTheNextChoice) {
+  CopySession& s = Make(CopyMode::Selective, 3);
+  s.Open();
+  ASSERT_EQ(s.State(), SessionState::Choosing);
+  EXPECT_TRUE(s.Choose(1));
+  EXPECT_TRUE(s.Choose(3));
+  EXPECT_EQ(s.TotalCopySize(), 6000);
+  s.StartRun();
+  ASSERT_EQ(events.plans.size(), 1u);
+  EXPECT_EQ(events.plans[0].cells, (std::vector<int>{1, 3}));
+  EXPECT_EQ(events.summaries.back().copied, 2);
+  EXPECT_EQ(events.summaries.back().picturesLeft, 1);
+  EXPECT_FALSE(events.summaries.back().sessionEnded);
+  EXPECT_EQ(s.State(), SessionState::Choosing);
+  // Leaving while idle ends the session with Disconnect alone.
+  s.Cancel();
+  EXPECT_EQ(Last(1), std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(events.log.back(), "closed");
+}
+
+TEST_F(CopySessionTest, LastPicturesCopiedEndTheSessionBeforeTheRunIsReported) {
+  CopySession& s = Make(CopyMode::Selective, 1);
+  s.Open();
+  s.Choose(1);
+  s.StartRun();
+  EXPECT_TRUE(events.summaries.back().sessionEnded);
+  EXPECT_EQ(Last(2), (std::vector<std::string>{"close", "disconnect"}));
+  const auto ended = std::find(events.log.begin(), events.log.end(), "ended 0");
+  ASSERT_NE(ended, events.log.end());
+  EXPECT_EQ(*(ended + 1), "closed");
+}
+
+TEST_F(CopySessionTest, FailedPictureEndsTheRunAndCountsThoseNotTried) {
+  CopySession& s = Make(CopyMode::Selective, 4);
+  camera.SetWrongLength(2, 3);
+  s.Open();
+  s.ChooseAll();
+  s.StartRun();
+  const RunSummary& r = events.summaries.back();
+  EXPECT_EQ(r.result, ResultLength);
+  EXPECT_EQ(r.copied, 1);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.notTried, 2);
+  EXPECT_NE(std::find(events.log.begin(), events.log.end(), "failed 2 5"), events.log.end());
+  // The camera session goes on, with no file left open on it.
+  EXPECT_EQ(Last(1), std::vector<std::string>{"close"});
+  EXPECT_EQ(s.State(), SessionState::Choosing);
+  EXPECT_TRUE(s.CellAt(2).pending);
+}
+
+TEST_F(CopySessionTest, ChoicesDuringARunAreIgnoredAndCancelStopsAtTheNextCommand) {
+  CopySession& s = Make(CopyMode::Selective, 3, 5000);
+  s.Open();
+  s.Choose(1);
+  s.Choose(2);
+  bool tried = false;
+  events.onBytes = [&](int cell, std::int64_t received) {
+    if (cell != 1 || received != 2048 || tried) return;
+    tried = true;
+    EXPECT_FALSE(s.Choose(3));
+    EXPECT_FALSE(s.ReleaseAll());
+    s.Cancel();
+  };
+  s.StartRun();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(events.summaries.back().result, ResultCancelled);
+  EXPECT_EQ(events.summaries.back().notTried, 1);
+  EXPECT_EQ(s.CellAt(3).colour, CellColour::Grey);
+  EXPECT_EQ(Files(), 0u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTerminated."});
+}
+
+TEST_F(CopySessionTest, PictureGoneFromTheCameraIsPassedOverAndStaysPending) {
+  CopySession& s = Make(CopyMode::Full, 2);
+  s.Open();
+  // Listed, then gone before its copy.
+  events.onBytes = [&](int cell, std::int64_t) {
+    if (cell == 1) camera.SetMissing(2);
+  };
+  s.RunFullCopy();
+  EXPECT_NE(std::find(events.log.begin(), events.log.end(), "skipped 2 not-on-camera"),
+            events.log.end());
+  const RunSummary& r = events.summaries.back();
+  EXPECT_EQ(r.result, ResultOk);
+  EXPECT_EQ(r.notOnCamera, 1);
+  EXPECT_EQ(r.picturesLeft, 1);
+}
+
+TEST_F(CopySessionTest, EntriesWithoutAFileAreReportedAndTheCellsStayConsecutive) {
+  CopySession& s = Make(CopyMode::Full, 4);
+  camera.SetMissing(2);
+  s.Open();
+  s.RunFullCopy();
+  EXPECT_EQ(std::vector<std::string>(events.log.begin(), events.log.begin() + 6),
+            (std::vector<std::string>{"listing", "found 1 #1", "missing #2", "found 2 #3",
+                                      "found 3 #4", "listed 0"}));
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(events.summaries.back().picturesLeft, 0);
+}
+
+TEST_F(CopySessionTest, FailedListingEndsTheSessionWithDisconnectAlone) {
+  CopySession& s = Make(CopyMode::Selective, 2);
+  camera.SetShortQueries(6);
+  camera.AddPicture(3, MakeCameraFile(3000));
+  for (int n = 4; n <= 8; ++n) camera.AddPicture(n, MakeCameraFile(3000));
+  s.Open();
+  EXPECT_EQ(s.ListingResult(), ResultTooManyShortReplies);
+  EXPECT_TRUE(s.Closed());
+  EXPECT_EQ(Last(1), std::vector<std::string>{"disconnect"});
+  EXPECT_EQ(events.log.back(), "closed");
+}
+
+}  // namespace
+}  // namespace tovrex
