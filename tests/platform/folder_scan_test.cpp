@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tovrex {
 namespace {
@@ -92,12 +94,24 @@ TEST_F(FolderScan, SizeAndBytesAtAnOffset) {
 }
 
 TEST_F(FolderScan, UnreadableFileIsPassedOver) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a file's mode does not stop reading";
   Write("locked.jpg", "locked");
   Write("open.jpg", "open");
   ASSERT_EQ(::chmod(Path("locked.jpg").c_str(), 0), 0);
-  const std::map<std::string, std::string> expected{{"open.jpg", "open"}};
-  EXPECT_EQ(Scan(), expected);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  // A file's mode does not stop root: look as another user then.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    std::vector<std::string> seen;
+    const FileResult r = ScanFolder(folder_, kPictureExtensions,
+                                    [&](const ScannedFile& file) { seen.push_back(file.Name()); });
+    ::_exit(r && seen == std::vector<std::string>{"open.jpg"} ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become another user";
 }
 
 TEST_F(FolderScan, MissingFolderHoldsNothing) {
