@@ -39,9 +39,10 @@ class ScannedFile {
 using ScannedFileVisitor = std::function<void(const ScannedFile&)>;
 
 // Calls `visit` for every regular file of `folder` whose name ends in one of
-// `extensions` (".jpg"; letter case is not compared). A file that cannot be
-// opened is passed over. A folder that does not exist holds no files; one
-// that cannot be read gives its failure.
+// `extensions` (".jpg"; letter case is not compared), in no particular
+// order. A file that cannot be opened is passed over. A folder that does not
+// exist holds no files; one that cannot be read gives its failure. Up to 128
+// files are open at a time, their first 4 KB asked of the disk together.
 FileResult ScanFolder(const std::string& folder, std::span<const std::string_view> extensions,
                       const ScannedFileVisitor& visit);
 
