@@ -139,6 +139,9 @@ ResultCode DecodePictureRecord(const Bytes& blockData, int cell, PictureTable& p
 
   pictures.PictureInfoText[cell] = std::move(text);
   pictures.PictureFileSize[cell] = jpegLength + static_cast<std::int32_t>(kPictureRecordLength);
+  pictures.PictureRecord[cell].assign(
+      blockData.begin(),
+      blockData.begin() + std::min<std::size_t>(blockData.size(), kPictureRecordLength));
   return ResultOk;
 }
 

@@ -31,7 +31,7 @@ std::string FlashText(std::uint8_t code);         // 9 characters
 std::string StampText(std::span<const std::uint8_t, 6> stamp);
 
 // Decodes the first bytes of a camera file (`blockData`) into
-// PictureInfoText and PictureFileSize of `cell`. Result 0, or 8 when the
+// PictureInfoText, PictureFileSize and PictureRecord of `cell`. Result 0, or 8 when the
 // signature does not match or the block is too short to hold every field; the
 // table is then left as it was.
 ResultCode DecodePictureRecord(const Bytes& blockData, int cell, PictureTable& pictures);

@@ -21,6 +21,9 @@ struct PictureTable {
   std::array<std::string, kCellCount + 1> PictureInfoText;
   // Expected size of the camera file of cell i in bytes.
   std::array<std::int32_t, kCellCount + 1> PictureFileSize;
+  // The picture record of cell i as the camera sent it: its first 124 bytes
+  // (fewer when the camera sent fewer). Empty until decoded.
+  std::array<Bytes, kCellCount + 1> PictureRecord;
 
   PictureTable() {
     PictureNumber.fill(kNoPicture);

@@ -131,6 +131,23 @@ TEST(DecodePictureRecord, WrongOrShortBlockGivesHeaderErrorAndKeepsEntries) {
   }
 }
 
+TEST(DecodePictureRecord, KeepsTheRecordAsTheCameraSentIt) {
+  Bytes block = WorkedRecord();
+  for (std::size_t i = 124; i < block.size(); ++i) block[i] = 0xEE;  // the JPEG stream
+  block[100] = 0x7C;  // a byte the text does not show
+  PictureTable t;
+  ASSERT_EQ(DecodePictureRecord(block, 5, t), ResultOk);
+  EXPECT_EQ(t.PictureRecord[5], Bytes(block.begin(), block.begin() + 124));
+
+  ASSERT_EQ(DecodePictureRecord(WorkedRecord(119), 6, t), ResultOk);
+  EXPECT_EQ(t.PictureRecord[6], WorkedRecord(119));
+
+  Bytes wrong = WorkedRecord();
+  wrong[0] = 0x11;
+  EXPECT_EQ(DecodePictureRecord(wrong, 5, t), ResultHeader);
+  EXPECT_EQ(t.PictureRecord[5], Bytes(block.begin(), block.begin() + 124));
+}
+
 TEST(DecodePictureRecord, ExactlyTheBytesUpToTheFlashAreEnough) {
   PictureTable t;
   EXPECT_EQ(DecodePictureRecord(WorkedRecord(119), 4, t), ResultOk);
