@@ -14,15 +14,20 @@ namespace tovrex::cli {
 namespace {
 
 // A failed listing counts as the one failure of a copy that never ran.
-void PrintSummary(const RunSummary* run, ResultCode listing, Language language, double seconds) {
+void PrintSummary(const RunSummary* run, int alreadyThere, ResultCode listing, Language language,
+                  double seconds) {
   const auto text = [language](TextId id) { return Text(id, language); };
-  RunSummary none;
-  none.failed = listing != ResultOk ? 1 : 0;
-  const RunSummary& r = run != nullptr ? *run : none;
+  RunSummary r;
+  r.failed = listing != ResultOk ? 1 : 0;
+  if (run != nullptr) r = *run;
+  r.alreadyThere += alreadyThere;
   std::string line = text(TextId::CliSummary) + ": " + text(TextId::CliCopied) + " " +
                      std::to_string(r.copied) + ", " + text(TextId::CliSkipped) + " " +
                      std::to_string(r.skippedNoRoom + r.notOnCamera) + ", " +
                      text(TextId::CliFailed) + " " + std::to_string(r.failed);
+  if (r.alreadyThere > 0) {
+    line += ", " + text(TextId::CliAlreadyThereCount) + " " + std::to_string(r.alreadyThere);
+  }
   if (r.notTried > 0) line += ", " + text(TextId::CliNotTried) + " " + std::to_string(r.notTried);
   char tail[96];
   std::snprintf(tail, sizeof tail, ", %lld %s, %.1f %s", static_cast<long long>(r.copiedBytes),
@@ -74,6 +79,7 @@ int RunCopy(const Options& options) {
   }
   CopySession& session = run.Session();
   session.Open();
+  int alreadyThere = 0;  // chosen by --select, passed over here
   if (options.all) {
     session.RunFullCopy();
   } else if (!session.Closed()) {
@@ -86,12 +92,24 @@ int RunCopy(const Options& options) {
         return kExitUsage;
       }
     }
+    // A chosen picture the folder already holds is passed over, unless it
+    // is to be copied again.
+    int toCopy = 0;
     for (const int k : chosen) {
       if (session.Closed()) break;
-      session.Choose(k);
+      const std::string& there = session.CellAt(k).inFolder;
+      if (!there.empty() && !options.copyAgain) {
+        ++alreadyThere;
+        if (!options.quiet) {
+          std::fprintf(stderr, "%s %d: %s%s\n", Text(TextId::CliCell, language).c_str(), k,
+                       Text(TextId::CliAlreadyThere, language).c_str(), there.c_str());
+        }
+        continue;
+      }
+      if (session.Choose(k)) ++toCopy;
     }
     if (run.Interrupted() && !session.Closed()) session.Cancel();
-    if (!session.Closed()) session.StartRun();
+    if (!session.Closed() && toCopy > 0) session.StartRun();
     // Leaving ends the session when pictures remain.
     if (!session.Closed()) session.Cancel();
   }
@@ -103,7 +121,7 @@ int RunCopy(const Options& options) {
   if (summary != nullptr) {
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
   }
-  PrintSummary(summary, session.ListingResult(), language, seconds);
+  PrintSummary(summary, alreadyThere, session.ListingResult(), language, seconds);
   std::fflush(stdout);
 
   const ResultCode listing = session.ListingResult();

@@ -123,11 +123,11 @@ void CopyConsole::PictureSkipped(int cell, SkipReason reason) {
       Problem(CellText(cell) + ": " + Text(TextId::CliMissingOnCamera, language_));
       return;
     case SkipReason::AlreadyThere:
-      ++picturesDone_;
       if (!quiet_) {
         EndProgressLine();
-        std::fprintf(err_, "%s: %s\n", CellText(cell).c_str(),
-                     Text(TextId::CliAlreadyThere, language_).c_str());
+        std::fprintf(err_, "%s: %s%s\n", CellText(cell).c_str(),
+                     Text(TextId::CliAlreadyThere, language_).c_str(),
+                     session_->CellAt(cell).inFolder.c_str());
         std::fflush(err_);
       }
       return;

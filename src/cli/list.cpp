@@ -1,10 +1,13 @@
 // tovrex-cli list: the listing of the camera's pictures, one line a picture
 // (cell, picture number, shot date and time, quality, shutter speed, flash,
-// file size), then the total, on standard output. The session ends as after
+// file size, and with --out the file that already holds it), then the
+// total, on standard output; with --json one JSON document instead. The
+// session ends as after
 // a listing that the user leaves (Disconnect), or as after a failed one.
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/list_json.h"
 #include "cli/session_run.h"
 #include "common/display_width.h"
 #include "transfer/picture_info.h"
@@ -13,10 +16,17 @@ namespace tovrex::cli {
 
 int RunList(const Options& options) {
   SessionRun run(options);
-  if (const auto status = run.Open(CopyMode::Selective, false)) return *status;
+  const bool withFolder = options.outputFolderGiven;
+  if (const auto status = run.Open(CopyMode::Selective, false, withFolder)) return *status;
   CopySession& session = run.Session();
   session.Open();
   if (session.Closed()) return ExitStatusOf(session.ListingResult());
+  if (options.json) {
+    std::fputs(ListingJson(session, withFolder).c_str(), stdout);
+    std::fflush(stdout);
+    session.Cancel();
+    return run.Interrupted() ? ResultCancelled : 0;
+  }
 
   const Language l = run.TheLanguage();
   const auto text = [l](TextId id) { return Text(id, l); };
@@ -27,17 +37,22 @@ int RunList(const Options& options) {
       PadToWidth(text(TextId::CliPictureNumber), 4, true) + "  " +
       PadToWidth(text(TextId::lblC0), 8) + "  " + PadToWidth(text(TextId::lblC1), 8) + "  " +
       PadToWidth(text(TextId::lblC2Heading), 7) + "  " + PadToWidth(text(TextId::lblC3Heading), 6) +
-      "  " + PadToWidth(text(TextId::lblC4), 5) + "  " + PadToWidth(text(TextId::lblC5), 10, true);
+      "  " + PadToWidth(text(TextId::lblC4), 5) + "  " + PadToWidth(text(TextId::lblC5), 10, true) +
+      (withFolder ? "  " + text(TextId::CliInFolder) : std::string());
   std::printf("%s\n", header.c_str());
   const PictureTable& t = session.Pictures();
   int count = 0;
   long long total = 0;
   for (int k = 1; k <= kCellCount && session.CellAt(k).shown; ++k) {
     const auto v = PictureInfoValues(t, k);
-    std::printf("%4d %4d  %s  %s  %s  %s  %s  %10d\n", k, t.PictureNumber[k],
-                PadToWidth(v[0], 8).c_str(), PadToWidth(v[1], 8).c_str(),
-                PadToWidth(v[2], 7).c_str(), PadToWidth(v[3], 6).c_str(),
-                PadToWidth(v[4], 5).c_str(), static_cast<int>(t.PictureFileSize[k]));
+    const std::string inFolder =
+        withFolder ? "  " + (session.CellAt(k).inFolder.empty() ? std::string("-")
+                                                                : session.CellAt(k).inFolder)
+                   : std::string();
+    std::printf(
+        "%4d %4d  %s  %s  %s  %s  %s  %10d%s\n", k, t.PictureNumber[k], PadToWidth(v[0], 8).c_str(),
+        PadToWidth(v[1], 8).c_str(), PadToWidth(v[2], 7).c_str(), PadToWidth(v[3], 6).c_str(),
+        PadToWidth(v[4], 5).c_str(), static_cast<int>(t.PictureFileSize[k]), inFolder.c_str());
     ++count;
     total += t.PictureFileSize[k];
   }

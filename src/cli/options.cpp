@@ -106,6 +106,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--out") {
       if (!value(&v)) return std::nullopt;
       o.outputFolder = v;
+      o.outputFolderGiven = true;
     } else if (a == "--format") {
       if (!value(&v)) return std::nullopt;
       if (v == "jpeg")
@@ -129,6 +130,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.html = true;
     } else if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--copy-again") {
+      o.copyAgain = true;
+    } else if (a == "--exif") {
+      o.exif = true;
+    } else if (a == "--json") {
+      o.json = true;
     } else {
       *error = "unknown option: " + a;
       return std::nullopt;

@@ -29,6 +29,10 @@ struct Options {
   std::optional<std::string> select;  // --select LIST
   bool html = false;                  // --html
   bool quiet = false;                 // --quiet: only problems and the summary
+  bool outputFolderGiven = false;     // --out was given
+  bool copyAgain = false;             // --copy-again: also pictures already in the folder
+  bool exif = false;                  // --exif: an Exif segment in every JPEG file
+  bool json = false;                  // --json: list as one JSON document
 };
 
 // Parses argv; on a usage error returns nullopt and sets `error`.

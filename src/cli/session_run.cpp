@@ -12,7 +12,7 @@ SessionRun::SessionRun(const Options& options)
 
 SessionRun::~SessionRun() { session_.reset(); }
 
-std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput) {
+std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInFolder) {
   int exitStatus = 0;
   camera_ = ConnectCamera(options_, portMessages_, &exitStatus);
   if (!camera_) return exitStatus;
@@ -27,6 +27,8 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput) {
   SessionSetup setup;
   setup.mode = mode;
   setup.htmlOutput = htmlOutput;
+  setup.copyAgain = options_.copyAgain;
+  setup.lookInFolder = lookInFolder;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
   session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,

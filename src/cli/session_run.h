@@ -37,7 +37,7 @@ class SessionRun {
   SessionRun& operator=(const SessionRun&) = delete;
 
   // Opens the port and makes the session; on failure the exit status (69).
-  std::optional<int> Open(CopyMode mode, bool htmlOutput);
+  std::optional<int> Open(CopyMode mode, bool htmlOutput, bool lookInFolder = true);
 
   CopySession& Session() { return *session_; }
   CopyConsole& Console() { return console_; }

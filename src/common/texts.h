@@ -106,7 +106,10 @@ enum class TextId {
   CliNotTried,          // chosen pictures after a failure, in the summary
   CliFreeSpaceUnknown,  // the output folder's free space cannot be read
   CliFolderCreated,     // followed by the folder
-  CliAlreadyThere,      // a picture the output folder already holds
+  CliInFolder,          // the heading of the listing's column of files already there
+  CliAlreadyThereCount,  // "already there" in the summary
+  CliAlreadyThere,      // a picture the output folder already holds, followed by its file
+  AlreadyInFolderTip,   // the tip of a marked cell, followed by the file
   HtmlNeedsJpeg,        // pages are made for JPEG pictures only
   Count
 };

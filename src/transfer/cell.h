@@ -1,6 +1,8 @@
 #pragma once
-// A picture cell of the transfer window: cell k stands for the k-th picture
-// of the camera's directory.
+// A picture cell: cell k stands for the k-th picture listed from the camera's
+// directory.
+
+#include <string>
 
 namespace tovrex {
 
@@ -14,6 +16,12 @@ struct Cell {
   // Not yet copied in this window. A pending cell is drawn filled with its
   // colour, a copied one without a background of its own.
   bool pending = true;
+  // The file of the output folder that already holds the picture (found by
+  // its content); empty when the folder has none.
+  std::string inFolder;
+
+  // Still to be copied: not copied in this window, nor in the folder before.
+  bool LeftToCopy() const { return shown && pending && inFolder.empty(); }
 };
 
 struct Rgb {

@@ -12,9 +12,7 @@ void CopySession::SetCellColour(int cell, CellColour colour) {
   observer_.CellChanged(cell, cells_[cell]);
 }
 
-void CopySession::UpdateCopyTotals() {
-  if (Closed()) return;
-  const CommandScope scope(*this);
+void CopySession::ComputeCopyTotals() {
   const std::optional<FreeSpace> free = setup_.freeSpace(settings_.OutputFolder);
   freeDiskSpace_ = free;
   observer_.FreeSpaceRead(free);
@@ -72,8 +70,9 @@ bool CopySession::ChooseAll() {
   if (Closed() || Busy()) return false;
   const CommandScope scope(*this);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    // Pictures already copied keep their state.
-    if (cells_[i].pending) SetCellColour(i, CellColour::Cyan);
+    // Pictures already copied keep their state, and so do those the folder
+    // holds already: each can be chosen by itself to copy it again.
+    if (cells_[i].LeftToCopy()) SetCellColour(i, CellColour::Cyan);
     if (!PumpEvents()) return true;
   }
   UpdateCopyTotals();
@@ -98,9 +97,20 @@ void CopySession::ChangeFolder(const std::string& folder) {
   UpdateCopyTotals();
 }
 
+void CopySession::UpdateCopyTotals() {
+  if (Closed()) return;
+  const CommandScope scope(*this);
+  // Another folder (the folder window) holds other pictures.
+  if (!Busy() && listingResult_ == ResultOk && state_ != SessionState::New &&
+      state_ != SessionState::WaitingToRun && settings_.OutputFolder != inventoryFolder_) {
+    TakeInventory();
+  }
+  ComputeCopyTotals();
+}
+
 bool CopySession::AnyPicturePending() const {
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].pending) return true;
+    if (cells_[i].LeftToCopy()) return true;
   }
   return false;
 }

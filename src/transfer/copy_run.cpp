@@ -18,7 +18,7 @@ void CopySession::RunFullCopy() {
     RunSummary summary = current_;
     summary.picturesLeft = 0;
     for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-      if (cells_[i].pending) ++summary.picturesLeft;
+      if (cells_[i].LeftToCopy()) ++summary.picturesLeft;
       if (!PumpEvents()) return;
     }
     lastRun_ = summary;
@@ -35,7 +35,7 @@ void CopySession::StartRun() {
   if (Closed()) return;
   RunSummary summary = current_;
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].pending) ++summary.picturesLeft;
+    if (cells_[i].LeftToCopy()) ++summary.picturesLeft;
     if (!PumpEvents()) return;
   }
   if (summary.picturesLeft > 0) {
@@ -115,9 +115,15 @@ ResultCode CopySession::CopySelectedPictures() {
       }
       UpdateCopyTotals();
     } else if (cell.shown) {
-      const bool noRoom = cell.colour == CellColour::Red;
-      if (noRoom) ++current_.skippedNoRoom;
-      observer_.PictureSkipped(i, noRoom ? SkipReason::NoRoom : SkipReason::NotChosen);
+      SkipReason reason = SkipReason::NotChosen;
+      if (cell.colour == CellColour::Red) {
+        reason = SkipReason::NoRoom;
+        ++current_.skippedNoRoom;
+      } else if (setup_.mode == CopyMode::Full && cell.pending && !cell.inFolder.empty()) {
+        reason = SkipReason::AlreadyThere;
+        ++current_.alreadyThere;
+      }
+      observer_.PictureSkipped(i, reason);
     }
   }
   if (setup_.htmlOutput && !Closed()) {
@@ -135,6 +141,7 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   const int cell = saved.cell;
   cells_[cell].pending = false;
   cells_[cell].colour = CellColour::Grey;
+  cells_[cell].inFolder = saved.file;
   saved_ = true;
   ++current_.copied;
   current_.copiedBytes += pictures_.PictureFileSize[cell];

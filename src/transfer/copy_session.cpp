@@ -3,6 +3,7 @@
 #include "transfer/copy_session.h"
 
 #include "camera/session.h"
+#include "pictures/folder_inventory.h"
 
 namespace tovrex {
 
@@ -60,8 +61,33 @@ void CopySession::Open() {
 ResultCode CopySession::RunListing() {
   ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   listingResult_ = FetchPictureList(context);
+  if (listingResult_ == ResultOk) TakeInventory();
   observer_.ListingEnded(listingResult_);
   return listingResult_;
+}
+
+void CopySession::TakeInventory() {
+  inventoryFolder_ = settings_.OutputFolder;
+  if (!setup_.lookInFolder) return;
+  const FolderInventory inventory =
+      TakeFolderInventory(settings_.OutputFolder, pictures_,
+                          settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera);
+  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+    Cell& cell = cells_[i];
+    // A picture copied in this window keeps its file; the others are
+    // looked for anew.
+    if (!cell.pending) continue;
+    const std::string found = inventory.cells[i].file;
+    if (found == cell.inFolder) continue;
+    cell.inFolder = found;
+    // A full copy passes over what is there; a selective one lists it
+    // released. Either way the user may choose it to copy it again.
+    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey &&
+        setup_.mode == CopyMode::Full) {
+      cell.colour = CellColour::Grey;
+    }
+    observer_.CellChanged(i, cell);
+  }
 }
 
 void CopySession::ListingStarted() {

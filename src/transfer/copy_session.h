@@ -34,7 +34,12 @@ namespace tovrex {
 
 struct SessionSetup {
   CopyMode mode = CopyMode::Full;
-  bool htmlOutput = false;    // picture pages and the index page
+  bool htmlOutput = false;  // picture pages and the index page
+  // Pictures the output folder already holds are copied again in a full
+  // copy (and chosen at the start like the others); otherwise passed over.
+  bool copyAgain = false;
+  // Whether the output folder is looked at for pictures it already holds.
+  bool lookInFolder = true;
   std::string programFolder;  // free space counts here when the output folder is gone
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.
@@ -114,7 +119,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   ResultCode ListingResult() const { return listingResult_; }
   ResultCode LastRunResult() const { return lastRun_.result; }
   const RunSummary& LastRun() const { return lastRun_; }
-  // A listed picture not yet copied in this session.
+  // A listed picture not yet copied in this session nor in the folder before.
   bool AnyPicturePending() const;
   // A command of this session is running (further up the call stack).
   bool InCommand() const { return commandDepth_ > 0; }
@@ -146,6 +151,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   void PictureSaved(const SavedPicture& saved) override;
 
   ResultCode RunListing();
+  // Which listed pictures the output folder already holds.
+  void TakeInventory();
+  void ComputeCopyTotals();
   void SetCellColour(int cell, CellColour colour);
   bool SetChoice(int cell, CellColour colour);
   // The ends of a camera session.
@@ -170,6 +178,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   std::int64_t totalCopySize_ = 0;
   std::optional<FreeSpace> freeDiskSpace_;
   std::string outputFileName_;
+  std::string inventoryFolder_;  // the folder the marks were taken in
   ResultCode listingResult_ = ResultOk;
   RunSummary lastRun_;
   RunSummary current_;  // the run under way

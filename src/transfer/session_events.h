@@ -25,7 +25,7 @@ enum class CopyMode {
 enum class SkipReason {
   NotChosen,     // the cell is not chosen (or not shown)
   NoRoom,        // chosen, but over the free space of the output folder
-  AlreadyThere,  // the folder already holds a copy of the picture
+  AlreadyThere,  // a full copy: the folder already holds a copy of the picture
   NotOnCamera,   // the camera no longer has the picture's file
 };
 

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -417,6 +420,117 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
   EXPECT_NE(r.err.find("| 1/1  100%  12000/12000 bytes"), std::string::npos) << r.err;
   // The results stay plain for a pipe.
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+// Pictures already in the output folder, told by their content.
+class CliAlreadyThere : public CliTest {
+ protected:
+  CliResult CopyFromCamera(int pictures, std::vector<std::string> extra) {
+    Start({"--pictures", std::to_string(pictures), "--picture-size", "4000"});
+    return RunCli(Copy(std::move(extra)));
+  }
+  std::size_t Pictures() const { return OutputFiles(".jpg").size() + Renamed(); }
+  std::size_t Renamed() const { return fs::exists(folder / "out" / "holiday.JPG") ? 1 : 0; }
+};
+
+TEST_F(CliAlreadyThere, SecondCopyWritesNothingAThirdOnlyTheNewPictureCopyAgainAll) {
+  ASSERT_EQ(CopyFromCamera(3, {"--all", "--html"}).status, 0);
+  ASSERT_EQ(Pictures(), 3u);
+
+  // The same camera again: nothing is written, and the user is told why.
+  const CliResult second = CopyFromCamera(3, {"--all", "--html"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Pictures(), 3u);
+  EXPECT_NE(second.out.find("Finished!\n"), std::string::npos);
+  EXPECT_NE(SummaryLine(second.out).find("copied 0, skipped 0, failed 0, already there 3"),
+            std::string::npos)
+      << second.out;
+  EXPECT_NE(second.err.find("Cell 2 (Pic 2, 4000 bytes): already in the folder as "),
+            std::string::npos)
+      << second.err;
+
+  // A photo program renamed one copy; the camera has a new picture.
+  fs::rename(OutputFiles(".jpg").front(), folder / "out" / "holiday.JPG");
+  const std::string indexBefore = ReadText(folder / "out" / "DSCINDEX.htm");
+  const CliResult third = CopyFromCamera(4, {"--all", "--html"});
+  EXPECT_EQ(third.status, 0) << third.err;
+  EXPECT_EQ(Pictures(), 4u);
+  EXPECT_NE(SummaryLine(third.out).find("copied 1, skipped 0, failed 0, already there 3"),
+            std::string::npos)
+      << third.out;
+  // The index page gets the entry of the one picture copied.
+  const std::string index = ReadText(folder / "out" / "DSCINDEX.htm");
+  const auto entries = [](const std::string& page) {
+    std::size_t n = 0;
+    for (std::size_t at = page.find("<IMG SRC="); at != std::string::npos;
+         at = page.find("<IMG SRC=", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(entries(index), entries(indexBefore) + 1);
+
+  const CliResult again = CopyFromCamera(4, {"--all", "--copy-again"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Pictures(), 8u);
+}
+
+TEST_F(CliAlreadyThere, ChosenPictureAlreadyThereIsPassedOverUnlessCopiedAgain) {
+  ASSERT_EQ(CopyFromCamera(3, {"--select", "2"}).status, 0);
+  const CliResult r = CopyFromCamera(3, {"--select", "1-2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Cell 2: already in the folder as "), std::string::npos) << r.err;
+  EXPECT_NE(SummaryLine(r.out).find("copied 1, skipped 0, failed 0, already there 1"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Pictures(), 2u);
+  const CliResult only = CopyFromCamera(3, {"--select", "2"});
+  EXPECT_EQ(only.status, 0);
+  EXPECT_NE(SummaryLine(only.out).find("copied 0"), std::string::npos) << only.out;
+  EXPECT_EQ(CopyFromCamera(3, {"--select", "2", "--copy-again"}).status, 0);
+  EXPECT_EQ(Pictures(), 3u);
+}
+
+TEST_F(CliAlreadyThere, ListNamesTheFileEachPictureHasInTheFolder) {
+  ASSERT_EQ(CopyFromCamera(2, {"--select", "1", "--format", "camera"}).status, 0);
+  const std::string copied = OutputFiles(".pmp").front().filename().string();
+  Start({"--pictures", "2", "--picture-size", "4000"});
+  const CliResult table =
+      RunCli({"list", "--device", emulator->Device(), "--out", (folder / "out").string()});
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto lines = Lines(table.out);
+  ASSERT_EQ(lines.size(), 4u) << table.out;
+  EXPECT_NE(lines[0].find("In the folder"), std::string::npos);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - copied.size()), copied);
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 1), "-");
+
+  Start({"--pictures", "2", "--picture-size", "4000"});
+  const CliResult json = RunCli(
+      {"list", "--device", emulator->Device(), "--out", (folder / "out").string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  QJsonParseError error;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+  const QJsonArray pictures = document.array();
+  ASSERT_EQ(pictures.size(), 2);
+  const QJsonObject first = pictures[0].toObject();
+  EXPECT_EQ(first["cell"].toInt(), 1);
+  EXPECT_EQ(first["pictureNumber"].toInt(), 1);
+  EXPECT_EQ(first["fileSize"].toInt(), 4000);
+  EXPECT_EQ(first["inFolder"].toString().toStdString(), copied);
+  EXPECT_TRUE(pictures[1].toObject()["inFolder"].isNull());
+  EXPECT_EQ(first["shotTime"].toString().size(), 19);  // 1997-05-24T16:20:48
+  for (const char* key : {"quality", "shutter", "rotation", "text"}) {
+    EXPECT_TRUE(first[key].isString()) << key;
+  }
+  EXPECT_TRUE(first["flash"].isBool());
 }
 
 }  // namespace

@@ -455,8 +455,8 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
   }
 
   camera = StartCamera(c.camera, dumps);
-  std::vector<std::string> arguments = {"copy",        "--device", camera->Device(),
-                                        "--out",       folder,     "--quiet"};
+  std::vector<std::string> arguments = {"copy",  "--device", camera->Device(),
+                                        "--out", folder,     "--quiet"};
   arguments.insert(arguments.end(), c.copy.begin(), c.copy.end());
   const CliRun run = RunCliUnderFault(arguments, c.moment, camera.get(), folder,
                                       [&](int pid) { return DoStrike(c.strike, pid); });
@@ -486,12 +486,13 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
   ExpectGain(gain, c.gain);
   if (HasFailure()) return;
 
-  // With the fault lifted the next run copies again and keeps everything.
+  // With the fault lifted the next run copies again (the camera's pictures
+  // may be in the folder already) and keeps everything.
   disk->Lift();
   camera = StartCamera(kCamera, nextDumps);
-  const CliRun next = RunCliUnderFault(
-      {"copy", "--device", camera->Device(), "--out", folder, "--select", "1", "--html", "--quiet"},
-      {}, nullptr, folder, nullptr);
+  const CliRun next = RunCliUnderFault({"copy", "--device", camera->Device(), "--out", folder,
+                                        "--select", "1", "--html", "--quiet", "--copy-again"},
+                                       {}, nullptr, folder, nullptr);
   SCOPED_TRACE("the next run's standard output:\n" + next.out + "standard error:\n" + next.err);
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(next.err, "");

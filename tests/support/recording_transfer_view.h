@@ -35,6 +35,7 @@ class RecordingView final : public TransferView {
   void SetCellLook(int cell, CellColour colour, bool filled) override {
     looks[cell] = {colour, filled};
   }
+  void SetCellMark(int cell, const std::string& file) override { marks[cell] = file; }
   void SetFocus(ControlRef c) override { focus = c; }
   void Beep() override { ++beeps; }
   void SetTimerEnabled(bool on) override {
@@ -72,6 +73,7 @@ class RecordingView final : public TransferView {
   std::map<std::pair<int, int>, bool> visible;
   std::map<std::pair<int, int>, std::string> captions;
   std::array<Look, kCellCount + 1> looks{};
+  std::array<std::string, kCellCount + 1> marks{};
   ControlRef focus{Control::Window};
   int beeps = 0;
   int pumps = 0;

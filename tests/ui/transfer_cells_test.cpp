@@ -287,3 +287,82 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+using testing::TransferFixture;
+
+// Pictures the output folder already holds, in the window.
+class AlreadyThereWindow : public TransferFixture {
+ protected:
+  // A full copy of every picture into the folder, in a window of its own.
+  void CopyEverythingOnce(const std::vector<std::int32_t>& sizes) {
+    AddPictures(sizes);
+    TransferWindowAdapter& first = Make(0);
+    first.Load();
+    first.Activated();
+    first.TimerTick();
+    ASSERT_TRUE(first.Closed());
+    model.reset();
+    messages.Clear();
+    view = testing::RecordingView{};
+    port.Open();
+  }
+};
+
+TEST_F(AlreadyThereWindow, FullCopyPassesOverMarkedCellsAndFinishes) {
+  CopyEverythingOnce({3000, 4000});
+  const std::size_t files = Files().size();
+  camera.AddPicture(3, testing::MakeCameraFile(5000, 3));
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  // Only the new picture is copied; the run still counts as complete.
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_FALSE(view.marks[1].empty());
+  EXPECT_FALSE(view.marks[2].empty());
+  EXPECT_TRUE(view.marks[3].empty());
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+  EXPECT_TRUE(m.Closed());
+}
+
+TEST_F(AlreadyThereWindow, SelectiveCopyListsMarkedCellsReleasedAndCopiesThemWhenChosen) {
+  CopyEverythingOnce({3000, 4000});
+  const std::size_t files = Files().size();
+  TransferWindowAdapter& m = Make(1);
+  m.Load();
+  m.Activated();
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Grey);
+  EXPECT_FALSE(view.marks[1].empty());
+  // Select All leaves what the folder holds; a click chooses it all the same.
+  m.SelectAllClicked();
+  EXPECT_EQ(m.CellAt(2).colour, CellColour::Grey);
+  EXPECT_EQ(m.TotalCopySize(), 0);
+  m.CellClicked(2);
+  EXPECT_EQ(m.TotalCopySize(), 4000);
+  m.StartCopyClicked();
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_FALSE(m.CellAt(2).pending);
+  // Drawn as copied now, without the mark.
+  EXPECT_TRUE(view.marks[2].empty());
+  EXPECT_FALSE(view.looks[2].filled);
+}
+
+TEST_F(AlreadyThereWindow, AnotherFolderIsLookedAtAgain) {
+  CopyEverythingOnce({3000});
+  TransferWindowAdapter& m = Make(1);
+  m.Load();
+  m.Activated();
+  ASSERT_FALSE(view.marks[1].empty());
+  const std::filesystem::path other = folder / "other";
+  std::filesystem::create_directories(other);
+  settings.OutputFolder = other.string();
+  m.Activated();
+  EXPECT_TRUE(view.marks[1].empty());
+  EXPECT_TRUE(m.CellAt(1).inFolder.empty());
+}
+
+}  // namespace
+}  // namespace tovrex

@@ -1,6 +1,9 @@
 #include "ui/common/clickable_label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
 
 namespace tovrex {
 
@@ -16,6 +19,26 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   QLabel::mouseReleaseEvent(event);
   if (click) emit clicked();
+}
+
+void ClickableLabel::SetMarked(bool marked) {
+  if (marked_ == marked) return;
+  marked_ = marked;
+  update();
+}
+
+void ClickableLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!marked_) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const int side = std::max(6, height() * 2 / 5);
+  const QRect r = rect();
+  const QPolygon corner({r.topRight() + QPoint(1, 0), r.topRight() - QPoint(side, 0),
+                         r.topRight() + QPoint(1, side + 1)});
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 96, 0));
+  painter.drawPolygon(corner);
 }
 
 }  // namespace tovrex

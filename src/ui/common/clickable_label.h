@@ -1,5 +1,5 @@
 #pragma once
-// A label (or picture) that takes clicks.
+// A label (or picture) that takes clicks, and can carry a corner mark.
 
 #include <QLabel>
 
@@ -10,15 +10,21 @@ class ClickableLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // A dark triangle in the top right corner, over whatever the label shows.
+  void SetMarked(bool marked);
+  bool Marked() const { return marked_; }
+
  signals:
   void clicked();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool pressed_ = false;
+  bool marked_ = false;
 };
 
 }  // namespace tovrex

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "common/debug_output.h"
+#include "common/texts.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
 #include "ui/common/fitted_number.h"
@@ -300,6 +301,17 @@ void FrmJusin::SetByteCount(ControlRef control, std::int64_t bytes) {
   auto* label = qobject_cast<QLabel*>(WidgetOf(control));
   if (label == nullptr) return;
   label->setText(FittedNumber(bytes, NumberKind::Bytes, *label));
+}
+
+void FrmJusin::SetCellMark(int cell, const std::string& file) {
+  if (cell < 1 || cell > kCellCount) return;
+  ClickableLabel* label = lblP_[cell];
+  label->SetMarked(!file.empty());
+  label->setToolTip(
+      file.empty() ? QString()
+                   : QString::fromStdString(Text(TextId::AlreadyInFolderTip,
+                                                 LanguageOf(host_.Context().settings.UiLanguage)) +
+                                            file));
 }
 
 void FrmJusin::SetCellLook(int cell, CellColour colour, bool filled) {

@@ -54,6 +54,7 @@ class FrmJusin final : public QWidget, public TransferView {
   void SetCaption(ControlRef control, const std::string& caption) override;
   void SetByteCount(ControlRef control, std::int64_t bytes) override;
   void SetCellLook(int cell, CellColour colour, bool filled) override;
+  void SetCellMark(int cell, const std::string& file) override;
   void SetFocus(ControlRef control) override;
   void Beep() override;
   void SetTimerEnabled(bool enabled) override;

@@ -61,6 +61,9 @@ class TransferView {
   // Cell `cell` in `colour`, drawn filled with it or without a background of
   // its own (the frame's colour shows behind its number).
   virtual void SetCellLook(int cell, CellColour colour, bool filled) = 0;
+  // Cell `cell` carries the mark of a picture the output folder already
+  // holds, as `file`; no mark when `file` is empty.
+  virtual void SetCellMark(int cell, const std::string& file) = 0;
   virtual void SetFocus(ControlRef control) = 0;
   virtual void Beep() = 0;
 

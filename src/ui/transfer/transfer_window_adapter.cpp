@@ -180,6 +180,7 @@ void TransferWindowAdapter::CellChanged(int cell, const Cell& state) {
   if (cell < 1 || cell > kCellCount) return;
   view_.SetVisible({Control::lblP, cell}, state.shown);
   view_.SetCellLook(cell, state.colour, state.pending);
+  view_.SetCellMark(cell, state.pending ? state.inFolder : std::string());
 }
 
 void TransferWindowAdapter::FreeSpaceRead(const std::optional<FreeSpace>& free) {
@@ -282,6 +283,7 @@ void TransferWindowAdapter::LayoutTransferWindow() {
     view_.SetCaption({Control::lblP, k}, std::to_string(k));
     view_.SetVisible({Control::lblP, k}, false);
     view_.SetCellLook(k, fresh.colour, fresh.pending);
+    view_.SetCellMark(k, {});
   }
   fileDirCaption_ = settings_.OutputFolder;
   view_.SetCaption({Control::lblFileDir}, fileDirCaption_);
