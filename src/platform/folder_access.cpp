@@ -1,9 +1,13 @@
 #include "platform/folder_access.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "common/file_errors.h"
 
 namespace tovrex {
 
@@ -17,6 +21,24 @@ FolderKind FolderState(const std::string& path) {
 
 bool FolderWritable(const std::string& folder) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+int FolderListingFailure(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FailPathNotFound : FailureNumberFromErrno(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return FailPathNotFound;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return FailureNumberFromErrno(errno);
+  ::closedir(dir);
+  return 0;
+}
+
+int OpenMountWatch() { return ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC); }
+
+void CloseMountWatch(int handle) {
+  if (handle >= 0) ::close(handle);
 }
 
 }  // namespace tovrex

@@ -13,4 +13,14 @@ FolderKind FolderState(const std::string& path);
 // New files can be made in the folder by this user.
 bool FolderWritable(const std::string& folder);
 
+// 0 when `path` is a folder whose entries can be read, else its failure
+// number (path not found for a missing path or one that is no folder).
+int FolderListingFailure(const std::string& path);
+
+// A handle that becomes readable ("exceptional") whenever a file system is
+// mounted or unmounted, for a watcher of the drive list; -1 where the system
+// offers none. CloseMountWatch gives it back.
+int OpenMountWatch();
+void CloseMountWatch(int handle);
+
 }  // namespace tovrex

@@ -7,7 +7,7 @@ namespace tovrex {
 
 void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;
-  const CommandScope scope(*this);
+  const Nesting command(commandDepth_);
   // The whole full copy is one run: the cancel button only asks it to stop,
   // also while its last steps are still to come.
   state_ = SessionState::Running;
@@ -30,7 +30,7 @@ void CopySession::RunFullCopy() {
 
 void CopySession::StartRun() {
   if (state_ != SessionState::Choosing) return;
-  const CommandScope scope(*this);
+  const Nesting command(commandDepth_);
   const ResultCode r = CopySelectedPictures();
   if (Closed()) return;
   RunSummary summary = current_;
@@ -66,7 +66,7 @@ void CopySession::StartRun() {
 
 ResultCode CopySession::CopySelectedPictures() {
   if (Closed()) return ResultOk;
-  const CommandScope scope(*this);
+  const Nesting command(commandDepth_);
   const SessionState before = state_;
   state_ = SessionState::Running;
   current_ = RunSummary{};

@@ -19,6 +19,7 @@
 
 #include "camera/listing.h"
 #include "common/message_box.h"
+#include "common/nesting.h"
 #include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "common/settings.h"
@@ -125,17 +126,6 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool InCommand() const { return commandDepth_ > 0; }
 
  private:
-  class CommandScope {
-   public:
-    explicit CommandScope(CopySession& s) : s_(s) { ++s_.commandDepth_; }
-    ~CommandScope() { --s_.commandDepth_; }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-   private:
-    CopySession& s_;
-  };
-
   // ListingObserver
   void ListingStarted() override;
   void PictureFound(int cell, int pictureNumber) override;

@@ -1,8 +1,5 @@
 #include "ui/main/drive_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +8,9 @@
 #include <QSocketNotifier>
 #include <QStorageInfo>
 #include <algorithm>
+
+#include "platform/folder_access.h"
+#include "platform/free_space.h"
 
 namespace tovrex {
 namespace {
@@ -39,18 +39,6 @@ bool IsSystemFolder(const QString& root) {
   return false;
 }
 
-QString ExistingFolderOf(const QString& path) {
-  QString current = QDir::cleanPath(path);
-  while (!current.isEmpty()) {
-    const QFileInfo info(current);
-    if (info.exists() && info.isDir()) return current;
-    const QString parent = QFileInfo(current).path();
-    if (parent == current) break;
-    current = parent;
-  }
-  return {};
-}
-
 }  // namespace
 
 QStringList MountedDrives() {
@@ -69,7 +57,8 @@ QStringList MountedDrives() {
 
 QString DriveOfPath(const QString& path) {
   if (path.isEmpty() || QDir::isRelativePath(path)) return {};
-  const QString existing = ExistingFolderOf(path);
+  const QString existing =
+      QFile::decodeName(NearestExistingFolder(QFile::encodeName(path).toStdString()).c_str());
   if (existing.isEmpty()) return {};
   const QStorageInfo volume(existing);
   if (!volume.isValid()) return {};
@@ -85,11 +74,11 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
   });
   // The kernel marks the mount table as changed ("exceptional") on every
   // mount and unmount.
-  const int fd = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+  const int fd = OpenMountWatch();
   if (fd >= 0) {
     mounts_ = new QSocketNotifier(fd, QSocketNotifier::Exception, this);
     connect(mounts_, &QSocketNotifier::activated, this, [this]() { Refresh(); });
-    connect(mounts_, &QObject::destroyed, [fd]() { ::close(fd); });
+    connect(mounts_, &QObject::destroyed, [fd]() { CloseMountWatch(fd); });
   }
 }
 

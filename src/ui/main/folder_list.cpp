@@ -1,15 +1,12 @@
 #include "ui/main/folder_list.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFileIconProvider>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <cerrno>
 
 #include "common/file_errors.h"
+#include "platform/folder_access.h"
 
 namespace tovrex {
 namespace {
@@ -37,20 +34,6 @@ class IndentDelegate final : public QStyledItemDelegate {
   }
 };
 
-// 0 when `path` is a folder whose entries can be read, else its failure number.
-int ListableFailure(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
-  struct stat info {};
-  if (::stat(native.constData(), &info) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? FailPathNotFound : FailureNumberFromErrno(errno);
-  }
-  if (!S_ISDIR(info.st_mode)) return FailPathNotFound;
-  DIR* dir = ::opendir(native.constData());
-  if (dir == nullptr) return FailureNumberFromErrno(errno);
-  ::closedir(dir);
-  return 0;
-}
-
 }  // namespace
 
 QString FolderPathForm(const QString& path) {
@@ -71,7 +54,10 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
 int FolderList::SetPath(const QString& path) {
   if (path.isEmpty()) return FailPathNotFound;
   const QString folder = FolderPathForm(path);
-  if (const int failure = ListableFailure(folder); failure != 0) return failure;
+  if (const int failure = FolderListingFailure(QFile::encodeName(folder).toStdString());
+      failure != 0) {
+    return failure;
+  }
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   path_ = folder;
   watcher_.addPath(path_);

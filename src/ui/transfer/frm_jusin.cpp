@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "common/debug_output.h"
+#include "common/nesting.h"
 #include "common/texts.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
@@ -163,13 +164,8 @@ void FrmJusin::Load() {
 
 void FrmJusin::Forward(const std::function<void(TransferWindowAdapter&)>& handler) {
   if (destroying_ || endedProgram_) return;
-  struct Depth {
-    int& depth;
-    explicit Depth(int& d) : depth(d) { ++depth; }
-    ~Depth() { --depth; }
-  };
   {
-    const Depth depth(forwardDepth_);
+    const Nesting forwarding(forwardDepth_);
     try {
       handler(*adapter_);
     } catch (const std::exception& e) {

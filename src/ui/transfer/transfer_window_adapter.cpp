@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/file_errors.h"
+#include "common/nesting.h"
 #include "common/texts.h"
 #include "transfer/picture_info.h"
 
@@ -67,7 +68,7 @@ TransferWindowAdapter::TransferWindowAdapter(CameraLink& link, PictureTable& pic
 
 void TransferWindowAdapter::Load() {
   if (loaded_ || unloaded_) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   loaded_ = true;
   try {
     LoadSteps();
@@ -95,7 +96,7 @@ void TransferWindowAdapter::LoadSteps() {
 
 void TransferWindowAdapter::TimerTick() {
   if (unloaded_ || !loaded_ || session_.State() != SessionState::WaitingToRun) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   view_.SetTimerEnabled(false);
   session_.RunFullCopy();
 }
@@ -105,7 +106,7 @@ void TransferWindowAdapter::TimerTick() {
 void TransferWindowAdapter::StartCopyClicked() {
   // The button is hidden during a run; a click that still arrives is ignored.
   if (unloaded_ || !loaded_ || session_.State() != SessionState::Choosing) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   SetVisible(Control::cmdCancelAll, false);
   SetVisible(Control::cmdSelectAll, false);
   SetVisible(Control::cmdStartCopy, false);
@@ -114,13 +115,13 @@ void TransferWindowAdapter::StartCopyClicked() {
 
 void TransferWindowAdapter::CancelClicked() {
   if (unloaded_) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   session_.Cancel();
 }
 
 void TransferWindowAdapter::CellClicked(int cell) {
   if (unloaded_) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   if (!session_.Toggle(cell) || unloaded_) return;
   if (session_.TotalCopySize() > 0) {
     SetVisible(Control::cmdStartCopy, true);
@@ -135,21 +136,21 @@ void TransferWindowAdapter::CellClicked(int cell) {
 
 void TransferWindowAdapter::SelectAllClicked() {
   if (unloaded_) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   if (!session_.ChooseAll() || unloaded_) return;
   ShowStartButtonByTotal();
 }
 
 void TransferWindowAdapter::ReleaseAllClicked() {
   if (unloaded_) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   if (!session_.ReleaseAll() || unloaded_) return;
   ShowStartButtonByTotal();
 }
 
 void TransferWindowAdapter::FolderLabelClicked() {
   if (unloaded_ || session_.Busy() || session_.Closed()) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   settings_.OutputFolder = fileDirCaption_;
   view_.OpenFolderWindow();
   session_.UpdateCopyTotals();
@@ -157,7 +158,7 @@ void TransferWindowAdapter::FolderLabelClicked() {
 
 void TransferWindowAdapter::Activated() {
   if (unloaded_) return;
-  const HandlerScope scope(*this);
+  const Nesting handler(handlerDepth_);
   view_.HideMainWindow();
   fileDirCaption_ = settings_.OutputFolder;
   view_.SetCaption({Control::lblFileDir}, fileDirCaption_);

@@ -64,17 +64,6 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   bool InHandler() const { return handlerDepth_ > 0 || session_.InCommand(); }
 
  private:
-  class HandlerScope {
-   public:
-    explicit HandlerScope(TransferWindowAdapter& a) : a_(a) { ++a_.handlerDepth_; }
-    ~HandlerScope() { --a_.handlerDepth_; }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
-
-   private:
-    TransferWindowAdapter& a_;
-  };
-
   // SessionObserver
   void CellChanged(int cell, const Cell& state) override;
   void FreeSpaceRead(const std::optional<FreeSpace>& free) override;
