@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -120,6 +122,32 @@ TEST(FileErrorDialog, ShownBoxConfirmedWithEnterIsItsDefault) {
     if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
   });
   EXPECT_EQ(FileErrorDialog(68, 1, sink), 0);  // Retry
+}
+
+}  // namespace
+}  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+TEST(MessageBoxes, ShortTextStillGivesTheTitleItsRoom) {
+  QtMessageSink sink;
+  int width = 0;
+  int needed = 0;
+  sink.SetAnswerer([&](QMessageBox& box) {
+    box.adjustSize();
+    width = box.sizeHint().width();
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    needed = metrics.horizontalAdvance(box.windowTitle()) +
+             4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QMessageBox::Ok;
+  });
+  MessageRequest request;
+  request.text = "Finished!";
+  request.title = "TOVREX";
+  request.icon = MessageIcon::Information;
+  sink.Show(request);
+  EXPECT_GE(width, needed);
 }
 
 }  // namespace

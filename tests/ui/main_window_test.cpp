@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <cmath>
 #include <fstream>
@@ -409,9 +410,25 @@ TEST_F(MainWindow, SavedPositionOffTheScreenComesBack) {
   Load();
   const LayoutUnit& u = t.context.unit;
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_EQ(W().x(),
-            area.left() + u.ToPixelsX(u.ToTwipsX(area.width()) - W().Geometry().windowWidth));
+  // The frame's right edge (a border on each side) ends on the screen's.
+  const int border = std::max(1, W().style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+  EXPECT_NEAR(W().x() + W().width() + 2 * border, area.left() + area.width(), 1);
   EXPECT_EQ(W().y(), area.top() + u.ToPixelsY(u.CharHeight));
+}
+
+TEST_F(MainWindow, SavedPositionKeepsTheWholeFrameOnTheScreen) {
+  // The window's own area would just fit above the bottom edge; its title
+  // bar and border would not.
+  Load();
+  const LayoutUnit& u = t.context.unit;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  t.context.settings.WindowLeft = 1500;
+  t.context.settings.WindowTop =
+      static_cast<float>(u.ToTwipsY(area.height()) - W().Geometry().windowHeight - 1);
+  Load();
+  const int title = W().style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  ASSERT_GT(title, 0);
+  EXPECT_LE(W().y() + W().height() + title, area.bottom() + 1);
 }
 
 TEST_F(MainWindow, ExitWritesThePositionAndTheSettingsAndEnds) {

@@ -1,7 +1,11 @@
 #include "ui/common/message_box_sink.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <cstdio>
 #include <memory>
 
@@ -35,6 +39,19 @@ QMessageBox::StandardButton DefaultButtonOf(const QMessageBox& box) {
   if (box.defaultButton() != nullptr) return box.standardButton(box.defaultButton());
   const QList<QAbstractButton*> buttons = box.buttons();
   return buttons.isEmpty() ? QMessageBox::NoButton : box.standardButton(buttons.front());
+}
+
+// Window managers size the title bar to the box; a box as narrow as a short
+// text ("Finished!") gets its title cut to "T...". The box is made wide
+// enough for its title, the title bar's buttons and its icon.
+void WidenForTitle(QMessageBox& box) {
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  const int buttons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + buttons;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
 }
 
 }  // namespace
@@ -77,6 +94,7 @@ MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
   }
+  WidenForTitle(box);
   if (answerer_) return AnswerOf(answerer_(box));
   box.exec();
   QAbstractButton* pressed = box.clickedButton();

@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
 
 #include "common/debug_output.h"
 #include "common/file_errors.h"
@@ -172,15 +175,7 @@ void CommDemo::LayoutMainWindow() {
   setFixedSize(u.ToPixelsX(g.windowWidth), u.ToPixelsY(g.windowHeight));
 
   // 7. The saved position, kept on the screen.
-  QRect area(0, 0, 1024, 768);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
-  placed_ =
-      PlaceOnScreen(context_.settings.WindowLeft - u.ToTwipsX(area.left()),
-                    context_.settings.WindowTop - u.ToTwipsY(area.top()), g.windowWidth,
-                    g.windowHeight, u.ToTwipsX(area.width()), u.ToTwipsY(area.height()), W, H);
-  placed_.left += u.ToTwipsX(area.left());
-  placed_.top += u.ToTwipsY(area.top());
-  move(u.ToPixelsX(placed_.left), u.ToPixelsY(placed_.top));
+  PlaceSavedPosition(context_.settings.WindowLeft, context_.settings.WindowTop);
   laidOut_ = true;
 
   // 8.
@@ -354,8 +349,46 @@ void CommDemo::EndAfterCopyError() {
   context_.EndProgram(kCopyErrorExit);
 }
 
+QMargins CommDemo::FrameMargins() const {
+  // The window manager's frame, once the window has one; before that, a
+  // title bar and a border as the style draws them.
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  if (outer != inner) {
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+  }
+  const int border = std::max(1, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+  const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  return {border, title + border, border, border};
+}
+
+void CommDemo::PlaceSavedPosition(double savedLeft, double savedTop) {
+  const LayoutUnit& u = context_.unit;
+  QRect area(0, 0, 1024, 768);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+  // The whole window, frame and title bar included, must fit the screen.
+  const QMargins frame = FrameMargins();
+  const double outerWidth = geometry_.windowWidth + u.ToTwipsX(frame.left() + frame.right());
+  const double outerHeight = geometry_.windowHeight + u.ToTwipsY(frame.top() + frame.bottom());
+  placed_ = PlaceOnScreen(savedLeft - u.ToTwipsX(area.left()), savedTop - u.ToTwipsY(area.top()),
+                          outerWidth, outerHeight, u.ToTwipsX(area.width()),
+                          u.ToTwipsY(area.height()), u.CharWidth, u.CharHeight);
+  placed_.left += u.ToTwipsX(area.left());
+  placed_.top += u.ToTwipsY(area.top());
+  move(u.ToPixelsX(placed_.left), u.ToPixelsY(placed_.top));
+}
+
 bool CommDemo::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) ShowOutputFolder();
+  if (event->type() == QEvent::Show && laidOut_ && !framePlaced_) {
+    // The real frame is known once the window manager has framed the
+    // window: the position is checked again against it.
+    framePlaced_ = true;
+    QTimer::singleShot(0, this, [this]() {
+      if (!ended_) PlaceSavedPosition(placed_.left, placed_.top);
+    });
+  }
   return QWidget::event(event);
 }
 

@@ -71,6 +71,9 @@ class CommDemo : public QWidget, public TransferHost {
   void ReadDscClicked();
   void SelCopyClicked();
   void StartCopy(int copyMode);
+  // Places the window at a saved position, its frame kept on the screen.
+  void PlaceSavedPosition(double savedLeft, double savedTop);
+  QMargins FrameMargins() const;
   void ShowCopyError(int failureNumber);
   void EndAfterCopyError();
 
@@ -81,6 +84,7 @@ class CommDemo : public QWidget, public TransferHost {
   MainWindowGeometry geometry_;
   WindowPlace placed_{kInitialWindowLeft, kInitialWindowTop};
   bool laidOut_ = false;
+  bool framePlaced_ = false;  // the position was checked against the real frame
   bool handingOver_ = false;  // a copy button is opening the port and the transfer window
   bool ended_ = false;
 
