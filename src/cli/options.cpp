@@ -22,16 +22,23 @@ QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Arguments go through the parser one byte a character, so that a path that
+// is not valid UTF-8 comes out with the bytes it went in with.
+QString FromArgument(const std::string& argument) {
+  return QString::fromLatin1(argument.data(), static_cast<qsizetype>(argument.size()));
+}
+std::string ToArgument(const QString& text) { return text.toLatin1().toStdString(); }
+
 // The option as the user writes it: "-d" or "--device".
 std::string Spelled(const QString& name) {
-  return (name.size() == 1 ? "-" : "--") + name.toStdString();
+  return (name.size() == 1 ? "-" : "--") + ToArgument(name);
 }
 
 // Qt's "Missing value after '--out'." in the form of the program's other messages.
 std::string Sentence(QString text) {
   if (text.endsWith('.')) text.chop(1);
   if (!text.isEmpty()) text[0] = text[0].toLower();
-  return text.toStdString();
+  return ToArgument(text);
 }
 
 CommandLine Failure(const CommandSpec* command, const std::string& message) {
@@ -103,12 +110,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   AddOptions(parser);
   QStringList list{"tovrex-cli"};
-  for (const std::string& a : args) list << QString::fromStdString(a);
+  for (const std::string& a : args) list << FromArgument(a);
   const bool parsed = parser.parse(list);
 
   const QStringList positional = parser.positionalArguments();
   const CommandSpec* command =
-      positional.isEmpty() ? nullptr : FindCommand(positional.first().toStdString());
+      positional.isEmpty() ? nullptr : FindCommand(ToArgument(positional.first()));
   if (!parsed) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
@@ -117,7 +124,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Failure(command, Sentence(parser.errorText()));
   }
   if (!positional.isEmpty() && command == nullptr) {
-    return Failure(nullptr, "unknown command '" + positional.first().toStdString() + "'");
+    return Failure(nullptr, "unknown command '" + ToArgument(positional.first()) + "'");
   }
 
   CommandLine result;
@@ -133,7 +140,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (command == nullptr) return Failure(nullptr, "no command given");
   if (positional.size() > 1) {
-    return Failure(command, "unexpected argument '" + positional[1].toStdString() + "'");
+    return Failure(command, "unexpected argument '" + ToArgument(positional[1]) + "'");
   }
   for (const QString& name : parser.optionNames()) {
     const OptionSpec* option = OptionNamed(name);
@@ -145,7 +152,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   Options& o = result.options;
   o.command = std::string(command->name);
-  const auto value = [&parser](const char* name) { return parser.value(name).toStdString(); };
+  const auto value = [&parser](const char* name) { return ToArgument(parser.value(name)); };
   if (parser.isSet("device")) {
     o.device = value("device");
     if (o.device->empty()) return Failure(command, "--device needs the path of a device");

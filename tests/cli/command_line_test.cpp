@@ -1,7 +1,10 @@
 // The command-line conventions of tovrex-cli, run on the real binary: help and
 // version, the forms an option's value takes, short options, and the usage
 // errors, each with exit status 64 and the reason on standard error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -263,6 +266,45 @@ INSTANTIATE_TEST_SUITE_P(Options, CliNewOptions,
                                            Args{"list", "-d", "DEV", "--quiet"},
                                            Args{"copy", "-d", "DEV", "-o", "DIR", "--all",
                                                 "--copy-again", "--exif", "-q"}));
+
+// Runs tovrex-cli with arguments passed as bytes, as a shell passes them
+// (QProcess would take them for UTF-8); its exit status.
+int RunWithRawArguments(const Args& args) {
+  std::vector<std::string> strings{TOVREX_CLI_PATH};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder name that is not valid UTF-8 is used as it was given,
+// never as a look-alike with replacement characters.
+TEST_F(CliAgainstEmulator, NamesThatAreNotUtf8KeepTheirBytes) {
+  const std::string folder = dir.path().toStdString() + "/fotos-\xff\xc3\xa9";
+  fs::create_directory(folder);
+  EXPECT_EQ(RunWithRawArguments({"copy", "-d", emulator->Device(), "-o", folder, "--all"}), 0);
+  EXPECT_EQ(
+      RunWithRawArguments({"copy", "--device=" + emulator->Device(), "--out=" + folder, "--all"}),
+      0);
+  std::size_t pictures = 0;
+  for (const auto& e : fs::directory_iterator(folder)) pictures += e.path().extension() == ".jpg";
+  EXPECT_EQ(pictures, 2u);
+  // Nothing went anywhere else.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path().toStdString())) ++entries;
+  EXPECT_EQ(entries, 2u);  // out and the folder
+}
 
 }  // namespace
 }  // namespace tovrex
