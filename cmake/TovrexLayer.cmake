@@ -55,7 +55,8 @@ function(tovrex_test target)
   target_compile_definitions(${target} PRIVATE
     TOVREX_EMULATOR_PATH="$<TARGET_FILE:camera-emulator>"
     TOVREX_CLI_PATH="$<TARGET_FILE:tovrex-cli>"
-    TOVREX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    TOVREX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TOVREX_PROJECT_VERSION="${PROJECT_VERSION}")
   add_dependencies(${target} camera-emulator tovrex-cli)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -8,5 +8,7 @@ namespace tovrex::cli {
 int RunProbe(const Options& options);
 int RunList(const Options& options);
 int RunCopy(const Options& options);
+// The serial ports of the system, with the COM n each stands for.
+int RunPorts(const Options& options);
 
 }  // namespace tovrex::cli

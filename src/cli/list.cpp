@@ -16,7 +16,7 @@ namespace tovrex::cli {
 
 int RunList(const Options& options) {
   SessionRun run(options);
-  const bool withFolder = options.outputFolderGiven;
+  const bool withFolder = !options.outputFolder.empty();
   if (const auto status = run.Open(CopyMode::Selective, false, withFolder)) return *status;
   CopySession& session = run.Session();
   session.Open();

@@ -1,4 +1,8 @@
+// tovrex-cli: the command-line program. Parses the command line and runs the
+// command; an exception that reaches this far is an internal failure (70),
+// never a crash.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -7,18 +11,29 @@
 
 int main(int argc, char** argv) {
   using namespace tovrex::cli;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
+  try {
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+      case CommandLineAction::ShowHelp:
+      case CommandLineAction::ShowVersion:
+        std::fputs(line.text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitInternal;
+      case CommandLineAction::UsageError:
+        std::fputs(line.text.c_str(), stderr);
+        return kExitUsage;
+      case CommandLineAction::Run:
+        break;
+    }
+    const Options& options = line.options;
+    if (options.command == "probe") return RunProbe(options);
+    if (options.command == "list") return RunList(options);
+    if (options.command == "ports") return RunPorts(options);
+    return RunCopy(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tovrex-cli: internal failure: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "tovrex-cli: internal failure\n");
   }
-  std::string error;
-  const auto options = ParseOptions(args, &error);
-  if (!options) {
-    std::fprintf(stderr, "tovrex-cli: %s\n%s", error.c_str(), UsageText().c_str());
-    return kExitUsage;
-  }
-  if (options->command == "probe") return RunProbe(*options);
-  if (options->command == "list") return RunList(*options);
-  return RunCopy(*options);
+  std::fflush(stdout);
+  return kExitInternal;
 }

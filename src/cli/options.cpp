@@ -1,8 +1,12 @@
 #include "cli/options.h"
 
-#include <algorithm>
+#include <QCommandLineParser>
+#include <QStringList>
 #include <charconv>
 #include <set>
+
+#include "cli/help_text.h"
+#include "cli/option_table.h"
 
 namespace tovrex::cli {
 namespace {
@@ -14,15 +18,68 @@ bool ParseInt(const std::string& text, int* value) {
   return ec == std::errc() && ptr == last && !text.empty();
 }
 
-}  // namespace
-
-std::string UsageText() {
-  return "usage: tovrex-cli probe|list|copy [--device PATH | --port N] [--speed 9600|19200|38400]\n"
-         "                  [--lang en|ja]\n"
-         "       tovrex-cli copy ... --out DIR [--format jpeg|camera] (--all | --select LIST) "
-         "[--html]\n"
-         "  LIST: cell numbers and ranges, for example 1,3-5\n";
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Arguments go through the parser one byte a character, so that a path that
+// is not valid UTF-8 comes out with the bytes it went in with.
+QString FromArgument(const std::string& argument) {
+  return QString::fromLatin1(argument.data(), static_cast<qsizetype>(argument.size()));
+}
+std::string ToArgument(const QString& text) { return text.toLatin1().toStdString(); }
+
+// The option as the user writes it: "-d" or "--device".
+std::string Spelled(const QString& name) {
+  return (name.size() == 1 ? "-" : "--") + ToArgument(name);
+}
+
+// Qt's "Missing value after '--out'." in the form of the program's other messages.
+std::string Sentence(QString text) {
+  if (text.endsWith('.')) text.chop(1);
+  if (!text.isEmpty()) text[0] = text[0].toLower();
+  return ToArgument(text);
+}
+
+CommandLine Failure(const CommandSpec* command, const std::string& message) {
+  CommandLine result;
+  result.action = CommandLineAction::UsageError;
+  result.text = "tovrex-cli: " + message + "\n" + UsageHint(command);
+  return result;
+}
+
+// Every option of the table once, with --help and --version.
+void AddOptions(QCommandLineParser& parser) {
+  std::set<std::string_view> added;
+  for (const OptionSpec& o : OptionTable()) {
+    if (!added.insert(o.name).second) continue;
+    QStringList names;
+    if (o.shortName != 0) names << QString(QChar::fromLatin1(o.shortName));
+    names << Q(o.name);
+    parser.addOption(QCommandLineOption(names, Q(o.help), Q(o.valueName)));
+  }
+  parser.addOption(QCommandLineOption(QStringList{"h", "help"}, "help"));
+  parser.addOption(QCommandLineOption(QStringList{"version"}, "version"));
+}
+
+// The long name under which the user gave a name of the table (short or long).
+const OptionSpec* OptionNamed(const QString& given) {
+  for (const OptionSpec& o : OptionTable()) {
+    if (given == Q(o.name) || (o.shortName != 0 && given.size() == 1 && given[0] == o.shortName)) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+bool BelongsTo(std::string_view name, unsigned commandBit) {
+  for (const OptionSpec& o : OptionTable()) {
+    if (o.name == name && (o.commands & commandBit) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::optional<std::vector<int>> ParseCellList(const std::string& list) {
   std::set<int> cells;
@@ -48,112 +105,128 @@ std::optional<std::vector<int>> ParseCellList(const std::string& list) {
   return std::vector<int>(cells.begin(), cells.end());
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
-  Options o;
-  if (args.empty()) {
-    *error = "no command given";
-    return std::nullopt;
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  AddOptions(parser);
+  QStringList list{"tovrex-cli"};
+  for (const std::string& a : args) list << FromArgument(a);
+  const bool parsed = parser.parse(list);
+
+  const QStringList positional = parser.positionalArguments();
+  const CommandSpec* command =
+      positional.isEmpty() ? nullptr : FindCommand(ToArgument(positional.first()));
+  if (!parsed) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      return Failure(command, "unknown option '" + Spelled(unknown.first()) + "'");
+    }
+    return Failure(command, Sentence(parser.errorText()));
   }
-  o.command = args[0];
-  if (o.command != "probe" && o.command != "list" && o.command != "copy") {
-    *error = "unknown command: " + o.command;
-    return std::nullopt;
+  if (!positional.isEmpty() && command == nullptr) {
+    return Failure(nullptr, "unknown command '" + ToArgument(positional.first()) + "'");
   }
-  bool havePort = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= args.size()) {
-        *error = a + " needs a value";
-        return false;
-      }
-      *out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--device") {
-      if (!value(&v)) return std::nullopt;
-      o.device = v;
-    } else if (a == "--port") {
-      if (!value(&v)) return std::nullopt;
-      if (!ParseInt(v, &o.portNumber) || o.portNumber < 1 || o.portNumber > 5) {
-        *error = "--port takes 1 to 5";
-        return std::nullopt;
-      }
-      havePort = true;
-    } else if (a == "--speed") {
-      if (!value(&v)) return std::nullopt;
-      if (v == "9600")
-        o.speedIndex = 0;
-      else if (v == "19200")
-        o.speedIndex = 1;
-      else if (v == "38400")
-        o.speedIndex = 2;
-      else {
-        *error = "--speed takes 9600, 19200 or 38400";
-        return std::nullopt;
-      }
-    } else if (a == "--lang") {
-      if (!value(&v)) return std::nullopt;
-      if (v == "en")
-        o.uiLanguage = 1;
-      else if (v == "ja")
-        o.uiLanguage = 0;
-      else {
-        *error = "--lang takes en or ja";
-        return std::nullopt;
-      }
-    } else if (a == "--out") {
-      if (!value(&v)) return std::nullopt;
-      o.outputFolder = v;
-      o.outputFolderGiven = true;
-    } else if (a == "--format") {
-      if (!value(&v)) return std::nullopt;
-      if (v == "jpeg")
-        o.jpegOutput = true;
-      else if (v == "camera")
-        o.jpegOutput = false;
-      else {
-        *error = "--format takes jpeg or camera";
-        return std::nullopt;
-      }
-    } else if (a == "--all") {
-      o.all = true;
-    } else if (a == "--select") {
-      if (!value(&v)) return std::nullopt;
-      if (!ParseCellList(v)) {
-        *error = "--select takes cell numbers 1 to 110 and ranges, for example 1,3-5";
-        return std::nullopt;
-      }
-      o.select = v;
-    } else if (a == "--html") {
-      o.html = true;
-    } else if (a == "--quiet") {
-      o.quiet = true;
-    } else if (a == "--copy-again") {
-      o.copyAgain = true;
-    } else if (a == "--exif") {
-      o.exif = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else {
-      *error = "unknown option: " + a;
-      return std::nullopt;
+
+  CommandLine result;
+  if (parser.isSet("help")) {
+    result.action = CommandLineAction::ShowHelp;
+    result.text = command != nullptr ? CommandHelp(*command) : ProgramHelp();
+    return result;
+  }
+  if (parser.isSet("version")) {
+    result.action = CommandLineAction::ShowVersion;
+    result.text = VersionText();
+    return result;
+  }
+  if (command == nullptr) return Failure(nullptr, "no command given");
+  if (positional.size() > 1) {
+    return Failure(command, "unexpected argument '" + ToArgument(positional[1]) + "'");
+  }
+  for (const QString& name : parser.optionNames()) {
+    const OptionSpec* option = OptionNamed(name);
+    if (option != nullptr && !BelongsTo(option->name, command->bit)) {
+      return Failure(command, "--" + std::string(option->name) + " is not an option of " +
+                                  std::string(command->name));
     }
   }
-  if (o.device && havePort) {
-    *error = "give either --device or --port, not both";
-    return std::nullopt;
+
+  Options& o = result.options;
+  o.command = std::string(command->name);
+  const auto value = [&parser](const char* name) { return ToArgument(parser.value(name)); };
+  if (parser.isSet("device")) {
+    o.device = value("device");
+    if (o.device->empty()) return Failure(command, "--device needs the path of a device");
   }
-  if (o.command == "copy" && o.all == o.select.has_value()) {
-    *error = "copy needs either --all or --select LIST";
-    return std::nullopt;
+  if (parser.isSet("port")) {
+    if (o.device) return Failure(command, "give either --device or --port, not both");
+    if (!ParseInt(value("port"), &o.portNumber) || o.portNumber < 1 || o.portNumber > 5) {
+      return Failure(command, "--port takes 1 to 5");
+    }
   }
-  if (o.command != "copy" && (o.all || o.select || o.html)) {
-    *error = "--all, --select and --html belong to copy";
-    return std::nullopt;
+  if (parser.isSet("speed")) {
+    const std::string v = value("speed");
+    if (v == "9600") {
+      o.speedIndex = 0;
+    } else if (v == "19200") {
+      o.speedIndex = 1;
+    } else if (v == "38400") {
+      o.speedIndex = 2;
+    } else if (v == "auto") {
+      o.speedAuto = true;
+    } else {
+      return Failure(command, "--speed takes 9600, 19200, 38400 or auto");
+    }
   }
-  return o;
+  if (parser.isSet("lang")) {
+    const std::string v = value("lang");
+    if (v == "en") {
+      o.uiLanguage = 1;
+    } else if (v == "ja") {
+      o.uiLanguage = 0;
+    } else {
+      return Failure(command, "--lang takes en or ja");
+    }
+  }
+  if (parser.isSet("out")) {
+    o.outputFolder = value("out");
+    if (o.outputFolder.empty()) return Failure(command, "--out needs a folder");
+  }
+  if (parser.isSet("format")) {
+    const std::string v = value("format");
+    if (v == "jpeg") {
+      o.jpegOutput = true;
+    } else if (v == "camera") {
+      o.jpegOutput = false;
+    } else {
+      return Failure(command, "--format takes jpeg or camera");
+    }
+  }
+  o.all = parser.isSet("all");
+  if (parser.isSet("select")) {
+    o.select = value("select");
+    if (!ParseCellList(*o.select)) {
+      return Failure(command, "--select takes cell numbers 1 to 110 and ranges, for example 1,3-5");
+    }
+  }
+  o.html = parser.isSet("html");
+  o.copyAgain = parser.isSet("copy-again");
+  o.exif = parser.isSet("exif");
+  o.json = parser.isSet("json");
+  o.quiet = parser.isSet("quiet");
+  o.verbose = parser.isSet("verbose");
+
+  if (o.command == "copy") {
+    if (o.outputFolder.empty()) {
+      return Failure(command, "copy needs --out DIR, the folder that receives the pictures");
+    }
+    if (o.all && o.select) return Failure(command, "give either --all or --select LIST, not both");
+    if (!o.all && !o.select) return Failure(command, "copy needs either --all or --select LIST");
+    if (o.exif && !o.jpegOutput) {
+      return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
+    }
+  }
+  result.action = CommandLineAction::Run;
+  return result;
 }
 
 }  // namespace tovrex::cli

@@ -1,8 +1,9 @@
 #pragma once
-// Command line of tovrex-cli:
-//   tovrex-cli probe|list|copy [--device PATH | --port N] [--speed 9600|19200|38400]
-//                             [--lang en|ja] [--out DIR] [--format jpeg|camera]
-//                             [--all | --select LIST] [--html]
+// The command line of tovrex-cli: a command (probe, list, copy, ports) and its
+// options, in the usual forms (--out DIR, --out=DIR, -o DIR, -oDIR, -- ends
+// the options). `tovrex-cli --help` and `tovrex-cli COMMAND --help` print the
+// help, `--version` the version. The options of every command are listed in
+// cli/option_table.h; tovrex-cli(1) describes them.
 
 #include <optional>
 #include <string>
@@ -17,31 +18,45 @@ inline constexpr int kExitIndexIncomplete = 73;
 inline constexpr int kExitOutputFolder = 74;
 inline constexpr int kExitFolderInUse = 75;
 
+// What to do, filled and checked by ParseCommandLine. Every field holds a
+// valid value; a field that does not belong to the command keeps its default.
 struct Options {
-  std::string command;                // "probe", "list" or "copy"
-  std::optional<std::string> device;  // --device PATH
-  int portNumber = 1;                 // --port N (1 to 5)
-  int speedIndex = 2;                 // --speed: 0, 1 or 2
-  int uiLanguage = 1;                 // --lang: 0 Japanese, 1 English
-  std::string outputFolder = ".";     // --out DIR
-  bool jpegOutput = true;             // --format jpeg|camera
-  bool all = false;                   // --all
-  std::optional<std::string> select;  // --select LIST
-  bool html = false;                  // --html
-  bool quiet = false;                 // --quiet: only problems and the summary
-  bool outputFolderGiven = false;     // --out was given
-  bool copyAgain = false;             // --copy-again: also pictures already in the folder
-  bool exif = false;                  // --exif: an Exif segment in every JPEG file
-  bool json = false;                  // --json: list as one JSON document
+  std::string command;                // "probe", "list", "copy" or "ports"
+  std::optional<std::string> device;  // -d, --device PATH; never empty
+  int portNumber = 1;                 // --port N (1 to 5): COM n, used when there is no device
+  int speedIndex = 2;                 // -s, --speed: 0 = 9600, 1 = 19200, 2 = 38400 bit/s
+  bool speedAuto = false;             // --speed auto: find the camera's speed (speedIndex stays 2)
+  int uiLanguage = 1;                 // --lang: 0 Japanese (ja), 1 English (en)
+  std::string outputFolder;           // -o, --out DIR: always set for copy, optional for list
+  bool jpegOutput = true;             // --format jpeg (true) or camera (false); copy
+  bool all = false;                   // --all: copy every picture
+  std::optional<std::string> select;  // --select LIST: a valid list for ParseCellList; copy
+  bool html = false;                  // --html: keep the HTML photo index; copy
+  bool copyAgain = false;             // --copy-again: copy also pictures already in the folder
+  bool exif = false;                  // --exif: an Exif segment in every JPEG; copy, JPEG only
+  bool json = false;                  // --json: the listing as one JSON document; list
+  bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
+  bool verbose = false;               // -v, --verbose: every step of the probe; probe
 };
 
-// Parses argv; on a usage error returns nullopt and sets `error`.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
+enum class CommandLineAction {
+  Run,          // run `options`
+  ShowHelp,     // print `text` on standard output, exit 0
+  ShowVersion,  // print `text` on standard output, exit 0
+  UsageError,   // print `text` on standard error, exit 64
+};
+
+struct CommandLine {
+  CommandLineAction action = CommandLineAction::UsageError;
+  Options options;
+  std::string text;  // the help, the version line or the usage error, each ending in a line break
+};
+
+// Parses the arguments that follow the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Cell numbers of a list such as "1,3-5" (1 to 110, each once, ascending);
 // nullopt when the list is malformed.
 std::optional<std::vector<int>> ParseCellList(const std::string& list);
-
-std::string UsageText();
 
 }  // namespace tovrex::cli

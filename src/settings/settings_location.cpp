@@ -1,61 +1,46 @@
 #include "settings/settings_location.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
-
 #include "common/paths.h"
 
 namespace tovrex {
 namespace {
 
-std::string FolderOfRunningProgram() {
-  if (QCoreApplication::instance() != nullptr) {
-    const QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.isEmpty()) return dir.toStdString();
-  }
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && exe.has_parent_path()) return exe.parent_path().string();
-  return QDir::currentPath().toStdString();
+// `folder` below `base`, created; empty when it cannot be had.
+std::string MadeFolder(UserFolders& folders, const std::string& base, const std::string& below) {
+  if (base.empty()) return {};
+  const std::string folder = below.empty() ? base : JoinPath(base, below);
+  return folders.MakeFolder(folder) ? WithSeparator(folder) : std::string();
 }
 
-// A user folder from the system, created when missing; empty when none can be had.
-std::string UserFolder(QStandardPaths::StandardLocation location, const QString& below) {
-  QString folder = QStandardPaths::writableLocation(location);
-  if (folder.isEmpty()) return {};
-  if (!below.isEmpty()) folder += "/" + below;
-  if (!QDir().mkpath(folder)) return {};
-  return WithSeparator(folder.toStdString());
+std::string HomeOr(UserFolders& folders, const std::string& folder) {
+  return folder.empty() ? WithSeparator(folders.HomeFolder()) : folder;
 }
 
 }  // namespace
 
-std::string ProgramFolder() { return WithSeparator(FolderOfRunningProgram()); }
-
-bool FolderIsWritable(const std::string& folder) {
-  QTemporaryFile probe(QString::fromStdString(JoinPath(folder, ".tovrex-probe-XXXXXX")));
-  return probe.open();
-}
-
-SettingsLocation LocateSettings(const std::string& programFolder) {
+SettingsLocation LocateSettings(UserFolders& folders, const std::string& programFolder,
+                                const std::string& installFolder) {
   SettingsLocation location;
   location.programFolder = WithSeparator(programFolder);
-  if (FolderIsWritable(location.programFolder)) {
+  location.installed = folders.SameFolder(programFolder, installFolder);
+  if (!location.installed && folders.IsWritable(location.programFolder)) {
     location.settingsFile = location.programFolder + kSettingsFileName;
     location.defaultOutputFolder = location.programFolder;
     return location;
   }
-  std::string config = UserFolder(QStandardPaths::GenericConfigLocation, "tovrex");
-  if (config.empty()) config = WithSeparator(QDir::homePath().toStdString());
-  location.settingsFile = config + kSettingsFileName;
-  std::string pictures = UserFolder(QStandardPaths::PicturesLocation, {});
-  if (pictures.empty()) pictures = WithSeparator(QDir::homePath().toStdString());
-  location.defaultOutputFolder = pictures;
+  const std::string config = MadeFolder(folders, folders.ConfigFolder(), kConfigFolderName);
+  location.settingsFile = HomeOr(folders, config) + kSettingsFileName;
+  const std::string pictures = folders.PicturesFolder();
+  std::string output;
+  if (location.installed) output = MadeFolder(folders, pictures, kInstalledPicturesFolder);
+  if (output.empty()) output = MadeFolder(folders, pictures, {});
+  location.defaultOutputFolder = HomeOr(folders, output);
   return location;
+}
+
+SettingsLocation LocateSettings(const std::string& programFolder) {
+  SystemUserFolders folders;
+  return LocateSettings(folders, programFolder, {});
 }
 
 }  // namespace tovrex

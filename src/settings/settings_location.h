@@ -1,30 +1,40 @@
 #pragma once
-// Where the program lives, where its settings file lies and which folder
-// receives the pictures until the user picks one.
+// Where the settings file TOVREX.INI lies and which folder receives the
+// pictures until the user picks one.
+//
+// A program started from the folder it is installed into keeps its settings
+// in the user's configuration folder and copies into the user's pictures
+// folder, below DSC-F1, whatever the rights of its folder (also for the
+// superuser). A program started from any other folder (a build, an unpacked
+// copy) keeps them in its own folder when it can write there, and otherwise
+// in the user's folders (the pictures folder itself).
 
 #include <string>
+
+#include "platform/user_folders.h"
 
 namespace tovrex {
 
 inline constexpr const char* kSettingsFileName = "TOVREX.INI";
-
-// The folder of the running program file, ending in "/" (the root folder
-// already does, and nothing is added).
-std::string ProgramFolder();
-
-// Whether a file can be created in `folder` (tried, not guessed from its mode:
-// a read-only mount refuses even the superuser).
-bool FolderIsWritable(const std::string& folder);
+// The folder below the user's pictures folder that an installed program copies into.
+inline constexpr const char* kInstalledPicturesFolder = "DSC-F1";
+// The folder below the user's configuration folder that holds TOVREX.INI.
+inline constexpr const char* kConfigFolderName = "tovrex";
 
 struct SettingsLocation {
   std::string programFolder;        // ends in "/"
   std::string settingsFile;         // full path of TOVREX.INI
   std::string defaultOutputFolder;  // ends in "/"
+  bool installed = false;           // the program runs from its install folder
 };
 
-// TOVREX.INI and the default output folder are in `programFolder` when it is
-// writable; otherwise the settings go to the user's configuration folder and
-// the pictures to the user's pictures folder.
+// `programFolder` is the folder of the running program; `installFolder` the
+// folder the build installs programs into (empty: none). The user's folders
+// that the result names are created.
+SettingsLocation LocateSettings(UserFolders& folders, const std::string& programFolder,
+                                const std::string& installFolder);
+
+// The same for a program that is never installed, with the system's folders.
 SettingsLocation LocateSettings(const std::string& programFolder);
 
 }  // namespace tovrex

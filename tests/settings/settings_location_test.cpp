@@ -1,4 +1,5 @@
-// Where TOVREX.INI lies and where pictures go by default.
+// Where TOVREX.INI lies and where pictures go by default, for a program run
+// from its install folder and from anywhere else.
 
 #include "settings/settings_location.h"
 
@@ -8,35 +9,150 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
 
+#include "platform/user_folders.h"
 #include "support/read_only_folder.h"
 
 namespace tovrex {
 namespace {
 
-TEST(SettingsLocation, ProgramFolderIsTheFolderOfTheRunningProgram) {
-  const std::string folder = ProgramFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), '/');
-  EXPECT_EQ(std::filesystem::path(folder),
-            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "");
+// Folders of a made-up user; only the folders in `writable` take files.
+class FakeUserFolders final : public UserFolders {
+ public:
+  std::string ProgramFolder() override { return "/opt/tovrex/bin"; }
+  std::string ConfigFolder() override { return config; }
+  std::string PicturesFolder() override { return pictures; }
+  std::string HomeFolder() override { return "/home/user"; }
+  bool IsWritable(const std::string& folder) override { return writable.count(folder) > 0; }
+  bool MakeFolder(const std::string& folder) override {
+    if (refused.count(folder) > 0) return false;
+    made.insert(folder);
+    return true;
+  }
+  bool SameFolder(const std::string& a, const std::string& b) override {
+    const auto strip = [](std::string p) {
+      while (p.size() > 1 && p.back() == '/') p.pop_back();
+      return p;
+    };
+    return !a.empty() && !b.empty() && strip(a) == strip(b);
+  }
+
+  std::string config = "/home/user/.config";
+  std::string pictures = "/home/user/Bilder";
+  std::set<std::string> writable;
+  std::set<std::string> refused;
+  std::set<std::string> made;
+};
+
+struct LocationCase {
+  const char* name;
+  std::string program;
+  std::string install;
+  bool programWritable;
+  std::set<std::string> refused;  // folders that cannot be made
+  std::string settingsFile;
+  std::string outputFolder;
+  bool installed;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
+
+class LocationRule : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(LocationRule, PicksTheSettingsFileAndTheDefaultFolder) {
+  const LocationCase& c = GetParam();
+  FakeUserFolders folders;
+  folders.refused = c.refused;
+  if (c.programWritable) folders.writable.insert(c.program + "/");
+  const SettingsLocation at = LocateSettings(folders, c.program, c.install);
+  EXPECT_EQ(at.programFolder, c.program + "/");
+  EXPECT_EQ(at.settingsFile, c.settingsFile);
+  EXPECT_EQ(at.defaultOutputFolder, c.outputFolder);
+  EXPECT_EQ(at.installed, c.installed);
 }
 
-TEST(SettingsLocation, WritableProgramFolderHoldsSettingsAndPictures) {
-  QTemporaryDir dir;
-  const std::string folder = dir.path().toStdString();
-  const SettingsLocation at = LocateSettings(folder);
-  EXPECT_EQ(at.programFolder, folder + "/");
-  EXPECT_EQ(at.settingsFile, folder + "/TOVREX.INI");
-  EXPECT_EQ(at.defaultOutputFolder, folder + "/");
-  // The test of writability leaves nothing behind.
-  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocationRule,
+    ::testing::Values(
+        // The superuser can write into /usr/bin: an installed program still keeps out of it.
+        LocationCase{"installed_and_writable",
+                     "/usr/bin",
+                     "/usr/bin",
+                     true,
+                     {},
+                     "/home/user/.config/tovrex/TOVREX.INI",
+                     "/home/user/Bilder/DSC-F1/",
+                     true},
+        LocationCase{"installed_read_only",
+                     "/usr/bin",
+                     "/usr/bin/",
+                     false,
+                     {},
+                     "/home/user/.config/tovrex/TOVREX.INI",
+                     "/home/user/Bilder/DSC-F1/",
+                     true},
+        LocationCase{"build_folder",
+                     "/src/build/src/ui",
+                     "/usr/bin",
+                     true,
+                     {},
+                     "/src/build/src/ui/TOVREX.INI",
+                     "/src/build/src/ui/",
+                     false},
+        LocationCase{"unpacked_read_only",
+                     "/tmp/x/usr/bin",
+                     "/usr/bin",
+                     false,
+                     {},
+                     "/home/user/.config/tovrex/TOVREX.INI",
+                     "/home/user/Bilder/",
+                     false},
+        LocationCase{"no_install_folder",
+                     "/usr/bin",
+                     "",
+                     true,
+                     {},
+                     "/usr/bin/TOVREX.INI",
+                     "/usr/bin/",
+                     false},
+        LocationCase{"installed_pictures_subfolder_refused",
+                     "/usr/bin",
+                     "/usr/bin",
+                     false,
+                     {"/home/user/Bilder/DSC-F1"},
+                     "/home/user/.config/tovrex/TOVREX.INI",
+                     "/home/user/Bilder/",
+                     true},
+        LocationCase{"user_folders_refused",
+                     "/usr/bin",
+                     "/usr/bin",
+                     false,
+                     {"/home/user/Bilder/DSC-F1", "/home/user/Bilder", "/home/user/.config/tovrex"},
+                     "/home/user/TOVREX.INI",
+                     "/home/user/",
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LocationRule, InstalledProgramMakesItsFoldersOnly) {
+  FakeUserFolders folders;
+  LocateSettings(folders, "/usr/bin", "/usr/bin");
+  EXPECT_EQ(folders.made,
+            (std::set<std::string>{"/home/user/.config/tovrex", "/home/user/Bilder/DSC-F1"}));
 }
 
-TEST(SettingsLocation, RootFolderGetsNoSecondSeparator) {
-  EXPECT_EQ(LocateSettings("/").programFolder, "/");
+TEST(LocationRule, ProgramInAWritableFolderMakesNoUserFolder) {
+  FakeUserFolders folders;
+  folders.writable.insert("/src/build/");
+  LocateSettings(folders, "/src/build", "/usr/bin");
+  EXPECT_TRUE(folders.made.empty());
 }
 
+// The real folders of the system, with HOME and the XDG variables pointed
+// into a temporary folder.
 class EnvironmentOverride {
  public:
   EnvironmentOverride(const char* name, const std::string& value) : name_(name) {
@@ -57,12 +173,42 @@ class EnvironmentOverride {
   bool hadOld_ = false;
 };
 
-TEST(SettingsLocation, ReadOnlyProgramFolderSendsThemToTheUsersFolders) {
+class SystemFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    h = home_.path().toStdString();
+  }
+  std::string h;
+  SystemUserFolders folders;
+
+ private:
+  QTemporaryDir home_;
+};
+
+TEST_F(SystemFolders, ProgramFolderIsTheFolderOfTheRunningProgram) {
+  EXPECT_EQ(std::filesystem::path(folders.ProgramFolder()),
+            std::filesystem::read_symlink("/proc/self/exe").parent_path());
+}
+
+TEST_F(SystemFolders, WritableProgramFolderHoldsSettingsAndPictures) {
+  const SettingsLocation at = LocateSettings(h);
+  EXPECT_EQ(at.programFolder, h + "/");
+  EXPECT_EQ(at.settingsFile, h + "/TOVREX.INI");
+  EXPECT_EQ(at.defaultOutputFolder, h + "/");
+  // The test of writability leaves nothing behind.
+  EXPECT_TRUE(QDir(QString::fromStdString(h))
+                  .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+TEST_F(SystemFolders, RootFolderGetsNoSecondSeparator) {
+  EXPECT_EQ(LocateSettings("/").programFolder, "/");
+}
+
+TEST_F(SystemFolders, ReadOnlyProgramFolderSendsThemToTheUsersFolders) {
   testing::ReadOnlyFolder program;
   if (!program.Lock()) GTEST_SKIP() << program.Reason();
-  ASSERT_FALSE(FolderIsWritable(program.Path()));
-  QTemporaryDir home;
-  const std::string h = home.path().toStdString();
+  ASSERT_FALSE(folders.IsWritable(program.Path()));
   EnvironmentOverride homeVar("HOME", h);
   EnvironmentOverride config("XDG_CONFIG_HOME", h + "/.config");
   const SettingsLocation at = LocateSettings(program.Path());
@@ -70,6 +216,36 @@ TEST(SettingsLocation, ReadOnlyProgramFolderSendsThemToTheUsersFolders) {
   EXPECT_EQ(at.settingsFile, h + "/.config/tovrex/TOVREX.INI");
   EXPECT_EQ(at.defaultOutputFolder, h + "/Pictures/");
   EXPECT_TRUE(QDir(QString::fromStdString(h + "/.config/tovrex")).exists());
+}
+
+// An installed program in a folder it could write to (as the superuser can
+// write to /usr/bin), reached through a link, with a pictures folder of
+// another name in user-dirs.dirs.
+TEST_F(SystemFolders, InstalledProgramUsesTheXdgFoldersEvenWhenItCouldWriteBesideItself) {
+  const std::string bin = h + "/usr/bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directory_symlink(bin, h + "/bin");
+  ASSERT_TRUE(folders.IsWritable(bin));
+  std::filesystem::create_directories(h + "/.config");
+  std::ofstream(h + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
+  EnvironmentOverride homeVar("HOME", h);
+  EnvironmentOverride config("XDG_CONFIG_HOME", h + "/.config");
+
+  const SettingsLocation at = LocateSettings(folders, h + "/bin", bin);
+  EXPECT_TRUE(at.installed);
+  EXPECT_EQ(at.settingsFile, h + "/.config/tovrex/TOVREX.INI");
+  EXPECT_EQ(at.defaultOutputFolder, h + "/Fotos/DSC-F1/");
+  EXPECT_TRUE(std::filesystem::is_directory(h + "/Fotos/DSC-F1"));
+  EXPECT_FALSE(std::filesystem::exists(bin + "/TOVREX.INI"));
+}
+
+TEST_F(SystemFolders, SameFolderFollowsLinksAndNeedsBothToExist) {
+  std::filesystem::create_directories(h + "/a");
+  std::filesystem::create_directory_symlink(h + "/a", h + "/b");
+  EXPECT_TRUE(folders.SameFolder(h + "/a", h + "/b/"));
+  EXPECT_FALSE(folders.SameFolder(h + "/a", h));
+  EXPECT_FALSE(folders.SameFolder(h + "/missing", h + "/missing"));
+  EXPECT_FALSE(folders.SameFolder(h + "/a", ""));
 }
 
 }  // namespace

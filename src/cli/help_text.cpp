@@ -1,0 +1,105 @@
+#include "cli/help_text.h"
+
+#include <cctype>
+
+#ifndef TOVREX_VERSION
+#error "TOVREX_VERSION must be defined by the build"
+#endif
+
+namespace tovrex::cli {
+namespace {
+
+constexpr std::size_t kHelpColumn = 26;
+
+std::string OptionLine(char shortName, std::string_view name, std::string_view valueName,
+                       std::string_view help) {
+  std::string line = "  ";
+  line += shortName != 0 ? std::string{'-', shortName, ',', ' '} : std::string(4, ' ');
+  line += "--";
+  line += name;
+  if (!valueName.empty()) {
+    line += ' ';
+    line += valueName;
+  }
+  if (line.size() + 2 <= kHelpColumn) {
+    line.append(kHelpColumn - line.size(), ' ');
+  } else {
+    line += "  ";
+  }
+  line += help;
+  line += '\n';
+  return line;
+}
+
+const char* kExitStatuses =
+    "Exit status:\n"
+    "  0          success (also when every picture was already in the folder)\n"
+    "  1-5, 8-10  the camera-link result code: 1 time-out, 2 checksum, 3 port error,\n"
+    "             4 file query, 5 data length, 8 picture header, 9 cancelled (Ctrl-C,\n"
+    "             SIGTERM or SIGHUP), 10 too many short replies\n"
+    "  64         usage error\n"
+    "  69         the port or device cannot be used (missing, refused, not a serial\n"
+    "             device, no permission)\n"
+    "  70         internal failure\n"
+    "  73         every picture was saved, but index entries or picture pages could\n"
+    "             not be written\n"
+    "  74         the output folder cannot be used, a file-system failure, or\n"
+    "             pictures skipped for lack of space\n"
+    "  75         the output folder is in use by another copy\n";
+
+}  // namespace
+
+std::string VersionText() { return std::string("tovrex-cli ") + TOVREX_VERSION + "\n"; }
+
+std::string ProgramHelp() {
+  std::string text =
+      "Usage: tovrex-cli COMMAND [OPTIONS]\n"
+      "Copies the pictures of a Sony DSC-F1 camera over its serial cable.\n"
+      "\n"
+      "Commands:\n";
+  for (const CommandSpec& c : CommandTable()) {
+    std::string line = "  " + std::string(c.name);
+    line += std::string(10 - line.size(), ' ');
+    text += line + std::string(c.summary) + "\n";
+  }
+  text += "\nOptions:\n";
+  text += OptionLine('h', "help", "", "show this help; after a command, its help");
+  text += OptionLine(0, "version", "", "show the version");
+  text +=
+      "\nRun 'tovrex-cli COMMAND --help' for the options of a command.\n"
+      "Options take their value as --out DIR, --out=DIR, -o DIR or -oDIR.\n\n";
+  text += kExitStatuses;
+  text += "\nSee tovrex-cli(1) for more.\n";
+  return text;
+}
+
+std::string CommandHelp(const CommandSpec& command) {
+  std::string summary(command.summary);
+  summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+  std::string text = "Usage: tovrex-cli " + std::string(command.name) + " " +
+                     std::string(command.arguments) + "\n" + summary + ".\n\nOptions:\n";
+  for (const OptionSpec& o : OptionTable()) {
+    if ((o.commands & command.bit) != 0) {
+      text += OptionLine(o.shortName, o.name, o.valueName, o.help);
+    }
+  }
+  text += OptionLine('h', "help", "", "show this help");
+  if ((command.bit & kCameraCommands) != 0) {
+    text +=
+        "\nWithout --device and --port the camera is on COM 1: the device in TOVREX_COM1,\n"
+        "otherwise the first serial port the system reports, or /dev/ttyS0.\n";
+  }
+  text += "\nSee tovrex-cli(1) for the exit statuses and more.\n";
+  return text;
+}
+
+std::string UsageHint(const CommandSpec* command) {
+  if (command == nullptr) {
+    return "usage: tovrex-cli probe|list|copy|ports [OPTIONS]\n"
+           "Try 'tovrex-cli --help' for more information.\n";
+  }
+  return "usage: tovrex-cli " + std::string(command->name) + " " + std::string(command->arguments) +
+         "\nTry 'tovrex-cli " + std::string(command->name) + " --help' for more information.\n";
+}
+
+}  // namespace tovrex::cli

@@ -1,0 +1,45 @@
+#include "cli/option_table.h"
+
+namespace tovrex::cli {
+
+const std::vector<CommandSpec>& CommandTable() {
+  static const std::vector<CommandSpec> commands = {
+      {"probe", kProbe, "[OPTIONS]", "check the connection: opens a camera session and ends it"},
+      {"list", kList, "[OPTIONS]", "list the pictures on the camera"},
+      {"copy", kCopy, "[OPTIONS] --out DIR (--all | --select LIST)",
+       "copy pictures from the camera into a folder"},
+      {"ports", kPorts, "[OPTIONS]",
+       "list the serial ports of this computer and the COM n each stands for"},
+  };
+  return commands;
+}
+
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> options = {
+      {"device", 'd', "PATH", "serial device of the camera, e.g. /dev/ttyUSB0", kCameraCommands},
+      {"port", 0, "N", "COM N (1 to 5) of the window instead of --device", kCameraCommands},
+      {"speed", 's', "RATE", "9600, 19200, 38400 (default) or auto", kCameraCommands},
+      {"lang", 0, "LANG", "language of the messages: en (default) or ja", kEveryCommand},
+      {"out", 'o', "DIR", "folder that receives the pictures (required)", kCopy},
+      {"out", 'o', "DIR", "show which pictures are already in DIR", kList},
+      {"format", 0, "FORMAT", "jpeg (default) or camera (the camera's files)", kCopy},
+      {"all", 0, "", "copy every picture", kCopy},
+      {"select", 0, "LIST", "copy the cells of LIST, e.g. 1,3-5 (1 to 110)", kCopy},
+      {"html", 0, "", "keep the HTML photo index DSCINDEX.htm", kCopy},
+      {"copy-again", 0, "", "copy also pictures already in the folder", kCopy},
+      {"exif", 0, "", "add an Exif segment to every JPEG file", kCopy},
+      {"json", 0, "", "print the listing as one JSON document", kList},
+      {"quiet", 'q', "", "print only errors and the summary", kList | kCopy},
+      {"verbose", 'v', "", "print each step: device, speed, exchanges", kProbe},
+  };
+  return options;
+}
+
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& c : CommandTable()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace tovrex::cli

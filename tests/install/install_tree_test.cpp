@@ -1,0 +1,333 @@
+// What `cmake --install` puts into a staging folder (DESTDIR, prefix /usr):
+// exactly the programs and their files, each valid for the tool that reads it
+// (desktop-file-validate, appstreamcli, man), the manual pages and the bash
+// completion in step with the programs' own --help.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/qt_event_pump.h"
+
+namespace tovrex {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kAppId = "org.tovrex.Tovrex";
+const std::vector<int> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+
+struct ProgramRun {
+  int status = -1;  // -1: did not start or did not end normally
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<QString, QString>& env = {}, const QStringList& unset = {}) {
+  EnsureCoreApplication();
+  QProcess p;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : env) e.insert(name, value);
+  for (const QString& name : unset) e.remove(name);
+  p.setProcessEnvironment(e);
+  QStringList list;
+  for (const std::string& a : args) list << QString::fromStdString(a);
+  p.start(QString::fromStdString(program), list);
+  ProgramRun r;
+  if (!p.waitForStarted(10000)) return r;
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return r;
+  }
+  if (p.exitStatus() == QProcess::NormalExit) r.status = p.exitCode();
+  r.out = p.readAllStandardOutput().toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+// The program's path, or empty when the machine lacks it.
+std::string Tool(const char* name) {
+  for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
+    const std::string path = std::string(folder) + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The options a help text lists at the start of its lines ("  -d, --device PATH").
+std::set<std::string> ListedOptions(const std::string& help) {
+  std::set<std::string> options;
+  std::istringstream in(help);
+  const std::regex option(R"(^\s+((-[A-Za-z]), )?(--[a-z][a-z-]*))");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, option)) continue;
+    if (m[2].matched) options.insert(m[2]);
+    options.insert(m[3]);
+  }
+  return options;
+}
+
+// Every "--name" anywhere in a text (for the emulator's usage text).
+std::set<std::string> LongOptionsIn(const std::string& text) {
+  std::set<std::string> options;
+  const std::regex option(R"(--[a-z][a-z-]*[a-z])");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    options.insert(it->str());
+  }
+  return options;
+}
+
+// An option as roff writes it: "\-\-device", "\-d".
+std::string Roff(const std::string& option) {
+  std::string out;
+  for (char c : option) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+class InstallTree : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    stage_ = new QTemporaryDir();
+    ASSERT_TRUE(stage_->isValid());
+    const ProgramRun r =
+        RunProgram(TOVREX_CMAKE_COMMAND, {"--install", TOVREX_BINARY_DIR, "--prefix", "/usr"},
+                   {{"DESTDIR", stage_->path()}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  static void TearDownTestSuite() {
+    delete stage_;
+    stage_ = nullptr;
+  }
+
+  static fs::path Usr() { return fs::path(stage_->path().toStdString()) / "usr"; }
+  static std::string Bin(const std::string& program) { return (Usr() / "bin" / program).string(); }
+  static std::string Page(const std::string& program) {
+    const ProgramRun r =
+        RunProgram("gzip", {"-dc", (Usr() / "share/man/man1" / (program + ".1.gz")).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  static std::string CliHelp(const std::string& command) {
+    const ProgramRun r = RunProgram(Bin("tovrex-cli"), {command, "--help"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+
+  static QTemporaryDir* stage_;
+};
+
+QTemporaryDir* InstallTree::stage_ = nullptr;
+
+const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports"};
+
+TEST_F(InstallTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
+  std::set<std::string> expected = {
+      "bin/tovrex-cli",
+      "bin/tovrex-camera-emulator",
+      "share/man/man1/tovrex-cli.1.gz",
+      "share/man/man1/tovrex-camera-emulator.1.gz",
+      "share/bash-completion/completions/tovrex-cli",
+      "share/doc/tovrex/copyright",
+      "share/doc/tovrex/changelog.Debian.gz",
+  };
+  if (TOVREX_WITH_GUI) {
+    expected.insert({"bin/tovrex", "share/man/man1/tovrex.1.gz",
+                     "share/applications/" + kAppId + ".desktop",
+                     "share/metainfo/" + kAppId + ".metainfo.xml",
+                     "share/icons/hicolor/scalable/apps/" + kAppId + ".svg"});
+    for (int size : kIconSizes) {
+      const std::string s = std::to_string(size);
+      expected.insert("share/icons/hicolor/" + s + "x" + s + "/apps/" + kAppId + ".png");
+    }
+  }
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(stage_->path().toStdString())) {
+    if (!e.is_directory()) found.insert(fs::relative(e.path(), Usr()).string());
+  }
+  EXPECT_EQ(found, expected);
+  for (const char* program : {"tovrex-cli", "tovrex-camera-emulator"}) {
+    EXPECT_NE(fs::status(Bin(program)).permissions() & fs::perms::others_exec, fs::perms::none);
+  }
+}
+
+TEST_F(InstallTree, InstalledProgramsRunWithoutADisplay) {
+  const ProgramRun cli = RunProgram(Bin("tovrex-cli"), {"--version"});
+  EXPECT_EQ(cli.status, 0);
+  EXPECT_EQ(cli.out, std::string("tovrex-cli ") + TOVREX_PROJECT_VERSION + "\n");
+  const ProgramRun emulator = RunProgram(Bin("tovrex-camera-emulator"), {"--help"});
+  EXPECT_EQ(emulator.status, 0) << emulator.err;
+  EXPECT_NE(emulator.out.find("--pictures"), std::string::npos);
+  if (!TOVREX_WITH_GUI) return;
+  const ProgramRun gui = RunProgram(Bin("tovrex"), {"--version"}, {},
+                                    {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  EXPECT_EQ(gui.status, 0) << gui.err;
+  EXPECT_EQ(gui.out, std::string("tovrex ") + TOVREX_PROJECT_VERSION + "\n");
+}
+
+TEST_F(InstallTree, DesktopEntryValidatesAndNamesTheProgramAndIcon) {
+  if (!TOVREX_WITH_GUI) GTEST_SKIP() << "built without the window program";
+  const fs::path entry = Usr() / "share/applications" / (kAppId + ".desktop");
+  const std::string text = ReadFile(entry);
+  EXPECT_NE(text.find("\nExec=tovrex\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nIcon=" + kAppId + "\n"), std::string::npos) << text;
+  const std::string validate = Tool("desktop-file-validate");
+  if (validate.empty()) GTEST_SKIP() << "desktop-file-validate is missing (desktop-file-utils)";
+  const ProgramRun r = RunProgram(validate, {entry.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+}
+
+TEST_F(InstallTree, AppStreamDataValidatesWithScreenshotsAndTheRelease) {
+  if (!TOVREX_WITH_GUI) GTEST_SKIP() << "built without the window program";
+  const fs::path metainfo = Usr() / "share/metainfo" / (kAppId + ".metainfo.xml");
+  const std::string text = ReadFile(metainfo);
+  EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(text.find("/main-en.png</image>"), std::string::npos);
+  EXPECT_NE(text.find(std::string("<release version=\"") + TOVREX_PROJECT_VERSION + "\""),
+            std::string::npos);
+  // Each screenshot is one of the project's own.
+  const std::regex image(R"(<image>[^<]*/([^/<]+)</image>)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), image);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(fs::exists(fs::path(TOVREX_SOURCE_DIR) / "docs/screenshots" / (*it)[1].str()))
+        << (*it)[1];
+  }
+  const std::string appstream = Tool("appstreamcli");
+  if (appstream.empty()) GTEST_SKIP() << "appstreamcli is missing (appstream)";
+  const ProgramRun r = RunProgram(appstream, {"validate", "--no-net", metainfo.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+TEST_F(InstallTree, IconPngsHaveTheSizesOfTheirFolders) {
+  if (!TOVREX_WITH_GUI) GTEST_SKIP() << "built without the window program";
+  for (int size : kIconSizes) {
+    const std::string s = std::to_string(size);
+    const std::string png =
+        ReadFile(Usr() / "share/icons/hicolor" / (s + "x" + s) / "apps" / (kAppId + ".png"));
+    ASSERT_GE(png.size(), 24u) << s;
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << s;
+    const auto be32 = [&png](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png[at + i]);
+      return v;
+    };
+    EXPECT_EQ(be32(16), static_cast<std::uint32_t>(size)) << "width of " << s;
+    EXPECT_EQ(be32(20), static_cast<std::uint32_t>(size)) << "height of " << s;
+  }
+}
+
+TEST_F(InstallTree, ManualPagesFormatWithoutWarnings) {
+  const std::string man = Tool("man");
+  if (man.empty()) GTEST_SKIP() << "man is missing (man-db)";
+  std::vector<std::string> pages = {"tovrex-cli", "tovrex-camera-emulator"};
+  if (TOVREX_WITH_GUI) pages.push_back("tovrex");
+  for (const std::string& page : pages) {
+    const ProgramRun r = RunProgram(
+        man, {"--warnings", "-l", (Usr() / "share/man/man1" / (page + ".1.gz")).string()},
+        {{"MANWIDTH", "80"}});
+    EXPECT_EQ(r.status, 0) << page << r.err;
+    EXPECT_EQ(r.err, "") << page;
+    EXPECT_NE(r.out.find("EXIT STATUS"), std::string::npos) << page;
+  }
+}
+
+TEST_F(InstallTree, CliManualPageNamesEveryOptionOfEveryCommand) {
+  const std::string page = Page("tovrex-cli");
+  std::set<std::string> options = ListedOptions(RunProgram(Bin("tovrex-cli"), {"--help"}).out);
+  for (const std::string& command : kCommands) {
+    EXPECT_NE(page.find(".B " + command + "\n"), std::string::npos) << command;
+    for (const std::string& o : ListedOptions(CliHelp(command))) options.insert(o);
+  }
+  EXPECT_GT(options.size(), 15u);
+  for (const std::string& o : options) EXPECT_NE(page.find(Roff(o)), std::string::npos) << o;
+}
+
+TEST_F(InstallTree, CliManualPageNamesEveryExitStatus) {
+  const std::string page = Page("tovrex-cli");
+  const std::size_t from = page.find(".SH \"EXIT STATUS\"");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = page.substr(from, page.find("\n.SH", from + 1) - from);
+  for (const char* status :
+       {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "69", "70", "73", "74", "75"}) {
+    EXPECT_TRUE(std::regex_search(
+        section, std::regex(std::string(R"((^|[ ."])\b)") + status + R"(\b[ ",\n])")))
+        << status;
+  }
+}
+
+TEST_F(InstallTree, EmulatorManualPageNamesEveryOptionOfItsUsage) {
+  const std::string page = Page("tovrex-camera-emulator");
+  const std::set<std::string> options =
+      LongOptionsIn(RunProgram(Bin("tovrex-camera-emulator"), {"--help"}).out);
+  EXPECT_GT(options.size(), 15u);
+  for (const std::string& o : options) EXPECT_NE(page.find(Roff(o)), std::string::npos) << o;
+}
+
+TEST_F(InstallTree, WindowManualPageTellsWhereTheProgramKeepsItsFiles) {
+  if (!TOVREX_WITH_GUI) GTEST_SKIP() << "built without the window program";
+  const std::string page = Page("tovrex");
+  for (const std::string& text :
+       {std::string(TOVREX_INSTALL_FULL_BINDIR), std::string("~/.config/tovrex/TOVREX.INI"),
+        std::string("~/Pictures/DSC\\-F1"), std::string("dialout"), std::string("\\-\\-help"),
+        std::string("\\-\\-version"), std::string("TOVREX_COM1")}) {
+    EXPECT_NE(page.find(text), std::string::npos) << text;
+  }
+}
+
+// The completion offers, after "tovrex-cli COMMAND -", exactly the options
+// that COMMAND --help lists.
+TEST_F(InstallTree, BashCompletionOffersTheOptionsEachCommandTakes) {
+  const std::string bash = Tool("bash");
+  if (bash.empty()) GTEST_SKIP() << "bash is missing";
+  const std::string script = (Usr() / "share/bash-completion/completions/tovrex-cli").string();
+  const auto complete = [&](const std::vector<std::string>& words) {
+    std::string line = "source '" + script + "'; COMP_WORDS=(";
+    for (const std::string& w : words) line += "'" + w + "' ";
+    line += "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+            "; _tovrex_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const ProgramRun r = RunProgram(bash, {"-c", line});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::set<std::string> offered;
+    std::istringstream in(r.out);
+    for (std::string w; std::getline(in, w);) {
+      if (!w.empty()) offered.insert(w);
+    }
+    return offered;
+  };
+  EXPECT_EQ(complete({"tovrex-cli", ""}),
+            std::set<std::string>(kCommands.begin(), kCommands.end()));
+  EXPECT_EQ(complete({"tovrex-cli", "-"}), (std::set<std::string>{"--help", "--version"}));
+  for (const std::string& command : kCommands) {
+    EXPECT_EQ(complete({"tovrex-cli", command, "-"}), ListedOptions(CliHelp(command))) << command;
+  }
+  EXPECT_EQ(complete({"tovrex-cli", "copy", "--format", ""}),
+            (std::set<std::string>{"jpeg", "camera"}));
+  EXPECT_EQ(complete({"tovrex-cli", "probe", "--speed", "=", ""}),
+            (std::set<std::string>{"9600", "19200", "38400", "auto"}));
+}
+
+}  // namespace
+}  // namespace tovrex
