@@ -3,6 +3,7 @@
 // next one from starting.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,37 @@ TEST_F(ProgramCopies, SecondCopyIsRefusedWhileTheFirstRuns) {
   EXPECT_EQ(third->state(), QProcess::Running);
   third->kill();
   third->waitForFinished(10000);
+}
+
+// A kill (SIGTERM) or the end of the user's session (SIGHUP) ends the program
+// as the user ending it does: the settings are written back.
+TEST_F(ProgramCopies, StopSignalsWriteTheSettingsAsAtANormalEnd) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    // Readable, but not in the form the program writes: a comma on line 7.
+    const QString file = programDir.filePath("TOVREX.INI");
+    QFile::remove(file);
+    {
+      QFile settings(file);
+      ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+      settings.write(" 2 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n" + QFile::encodeName(programDir.path()) +
+                     "\r\n 780,6675\r\n");
+    }
+    std::unique_ptr<QProcess> program = Start();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return HeldBy(*program); }, 10000));
+    QTest::qWait(300);  // its event loop runs
+    ::kill(static_cast<pid_t>(program->processId()), signal);
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << signal;
+    EXPECT_EQ(program->exitCode(), 0) << signal;
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = settings.readAll().split('\n');
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines[0], " 2 \r") << signal;
+    // Line 7 in the program's own form: the second number in column 15.
+    EXPECT_EQ(lines[6].left(3), " 78") << signal;
+    EXPECT_FALSE(lines[6].contains(',')) << signal;
+  }
 }
 
 TEST(InstanceLock, HeldLockIsRefusedReleasedLockIsFree) {

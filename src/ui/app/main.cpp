@@ -2,6 +2,7 @@
 // and end before any window, display or settings file is touched.
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "platform/stop_signals.h"
 #include "platform/user_folders.h"
 #include "settings/settings_location.h"
 #include "ui/common/beep.h"
@@ -114,5 +116,23 @@ int main(int argc, char** argv) {
     case StartUpOutcome::EndRequested:
       return EXIT_FAILURE;
   }
+
+  // A kill or the end of the user's session ends the program as the user
+  // ending it would: the settings are written first. A copy under way is
+  // not waited for; what it has not finished leaves no file behind.
+  StopSignals stopSignals;
+  QSocketNotifier stopNotifier(stopSignals.Handle(), QSocketNotifier::Read);
+  stopNotifier.setEnabled(stopSignals.Handle() >= 0);
+  QObject::connect(&stopNotifier, &QSocketNotifier::activated, [&]() {
+    if (stopSignals.Take() == 0) return;
+    const FrmJusin* copying = transfer.Current();
+    const bool busy =
+        copying != nullptr && !copying->Unloaded() && copying->Adapter().TransferBusy();
+    window.ProgramEnd();
+    if (busy) {
+      std::fflush(nullptr);
+      std::_Exit(EXIT_SUCCESS);
+    }
+  });
   return QApplication::exec();
 }
