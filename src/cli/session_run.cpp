@@ -28,6 +28,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.mode = mode;
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
+  setup.exif = options_.exif && options_.jpegOutput;
   setup.lookInFolder = lookInFolder;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();

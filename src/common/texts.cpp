@@ -113,6 +113,8 @@ constexpr Pair kTexts[] = {
   {TextId::CliAlreadyThereCount, "出力先にあり", "already there"},
   {TextId::CliAlreadyThere, "出力先にすでにあります: ", "already in the folder as "},
   {TextId::AlreadyInFolderTip, "出力先にすでにあります: ", "Already in the output folder as "},
+  {TextId::ExifOption, "JPEG に Exif を付ける(写真ソフト用の撮影日時)",
+   "Exif in JPEG files (shot time for photo programs)"},
   {TextId::HtmlNeedsJpeg,
    "HTML ページは JPEG 形式の画像にだけ作られます。JPEG 形式を選ぶか、HTML を外してください。",
    "HTML pages are made for JPEG pictures only: choose the JPEG format or leave out --html."},

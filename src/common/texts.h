@@ -111,6 +111,7 @@ enum class TextId {
   CliAlreadyThere,      // a picture the output folder already holds, followed by its file
   AlreadyInFolderTip,   // the tip of a marked cell, followed by the file
   HtmlNeedsJpeg,        // pages are made for JPEG pictures only
+  ExifOption,           // the main window's choice of an Exif segment in JPEG files
   Count
 };
 

@@ -41,6 +41,8 @@ struct SessionSetup {
   bool copyAgain = false;
   // Whether the output folder is looked at for pictures it already holds.
   bool lookInFolder = true;
+  // JPEG files get an Exif segment after their JFIF segment.
+  bool exif = false;
   std::string programFolder;  // free space counts here when the output folder is gone
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.

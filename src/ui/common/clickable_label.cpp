@@ -32,7 +32,7 @@ void ClickableLabel::paintEvent(QPaintEvent* event) {
   if (!marked_) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int side = std::max(6, height() * 2 / 5);
+  const int side = std::max(6, height() / 2);
   const QRect r = rect();
   const QPolygon corner({r.topRight() + QPoint(1, 0), r.topRight() - QPoint(side, 0),
                          r.topRight() + QPoint(1, side + 1)});

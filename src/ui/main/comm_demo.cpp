@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -104,6 +105,9 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(optJPEG_, &QRadioButton::clicked, this, &CommDemo::JpegClicked);
   connect(optSONY_, &QRadioButton::clicked, this, &CommDemo::SonyClicked);
   connect(chkHTML_, &QCheckBox::clicked, this, &CommDemo::HtmlClicked);
+  fraOutKeisiki_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this,
+          &CommDemo::ShowFormatMenu);
   connect(imgFlagJP_, &ClickableLabel::clicked, this, [this]() { FlagClicked(true); });
   connect(imgFlagUS_, &ClickableLabel::clicked, this, [this]() { FlagClicked(false); });
   connect(lblDirc_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
@@ -281,6 +285,30 @@ void CommDemo::SonyClicked() {
 void CommDemo::HtmlClicked() {
   context_.settings.HtmlOption = chkHTML_->isChecked() ? 1 : 0;
   DebugLine("HTML=" + std::to_string(context_.settings.HtmlOption));
+}
+
+void CommDemo::ShowFormatMenu(const QPoint& at) {
+  const Language language = LanguageOf(context_.settings.UiLanguage);
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("mnuFormat"));
+  QAction* exif = menu.addAction(QString::fromStdString(Text(TextId::ExifOption, language)));
+  exif->setObjectName(QStringLiteral("actExif"));
+  exif->setCheckable(true);
+  exif->setChecked(context_.options.exif);
+  // The segment goes into JPEG files only.
+  exif->setEnabled(optJPEG_->isChecked());
+  connect(exif, &QAction::toggled, this, &CommDemo::ExifToggled);
+  menu.exec(fraOutKeisiki_->mapToGlobal(at));
+}
+
+void CommDemo::ExifToggled(bool on) {
+  context_.options.exif = on;
+  if (context_.optionsFile.empty()) return;
+  // Kept at once: the file is the program's own, not one of TOVREX.INI's lines.
+  if (const FileResult written = WriteProgramOptions(context_.optionsFile, context_.options);
+      !written) {
+    FileErrorDialog(written.failureNumber, context_.settings.UiLanguage, context_.messages);
+  }
 }
 
 void CommDemo::FlagClicked(bool toEnglish) {

@@ -65,6 +65,9 @@ class CommDemo : public QWidget, public TransferHost {
   void JpegClicked();
   void SonyClicked();
   void HtmlClicked();
+  // The format frame's menu: the choices beyond the seven settings.
+  void ShowFormatMenu(const QPoint& at);
+  void ExifToggled(bool on);
   void FlagClicked(bool toEnglish);
   void ShowLanguageFlag();
   void ShowOutputFolder();

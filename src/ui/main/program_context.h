@@ -11,6 +11,7 @@
 #include "common/message_box.h"
 #include "common/settings.h"
 #include "platform/free_space.h"
+#include "settings/program_options.h"
 #include "ui/common/beep.h"
 #include "ui/common/layout_unit.h"
 
@@ -23,6 +24,8 @@ struct ProgramContext {
   Settings settings;
   std::string programFolder;        // ends in "/"
   std::string settingsFile;         // TOVREX.INI
+  ProgramOptions options;           // the choices kept beside it
+  std::string optionsFile;          // where they are kept
   std::string defaultOutputFolder;  // OutputFolder until the user picks one
   LayoutUnit unit;                  // CharWidth, CharHeight
   std::int16_t CopyMode = 0;        // 0 full copy, 1 selective copy

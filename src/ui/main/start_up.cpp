@@ -5,6 +5,7 @@
 #include "common/debug_output.h"
 #include "common/file_errors.h"
 #include "common/texts.h"
+#include "settings/program_options.h"
 #include "settings/settings_store.h"
 #include "ui/common/file_error_dialog.h"
 
@@ -76,6 +77,8 @@ StartUpOutcome RunStartUp(CommDemo& window, ProgramContext& context, InstanceLoc
   window.setWindowTitle(QString::fromStdString(Text(TextId::MainWindowTitle, Language::English)));
   context.programFolder = location.programFolder;
   context.settingsFile = location.settingsFile;
+  context.optionsFile = ProgramOptionsPathBeside(location.settingsFile);
+  context.options = ReadProgramOptions(context.optionsFile);
   context.defaultOutputFolder = location.defaultOutputFolder;
 
   // 6. The layout unit of every window.

@@ -150,6 +150,7 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   SessionSetup setup;
   setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   setup.htmlOutput = host.HtmlOutputOn();
+  setup.exif = context.options.exif && context.settings.JpegOutput == 1;
   setup.programFolder = context.programFolder;
   setup.freeSpace = [&context](const std::string& folder) { return context.FreeSpaceOf(folder); };
   adapter_ = std::make_unique<TransferWindowAdapter>(

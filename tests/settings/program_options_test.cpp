@@ -1,0 +1,58 @@
+#include "settings/program_options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "settings/settings_file.h"
+
+namespace tovrex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("tovrex-options-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    path = ProgramOptionsPathBeside((folder / "TOVREX.INI").string());
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  std::string Read() const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path folder;
+  std::string path;
+};
+
+TEST_F(ProgramOptionsTest, LiveBesideTheSettingsFileWhichKeepsItsSevenLines) {
+  EXPECT_EQ(path, (folder / "tovrex-options.ini").string());
+  EXPECT_FALSE(ReadProgramOptions(path).exif);
+  ProgramOptions options;
+  options.exif = true;
+  ASSERT_TRUE(WriteProgramOptions(path, options));
+  EXPECT_EQ(Read(), "exif=1\r\n");
+  EXPECT_TRUE(ReadProgramOptions(path).exif);
+  EXPECT_FALSE(fs::exists(folder / "TOVREX.INI"));
+}
+
+TEST_F(ProgramOptionsTest, UnknownLinesAreKeptAndBadOnesGiveDefaults) {
+  std::ofstream(path, std::ios::binary) << "later=2\nexif=yes\n\n";
+  ProgramOptions options = ReadProgramOptions(path);
+  EXPECT_TRUE(options.exif);
+  options.exif = false;
+  ASSERT_TRUE(WriteProgramOptions(path, options));
+  EXPECT_EQ(Read(), "exif=0\r\nlater=2\r\n");
+  fs::remove(path);
+  fs::create_directory(path);  // not a file at all
+  EXPECT_FALSE(ReadProgramOptions(path).exif);
+}
+
+}  // namespace
+}  // namespace tovrex
