@@ -267,26 +267,9 @@ INSTANTIATE_TEST_SUITE_P(Options, CliNewOptions,
                                            Args{"copy", "-d", "DEV", "-o", "DIR", "--all",
                                                 "--copy-again", "--exif", "-q"}));
 
-// Runs tovrex-cli with arguments passed as bytes, as a shell passes them
-// (QProcess would take them for UTF-8); its exit status.
-int RunWithRawArguments(const Args& args) {
-  std::vector<std::string> strings{TOVREX_CLI_PATH};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The support runs tovrex-cli with its arguments as bytes, as a shell passes
+// them; the exit status.
+int RunWithRawArguments(const Args& args) { return testing::RunCli(args).exitStatus; }
 
 // A folder name that is not valid UTF-8 is used as it was given,
 // never as a look-alike with replacement characters.

@@ -1,8 +1,6 @@
 // tovrex-cli list and copy, run as the user runs them, against the emulator.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "common/display_width.h"
+#include "support/cli_process.h"
 #include "support/emulator_process.h"
 #include "support/small_tmpfs.h"
 
@@ -28,72 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs tovrex-cli with `args`. `whileRunning` sees the output so far (both
-// streams) and may act on the process (send it a signal); with `onTerminal`
-// its standard error is a pseudo-terminal instead of a pipe.
-CliResult RunCli(const std::vector<std::string>& args,
-                 const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
-                 bool onTerminal = false) {
-  std::vector<std::string> argv_strings{TOVREX_CLI_PATH};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int out[2];
-  int err[2];
-  int terminal = -1;
-  int terminalChild = -1;
-  if (::pipe(out) != 0) return {};
-  if (onTerminal) {
-    if (::openpty(&terminal, &terminalChild, nullptr, nullptr, nullptr) != 0) return {};
-    err[0] = terminal;
-    err[1] = terminalChild;
-  } else if (::pipe(err) != 0) {
-    return {};
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::close(out[0]);
-    ::close(err[0]);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  CliResult r;
-  bool outOpen = true;
-  bool errOpen = true;
-  while (outOpen || errOpen) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    ::poll(fds, 2, 50);
-    char buffer[4096];
-    for (int i = 0; i < 2; ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? r.out : r.err).append(buffer, static_cast<std::size_t>(n));
-      } else {
-        (i == 0 ? outOpen : errOpen) = false;
-      }
-    }
-    if (whileRunning) whileRunning(pid, r.out + r.err);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(out[0]);
-  ::close(err[0]);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
+using testing::CliResult;
+using testing::CliRunOptions;
+using testing::RunCli;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -171,7 +107,7 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, ListPrintsOneLinePerPictureAndTheTotal) {
   Start({"--pictures", "3", "--picture-size", "6000"});
   const CliResult r = RunCli({"list", "--device", emulator->Device()});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 5u) << r.out;
   EXPECT_NE(lines[0].find("ShotDate"), std::string::npos);
@@ -195,7 +131,7 @@ TEST_F(CliTest, ListPrintsOneLinePerPictureAndTheTotal) {
 TEST_F(CliTest, ListInJapaneseIsAlignedByDisplayWidth) {
   Start({"--pictures", "1"});
   const CliResult r = RunCli({"list", "--device", emulator->Device(), "--lang", "ja"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
   // Each heading starts in the column of its values, counted on the screen.
@@ -213,7 +149,7 @@ TEST_F(CliTest, ListInJapaneseIsAlignedByDisplayWidth) {
 TEST_F(CliTest, ListOfOnePictureSaysPicture) {
   Start({"--pictures", "1", "--picture-size", "4000"});
   const CliResult r = RunCli({"list", "--device", emulator->Device()});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(Lines(r.out).back(), "Total: 1 picture, 4000 bytes");
 }
 
@@ -221,12 +157,12 @@ TEST_F(CliTest, EntryWithoutAFileIsPassedOverAndNamedOnStandardError) {
   // Directory 1, 2, 3, 4; the camera has no file for picture 2.
   Start({"--pictures", "4", "--picture-size", "3000", "--missing=2"});
   const CliResult list = RunCli({"list", "--device", emulator->Device()});
-  ASSERT_EQ(list.status, 0) << list.err;
+  ASSERT_EQ(list.exitStatus, 0) << list.err;
   EXPECT_EQ(list.err, "picture 2: the camera has no file for it\n");
   EXPECT_EQ(Lines(list.out).back(), "Total: 3 pictures, 9000 bytes");
   Start({"--pictures", "4", "--picture-size", "3000", "--missing=2"});
   const CliResult copy = RunCli(Copy({"--all", "--quiet"}));
-  ASSERT_EQ(copy.status, 0) << copy.err;
+  ASSERT_EQ(copy.exitStatus, 0) << copy.err;
   EXPECT_EQ(copy.err, "picture 2: the camera has no file for it\n");
   EXPECT_EQ(OutputFiles(".jpg").size(), 3u);
   for (const int n : {1, 3, 4}) {
@@ -241,7 +177,7 @@ TEST_F(CliTest, EntryWithoutAFileIsPassedOverAndNamedOnStandardError) {
 TEST_F(CliTest, PagesOfCameraFilesAreRefusedBeforeThePortIsOpened) {
   Start({"--pictures", "1"});
   const CliResult r = RunCli(Copy({"--all", "--format", "camera", "--html"}));
-  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.exitStatus, 64);
   EXPECT_NE(r.err.find("HTML pages are made for JPEG pictures only"), std::string::npos) << r.err;
   EXPECT_TRUE(emulator->HostFrames().empty());
   EXPECT_TRUE(fs::is_empty(folder / "out"));
@@ -250,7 +186,7 @@ TEST_F(CliTest, PagesOfCameraFilesAreRefusedBeforeThePortIsOpened) {
 TEST_F(CliTest, ListFailureShowsTheMessageAndExitsWithItsCode) {
   Start({"--pictures", "8", "--short-query=6"});
   const CliResult r = RunCli({"list", "--device", emulator->Device()});
-  EXPECT_EQ(r.status, 10);
+  EXPECT_EQ(r.exitStatus, 10);
   EXPECT_NE(r.err.find("**E20**\nUnknown error.code=10"), std::string::npos) << r.err;
   EXPECT_TRUE(EndedWithDisconnect());
 }
@@ -258,7 +194,7 @@ TEST_F(CliTest, ListFailureShowsTheMessageAndExitsWithItsCode) {
 TEST_F(CliTest, CopyAllJpegCopiesEveryPictureWithASummary) {
   Start({"--pictures", "3", "--picture-size", "5000"});
   const CliResult r = RunCli(Copy({"--all"}));
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  ASSERT_EQ(r.exitStatus, 0) << r.err << r.out;
   const auto files = OutputFiles(".jpg");
   ASSERT_EQ(files.size(), 3u);
   for (const auto& f : files) {
@@ -280,7 +216,7 @@ TEST_F(CliTest, CopyAllJpegCopiesEveryPictureWithASummary) {
 TEST_F(CliTest, CopySelectedCellsInCameraFormatOnce) {
   Start({"--pictures", "5", "--picture-size", "3000"});
   const CliResult r = RunCli(Copy({"--select", "1,3-4", "--format", "camera"}));
-  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  ASSERT_EQ(r.exitStatus, 0) << r.err << r.out;
   const auto files = OutputFiles(".pmp");
   ASSERT_EQ(files.size(), 3u);
   std::vector<std::string> contents;
@@ -295,7 +231,7 @@ TEST_F(CliTest, CopySelectedCellsInCameraFormatOnce) {
 TEST_F(CliTest, CopyWithHtmlWritesPagesAndTheIndex) {
   Start({"--pictures", "2"});
   const CliResult r = RunCli(Copy({"--all", "--html"}));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(OutputFiles(".htm").size(), 3u);  // two pages and DSCINDEX.htm
   EXPECT_TRUE(fs::exists(folder / "out" / "DSCINDEX.htm"));
 }
@@ -314,7 +250,7 @@ class CliExitStatus : public CliTest, public ::testing::WithParamInterface<ExitC
 TEST_P(CliExitStatus, FailureGivesItsStatus) {
   Start(GetParam().emulatorArguments);
   const CliResult r = RunCli(Copy(GetParam().copyArguments));
-  EXPECT_EQ(r.status, GetParam().status) << r.out << r.err;
+  EXPECT_EQ(r.exitStatus, GetParam().status) << r.out << r.err;
   EXPECT_TRUE(OutputFiles(".jpg").empty());
 }
 
@@ -344,7 +280,7 @@ TEST_F(CliTest, WrongPictureRecordGives8) {
   emulator = std::make_unique<EmulatorProcess>(
       std::vector<std::string>{"--store", (folder / "store").string()});
   const CliResult r = RunCli(Copy({"--all"}));
-  EXPECT_EQ(r.status, 8) << r.err;
+  EXPECT_EQ(r.exitStatus, 8) << r.err;
   EXPECT_NE(r.err.find("**E20**\nUnknown header."), std::string::npos) << r.err;
   EXPECT_TRUE(EndedWithDisconnect());
 }
@@ -352,7 +288,7 @@ TEST_F(CliTest, WrongPictureRecordGives8) {
 TEST_F(CliTest, PortThatCannotBeOpenedGives69) {
   const CliResult r = RunCli({"copy", "--device", (folder / "no-such-device").string(), "--out",
                               (folder / "out").string(), "--all"});
-  EXPECT_EQ(r.status, 69) << r.err;
+  EXPECT_EQ(r.exitStatus, 69) << r.err;
 }
 
 TEST_F(CliTest, MissingOutputFolderIsMadeAndSaidSo) {
@@ -360,7 +296,7 @@ TEST_F(CliTest, MissingOutputFolderIsMadeAndSaidSo) {
   const fs::path missing = folder / "new" / "photos";
   const CliResult r =
       RunCli({"copy", "--device", emulator->Device(), "--out", missing.string(), "--all"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.err.find("Created the output folder: " + missing.string()), std::string::npos)
       << r.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(missing), fs::directory_iterator()), 1);
@@ -371,7 +307,7 @@ TEST_F(CliTest, OutputFolderThatIsNoFolderGives74BeforeTheCameraIsAsked) {
   std::ofstream(folder / "a-file") << "not a folder";
   const CliResult r = RunCli(
       {"copy", "--device", emulator->Device(), "--out", (folder / "a-file").string(), "--all"});
-  EXPECT_EQ(r.status, 74);
+  EXPECT_EQ(r.exitStatus, 74);
   EXPECT_NE(r.err.find("The output folder cannot be used: "), std::string::npos);
   EXPECT_TRUE(emulator->HostFrames().empty());
 }
@@ -382,7 +318,7 @@ TEST_F(CliTest, PicturesOverTheFreeSpaceAreSkippedWithAMessage) {
   Start({"--pictures", "3", "--picture-size", "25000"});
   const CliResult r =
       RunCli({"copy", "--device", emulator->Device(), "--out", disk.Path(), "--all"});
-  EXPECT_EQ(r.status, 74) << r.out << r.err;
+  EXPECT_EQ(r.exitStatus, 74) << r.out << r.err;
   EXPECT_NE(r.err.find("Cell 3 (Pic 3, 25000 bytes): skipped: not enough free space"),
             std::string::npos)
       << r.err;
@@ -395,14 +331,16 @@ TEST_F(CliTest, PicturesOverTheFreeSpaceAreSkippedWithAMessage) {
 TEST_F(CliTest, CtrlCCancelsAtTheNextCommandDeletesThePartialFileAndExits9) {
   Start({"--pictures", "2", "--picture-size", "30000", "--speed", "38400"});
   bool sent = false;
-  const CliResult r = RunCli(Copy({"--all"}), [&](pid_t pid, const std::string& out) {
-    if (!sent && out.find("Copying") != std::string::npos) {
+  CliRunOptions options;
+  options.whileRunning = [&](pid_t pid, const std::string& written) {
+    if (!sent && written.find("Copying") != std::string::npos) {
       sent = true;
       ::kill(pid, SIGINT);
     }
-  });
+  };
+  const CliResult r = RunCli(Copy({"--all"}), options);
   ASSERT_TRUE(sent);
-  EXPECT_EQ(r.status, 9) << r.out << r.err;
+  EXPECT_EQ(r.exitStatus, 9) << r.out << r.err;
   EXPECT_NE(r.err.find("**E20**\nTerminated."), std::string::npos) << r.err;
   EXPECT_TRUE(OutputFiles(".jpg").empty());
   EXPECT_TRUE(EndedWithDisconnect());
@@ -410,8 +348,10 @@ TEST_F(CliTest, CtrlCCancelsAtTheNextCommandDeletesThePartialFileAndExits9) {
 
 TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
   Start({"--pictures", "1", "--picture-size", "12000", "--speed", "38400"});
-  const CliResult r = RunCli(Copy({"--all"}), nullptr, true);
-  ASSERT_EQ(r.status, 0) << r.err;
+  CliRunOptions options;
+  options.errorOnTerminal = true;
+  const CliResult r = RunCli(Copy({"--all"}), options);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.err.find('\r'), std::string::npos);
   EXPECT_NE(r.err.find("100%  12000/12000 bytes"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("[###"), std::string::npos);
@@ -440,12 +380,12 @@ class CliAlreadyThere : public CliTest {
 };
 
 TEST_F(CliAlreadyThere, SecondCopyWritesNothingAThirdOnlyTheNewPictureCopyAgainAll) {
-  ASSERT_EQ(CopyFromCamera(3, {"--all", "--html"}).status, 0);
+  ASSERT_EQ(CopyFromCamera(3, {"--all", "--html"}).exitStatus, 0);
   ASSERT_EQ(Pictures(), 3u);
 
   // The same camera again: nothing is written, and the user is told why.
   const CliResult second = CopyFromCamera(3, {"--all", "--html"});
-  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.exitStatus, 0) << second.err;
   EXPECT_EQ(Pictures(), 3u);
   EXPECT_NE(second.out.find("Finished!\n"), std::string::npos);
   EXPECT_NE(SummaryLine(second.out).find("copied 0, skipped 0, failed 0, already there 3"),
@@ -459,7 +399,7 @@ TEST_F(CliAlreadyThere, SecondCopyWritesNothingAThirdOnlyTheNewPictureCopyAgainA
   fs::rename(OutputFiles(".jpg").front(), folder / "out" / "holiday.JPG");
   const std::string indexBefore = ReadText(folder / "out" / "DSCINDEX.htm");
   const CliResult third = CopyFromCamera(4, {"--all", "--html"});
-  EXPECT_EQ(third.status, 0) << third.err;
+  EXPECT_EQ(third.exitStatus, 0) << third.err;
   EXPECT_EQ(Pictures(), 4u);
   EXPECT_NE(SummaryLine(third.out).find("copied 1, skipped 0, failed 0, already there 3"),
             std::string::npos)
@@ -477,33 +417,33 @@ TEST_F(CliAlreadyThere, SecondCopyWritesNothingAThirdOnlyTheNewPictureCopyAgainA
   EXPECT_EQ(entries(index), entries(indexBefore) + 1);
 
   const CliResult again = CopyFromCamera(4, {"--all", "--copy-again"});
-  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
   EXPECT_EQ(Pictures(), 8u);
 }
 
 TEST_F(CliAlreadyThere, ChosenPictureAlreadyThereIsPassedOverUnlessCopiedAgain) {
-  ASSERT_EQ(CopyFromCamera(3, {"--select", "2"}).status, 0);
+  ASSERT_EQ(CopyFromCamera(3, {"--select", "2"}).exitStatus, 0);
   const CliResult r = CopyFromCamera(3, {"--select", "1-2"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.err.find("Cell 2: already in the folder as "), std::string::npos) << r.err;
   EXPECT_NE(SummaryLine(r.out).find("copied 1, skipped 0, failed 0, already there 1"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(Pictures(), 2u);
   const CliResult only = CopyFromCamera(3, {"--select", "2"});
-  EXPECT_EQ(only.status, 0);
+  EXPECT_EQ(only.exitStatus, 0);
   EXPECT_NE(SummaryLine(only.out).find("copied 0"), std::string::npos) << only.out;
-  EXPECT_EQ(CopyFromCamera(3, {"--select", "2", "--copy-again"}).status, 0);
+  EXPECT_EQ(CopyFromCamera(3, {"--select", "2", "--copy-again"}).exitStatus, 0);
   EXPECT_EQ(Pictures(), 3u);
 }
 
 TEST_F(CliAlreadyThere, ListNamesTheFileEachPictureHasInTheFolder) {
-  ASSERT_EQ(CopyFromCamera(2, {"--select", "1", "--format", "camera"}).status, 0);
+  ASSERT_EQ(CopyFromCamera(2, {"--select", "1", "--format", "camera"}).exitStatus, 0);
   const std::string copied = OutputFiles(".pmp").front().filename().string();
   Start({"--pictures", "2", "--picture-size", "4000"});
   const CliResult table =
       RunCli({"list", "--device", emulator->Device(), "--out", (folder / "out").string()});
-  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(table.exitStatus, 0) << table.err;
   const auto lines = Lines(table.out);
   ASSERT_EQ(lines.size(), 4u) << table.out;
   EXPECT_NE(lines[0].find("In the folder"), std::string::npos);
@@ -513,7 +453,7 @@ TEST_F(CliAlreadyThere, ListNamesTheFileEachPictureHasInTheFolder) {
   Start({"--pictures", "2", "--picture-size", "4000"});
   const CliResult json = RunCli(
       {"list", "--device", emulator->Device(), "--out", (folder / "out").string(), "--json"});
-  ASSERT_EQ(json.status, 0) << json.err;
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
   QJsonParseError error;
   const QJsonDocument document =
       QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
