@@ -21,6 +21,7 @@
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
 #include "support/small_tmpfs.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -59,18 +60,11 @@ std::string ReadText(const fs::path& p) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Parameterised test names hold a "/": one folder level, not two.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    folder = fs::temp_directory_path() / ("tovrex-cli-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(folder);
+    folder = temp.Path();
     fs::create_directories(folder / "out");
     fs::create_directories(folder / "dump");
   }
-  void TearDown() override {
-    emulator.reset();
-    fs::remove_all(folder);
-  }
+  void TearDown() override { emulator.reset(); }
   void Start(std::vector<std::string> arguments) {
     arguments.push_back("--dump");
     arguments.push_back((folder / "dump").string());
@@ -100,6 +94,7 @@ class CliTest : public ::testing::Test {
     return !frames.empty() && frames.back().find(" 01 02 ") != std::string::npos;
   }
 
+  testing::TempFolder temp;
   fs::path folder;
   std::unique_ptr<EmulatorProcess> emulator;
 };

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "emulator/host_line.h"
-#include "emulator/temp_folder.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::emulator_test {
 namespace {
@@ -78,7 +78,7 @@ TEST(EmulatorDirectory, ManyRecordsSpanSeveralBlocksWithTheMarkOnlyOnTheLast) {
 }
 
 TEST(EmulatorPictures, DownloadEqualsTheDumpedCameraFile) {
-  TempFolder dump;
+  testing::TempFolder dump;
   EmulatorProcess emulator({"--pictures", "3", "--picture-size", "5000", "--dump", dump.Path()});
   HostLine host(emulator.Device());
   host.Reset();
@@ -123,7 +123,7 @@ TEST(EmulatorPictures, ShortReadReturnsTheFirstBytesAndAReopenStartsAgain) {
 }
 
 TEST(EmulatorPictures, RecordIsValidAndVariesOverThePictures) {
-  TempFolder dump;
+  testing::TempFolder dump;
   EmulatorProcess emulator({"--pictures", "9", "--dump", dump.Path()});
   std::set<int> rotations, qualities, shutters, flashes;
   std::set<Bytes> shots, texts;
@@ -164,7 +164,7 @@ class EmulatorJpegTest : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(EmulatorJpegTest, StreamDecodes) {
   if (std::system("command -v identify >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "ImageMagick's identify is not installed";
-  TempFolder dump;
+  testing::TempFolder dump;
   EmulatorProcess emulator(
       {"--pictures", "2", "--picture-size", std::to_string(GetParam()), "--dump", dump.Path()});
   for (int number = 1; number <= 2; ++number) {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EmulatorJpegTest,
                                            65539 + 2000, 200000, 5 * 1024 * 1024));
 
 TEST(EmulatorPictures, FiveMegabytePictureArrivesWhole) {
-  TempFolder dump;
+  testing::TempFolder dump;
   const std::size_t size = 5 * 1024 * 1024;
   EmulatorProcess emulator(
       {"--pictures", "1", "--picture-size", std::to_string(size), "--dump", dump.Path()});
@@ -199,7 +199,7 @@ TEST(EmulatorPictures, FiveMegabytePictureArrivesWhole) {
 }
 
 TEST(EmulatorStore, ServesTheCameraFilesOfAFolder) {
-  TempFolder folder;
+  testing::TempFolder folder;
   const Bytes seven = {0x10, 0x12, 0x00, 0x09, 0x10, 0xC0, 0xC1, 0x7D, 0x01};
   const Bytes forty = Bytes(3000, 0x5A);
   std::ofstream(folder / "PSN00007.PMP", std::ios::binary)
@@ -219,7 +219,7 @@ TEST(EmulatorStore, ServesTheCameraFilesOfAFolder) {
 }
 
 TEST(EmulatorStore, ServesTheFolderDirectoryFileUnchanged) {
-  TempFolder folder;
+  testing::TempFolder folder;
   Bytes directory(1056 + 16 * 2 + 5, 0x00);
   directory[1056 + 3] = 12;
   directory[1056 + 16 + 3] = 3;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "emulator/host_line.h"
-#include "emulator/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::emulator_test {
 namespace {
@@ -38,7 +38,7 @@ TEST(EmulatorProcess, StopClosesTheLine) {
 }
 
 TEST(EmulatorProcess, LinkPathStandsForTheDeviceWhileItRuns) {
-  TempFolder folder;
+  testing::TempFolder folder;
   const std::string link = folder / "camera";
   {
     EmulatorProcess emulator({"--link", link});
@@ -54,7 +54,7 @@ TEST(EmulatorProcess, LinkPathStandsForTheDeviceWhileItRuns) {
 }
 
 TEST(EmulatorProcess, KeepsALogTheCallerNames) {
-  TempFolder folder;
+  testing::TempFolder folder;
   const std::string log = folder / "frames.log";
   {
     EmulatorProcess emulator({"--log", log});

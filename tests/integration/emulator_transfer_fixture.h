@@ -21,6 +21,7 @@
 #include "support/recording_session.h"
 #include "support/recording_transfer_view.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 #include "ui/transfer/transfer_window_adapter.h"
 
 namespace tovrex::integration {
@@ -36,10 +37,7 @@ class EmulatorTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureCoreApplication();
-    folder = fs::temp_directory_path() /
-             ("tovrex-integration-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
+    folder = temp.Path();
     fs::create_directories(folder / "out");
     fs::create_directories(folder / "dump");
     settings.OutputFolder = (folder / "out").string();
@@ -58,7 +56,6 @@ class EmulatorTransfer : public ::testing::Test {
     model.reset();
     if (port.IsOpen()) port.Close();
     emulator.reset();
-    fs::remove_all(folder);
   }
 
   // Starts the emulator (its camera files are dumped for comparison) and
@@ -106,6 +103,7 @@ class EmulatorTransfer : public ::testing::Test {
     return ReadWholeFile(folder / "dump" / name);
   }
 
+  testing::TempFolder temp;
   fs::path folder;
   std::unique_ptr<EmulatorProcess> emulator;
   QtSerialPort port;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "settings/settings_file.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -16,17 +17,15 @@ namespace fs = std::filesystem;
 class ProgramOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("tovrex-options-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = temp.Path();
     path = ProgramOptionsPathBeside((folder / "TOVREX.INI").string());
   }
-  void TearDown() override { fs::remove_all(folder); }
   std::string Read() const {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  testing::TempFolder temp;
   fs::path folder;
   std::string path;
 };

@@ -10,6 +10,7 @@
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -37,10 +38,8 @@ TEST(CopyRequest, PagesAreForJpegPicturesOnly) {
 }
 
 TEST(CopyRequest, OutputFolderIsCheckedAndMadeWhenAsked) {
-  const fs::path base =
-      fs::temp_directory_path() / ("tovrex-request-" + std::to_string(::getpid()));
-  fs::remove_all(base);
-  fs::create_directories(base);
+  const testing::TempFolder temp;
+  const fs::path base = temp.Path();
   EXPECT_EQ(CheckOutputFolder(base.string(), false), FolderCheck::Usable);
   EXPECT_EQ(CheckOutputFolder((base / "a" / "b").string(), false), FolderCheck::NotAFolder);
   EXPECT_EQ(CheckOutputFolder((base / "a" / "b").string(), true), FolderCheck::Created);
@@ -48,7 +47,6 @@ TEST(CopyRequest, OutputFolderIsCheckedAndMadeWhenAsked) {
   std::ofstream(base / "file") << "x";
   EXPECT_EQ(CheckOutputFolder((base / "file").string(), true), FolderCheck::NotAFolder);
   EXPECT_EQ(CheckOutputFolder((base / "file" / "below").string(), true), FolderCheck::CannotCreate);
-  fs::remove_all(base);
 }
 
 TEST(CopyRequest, SettingsThatCannotBeWrittenStopAFullCopyOnly) {

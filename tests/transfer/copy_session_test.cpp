@@ -15,6 +15,7 @@
 #include "support/manual_clock.h"
 #include "support/recording_session.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -25,19 +26,12 @@ using testing::MakeCameraFile;
 class CopySessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("tovrex-session-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = temp.Path();
     settings.OutputFolder = folder.string();
     clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     port.Open();
   }
-  void TearDown() override {
-    session.reset();
-    fs::remove_all(folder);
-  }
+  void TearDown() override { session.reset(); }
 
   CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000) {
     for (int n = 1; n <= pictures; ++n) camera.AddPicture(n, MakeCameraFile(size));
@@ -69,6 +63,7 @@ class CopySessionTest : public ::testing::Test {
   PictureTable table;
   Settings settings;
   testing::RecordingSession events;
+  testing::TempFolder temp;
   fs::path folder;
   std::unique_ptr<CopySession> session;
 };

@@ -20,6 +20,7 @@
 #include "support/recording_session.h"
 #include "support/recording_transfer_view.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 #include "ui/transfer/transfer_window_adapter.h"
 
 namespace tovrex::testing {
@@ -27,21 +28,14 @@ namespace tovrex::testing {
 class TransferFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("tovrex-transfer-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = temp.Path();
     settings.OutputFolder = folder.string();
     settings.UiLanguage = 1;
     settings.JpegOutput = 1;
     clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     port.Open();
   }
-  void TearDown() override {
-    model.reset();
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { model.reset(); }
 
   // Pictures 1, 2, ... with these camera file sizes.
   void AddPictures(const std::vector<std::int32_t>& sizes) {
@@ -107,6 +101,7 @@ class TransferFixture : public ::testing::Test {
   bool freeSpaceUnknown = false;               // the free space cannot be learned
   std::function<std::int64_t()> freeSpaceNow;  // overrides freeSpace when set
   bool realFreeSpace = false;                  // the volume of the output folder instead of both
+  TempFolder temp;
   std::filesystem::path folder;
   std::unique_ptr<TransferWindowAdapter> model;
 };

@@ -1,13 +1,13 @@
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
-namespace tovrex::emulator_test {
+namespace tovrex::testing {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tovrex-emu-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tovrex-test-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -19,4 +19,4 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace tovrex::emulator_test
+}  // namespace tovrex::testing

@@ -1,10 +1,11 @@
 #pragma once
-// A fresh folder under the temporary directory, removed with its files.
+// A fresh folder of a test under the temporary directory, with a name nobody
+// else holds, removed with everything in it at the end of the test.
 
 #include <filesystem>
 #include <string>
 
-namespace tovrex::emulator_test {
+namespace tovrex::testing {
 
 class TempFolder {
  public:
@@ -14,9 +15,10 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string String() const { return path_.string(); }
 
  private:
   std::filesystem::path path_;
 };
 
-}  // namespace tovrex::emulator_test
+}  // namespace tovrex::testing
