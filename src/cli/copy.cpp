@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/transfer_run.h"
+#include "platform/folder_lock.h"
 
 namespace tovrex::cli {
 namespace {
@@ -33,6 +34,16 @@ int RunCopy(const Options& options) {
   }
   std::vector<int> chosen;
   if (options.select) chosen = *ParseCellList(*options.select);
+
+  // Held until the run has ended: a second copy into the folder refuses.
+  FolderLock folderLock;
+  if (const FolderLockResult locked = folderLock.Acquire(options.outputFolder); !locked) {
+    const bool inUse = locked.state == FolderLockState::InUse;
+    std::fprintf(stderr, "%s%s\n",
+                 Text(inUse ? TextId::FolderInUse : TextId::CliOutputFolderError, language).c_str(),
+                 inUse ? options.outputFolder.c_str() : locked.failure.Place().c_str());
+    return inUse ? 75 : kExitOutputFolder;
+  }
 
   const auto started = std::chrono::steady_clock::now();
   TransferRun run(options);

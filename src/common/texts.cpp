@@ -104,6 +104,9 @@ constexpr Pair kTexts[] = {
   {TextId::CliPicture, "画像", "picture"},
   {TextId::CliNoFileForPicture, "カメラにこの画像のファイルがありません",
    "the camera has no file for it"},
+  {TextId::FolderInUse,
+   "出力先のフォルダは別のコピーが使っています。そのコピーが終わってから、やり直してください: ",
+   "The output folder is in use by another copy. Try again when that copy has finished: "},
 };
 // clang-format on
 
@@ -214,6 +217,12 @@ std::string FileErrorText(int failureNumber, Language language) {
     default:
       return "File Error [" + std::to_string(failureNumber) + "]";
   }
+}
+
+std::string FileErrorMessage(int failureNumber, const std::string& place, Language language) {
+  std::string text = FileErrorText(failureNumber, language);
+  if (!place.empty()) text += kCrLf + place;
+  return text;
 }
 
 }  // namespace tovrex

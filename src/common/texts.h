@@ -101,6 +101,8 @@ enum class TextId {
   CliMissingOnCamera,   // a listed picture the camera no longer has
   CliPicture,           // "picture", before a camera picture number
   CliNoFileForPicture,  // a directory entry whose file the camera does not have
+  // The output folder's lock.
+  FolderInUse,  // another copy holds the folder; followed by the folder
   Count
 };
 
@@ -131,6 +133,10 @@ std::string DriveCheckErrorMessage(int failureNumber);
 // The file-error text of a failure number: the table's text, or
 // "File Error [" n "]" for any other number.
 std::string FileErrorText(int failureNumber, Language language);
+
+// The file-error text of a failure number with a second line that says where
+// and why ("path: the system's reason"); the text alone when `place` is empty.
+std::string FileErrorMessage(int failureNumber, const std::string& place, Language language);
 
 // Line break inside message texts.
 inline constexpr const char* kCrLf = "\r\n";

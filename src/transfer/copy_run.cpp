@@ -7,6 +7,7 @@
 #include "common/texts.h"
 #include "photoindex/index_page.h"
 #include "pictures/download.h"
+#include "pictures/folder_recovery.h"
 #include "transfer/transfer_model.h"
 
 namespace tovrex {
@@ -24,6 +25,7 @@ ResultCode TransferModel::CopySelectedPictures() {
   view_.SetCaption({Control::cmdCancel},
                    Text(TextId::cmdCancelStop, LanguageOf(settings_.UiLanguage)));
   UpdateCopyTotals();
+  RecoverOutputFolder(settings_.OutputFolder, messages_);
   ResultCode r = ResultOk;
   for (int i = 1; i <= kCellCount && !closed_; ++i) {
     const Cell& cell = cells_[i];
