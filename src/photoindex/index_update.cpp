@@ -124,7 +124,9 @@ IndexUpdateOutcome UpdateIndexPage(const std::string& outputFolder, const IndexC
 FileResult RestoreInterruptedIndex(const std::string& outputFolder) {
   const std::string page = JoinPath(outputFolder, kIndexPageName);
   const std::string old = JoinPath(outputFolder, kIndexOldName);
-  const FileResult there = ProbeFile(page);
+  // A link to nothing under the page's name is no page either; anything
+  // else there (a page, or what cannot be one) is left to the update.
+  const FileResult there = ProbeRegularFile(page);
   if (!IsMissingFile(there)) return {};
   const FileResult aside = ProbeFile(old);
   if (!aside) return {};
@@ -135,8 +137,9 @@ int RemoveIndexLeftovers(const std::string& outputFolder) {
   int removed = RemoveTemporariesOf(outputFolder, kIndexNewName);
   // RemoveFile never takes a folder.
   if (RemoveFile(JoinPath(outputFolder, kIndexNewName))) ++removed;
-  // Only a complete page makes the previous one needless.
-  if (ProbeRegularFile(JoinPath(outputFolder, kIndexPageName)) &&
+  // Only a complete page of our own makes the previous one needless.
+  FileIdentity page;
+  if (IdentityOf(JoinPath(outputFolder, kIndexPageName), page) && page.regular &&
       RemoveFile(JoinPath(outputFolder, kIndexOldName))) {
     ++removed;
   }

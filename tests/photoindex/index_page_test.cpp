@@ -7,12 +7,15 @@
 
 #include "photoindex/index_lines.h"
 #include "photoindex/index_test_support.h"
+#include "photoindex/index_update.h"
 #include "platform/file_safety.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
 
 namespace tovrex {
 namespace {
+
+namespace fs = std::filesystem;
 
 using test::CrLfLines;
 using test::Exists;
@@ -258,6 +261,38 @@ TEST(IndexPageMessages, AMissingFolderShowsTheSeparatorMessageOnce) {
   ASSERT_EQ(messages.Texts(), std::vector<std::string>{"Separate ERR (76)"});
   EXPECT_EQ(messages.Shown()[0].title, "TOVREX");
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+}
+
+// An interrupted update's page at DSCINDEX.old with a link to nothing put
+// under DSCINDEX.htm: the link is no page, so the page comes back; it is
+// never taken for the previous page and thrown away.
+TEST(IndexPageBesideALink, ALinkToNothingDoesNotHideTheInterruptedPage) {
+  ScratchFolder folder;
+  testing::VictimFolder elsewhere;
+  WriteAll(folder / kIndexOldName, kOldPage);
+  ASSERT_TRUE(
+      testing::Plant(testing::Planted::LinkToNothing, folder / kIndexPageName, elsewhere.Victim()));
+  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
+  ScriptedMessages messages;
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages), IndexOutcome::Added);
+  EXPECT_EQ(ReadAll(folder / kIndexPageName), WithBelowBody(kOldPage, kFirst + "\r\n"));
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
+  EXPECT_TRUE(testing::VictimUntouched(testing::Planted::LinkToNothing, elsewhere.Victim()));
+}
+
+TEST(IndexPageBesideALink, OnlyAPageOfItsOwnMakesThePreviousOneNeedless) {
+  ScratchFolder folder;
+  testing::VictimFolder elsewhere;
+  WriteAll(folder / kIndexOldName, kOldPage);
+  ASSERT_TRUE(
+      testing::Plant(testing::Planted::LinkToFile, folder / kIndexPageName, elsewhere.Victim()));
+  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
+  EXPECT_EQ(ReadAll(folder / kIndexOldName), kOldPage);
+  fs::remove(folder / kIndexPageName);
+  WriteAll(folder / kIndexPageName, kNewerPage);
+  WriteAll(folder / kIndexNewName, kHalfPage);
+  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 2);
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
 }
 
 // Something planted under one of the three names of the index page: a link
