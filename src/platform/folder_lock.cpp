@@ -1,8 +1,6 @@
 #include "platform/folder_lock.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <string_view>
 #include <thread>
 
 #include "common/file_errors.h"
@@ -31,16 +29,6 @@ FileResult NotUsable(const std::string& path) {
   r.reason = "not a regular file";
   r.detail = "lock " + path + ": " + r.reason;
   return r;
-}
-
-std::int64_t ProcessNumberIn(std::string_view text) {
-  std::int64_t n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 0x7FFFFFFF) return 0;
-  }
-  return n;
 }
 
 }  // namespace
@@ -100,10 +88,7 @@ FolderLockResult FolderLock::Acquire(const std::string& folder, std::chrono::mil
       result.failure = NotUsable(path_);
       return result;
     }
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    // A lock file another user left may still be locked for reading.
-    if (fd < 0 && errno == EACCES)
-      fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int error = errno;
       if (error == EINTR) continue;
@@ -130,8 +115,6 @@ FolderLockResult FolderLock::Acquire(const std::string& folder, std::chrono::mil
         ::close(fd);
         continue;
       }
-      const std::string number = std::to_string(::getpid()) + "\n";
-      if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, number.data(), number.size(), 0);
       handle_ = fd;
       identity_.device = static_cast<std::uint64_t>(opened.st_dev);
       identity_.inode = static_cast<std::uint64_t>(opened.st_ino);
@@ -144,10 +127,6 @@ FolderLockResult FolderLock::Acquire(const std::string& folder, std::chrono::mil
       result.failure = FailureFromErrno(error, "lock", path_);
       return result;
     }
-    char text[24] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    result.holder =
-        n > 0 ? ProcessNumberIn(std::string_view(text, static_cast<std::size_t>(n))) : 0;
     ::close(fd);
     if (std::chrono::steady_clock::now() >= deadline || (stillWaiting && !stillWaiting())) {
       result.state = FolderLockState::InUse;

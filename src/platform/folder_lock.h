@@ -5,8 +5,8 @@
 // The lock is the lock file TOVREX.LCK in the folder, held with the system's
 // advisory lock on it. The system lets go of that lock when its holder ends
 // in any way, killed included, so a lock file left by a dead process never
-// blocks: the next copy takes it at once. The holder writes its process
-// number into the file and removes the file when it lets go.
+// blocks: the next copy takes it at once. The file stays empty (it takes no
+// room from the pictures) and its holder removes it when it lets go.
 //
 // The lock file is only ever opened without following a link, and only a
 // regular file is used: a link, FIFO, folder or device under its name makes

@@ -100,13 +100,15 @@ TEST(FolderLock, AFreeFolderIsTakenAtOnceAndLeftClean) {
   EXPECT_LT(Clock::now() - before, milliseconds(1000));
   EXPECT_TRUE(lock.Held());
   EXPECT_EQ(lock.Path(), folder / kFolderLockName);
-  EXPECT_EQ(ReadAll(lock.Path()), std::to_string(::getpid()) + "\n");
+  // It takes no room from the pictures.
+  EXPECT_TRUE(Exists(lock.Path()));
+  EXPECT_EQ(ReadAll(lock.Path()), "");
   lock.Release();
   EXPECT_FALSE(lock.Held());
   EXPECT_FALSE(Exists(folder / kFolderLockName));
 }
 
-TEST(FolderLock, AHeldFolderIsRefusedAfterTheWaitAndNamesItsHolder) {
+TEST(FolderLock, AHeldFolderIsRefusedAfterTheWait) {
   Folder folder;
   Holder holder(folder.path(), 10000);
   ASSERT_TRUE(holder.Held());
@@ -114,11 +116,10 @@ TEST(FolderLock, AHeldFolderIsRefusedAfterTheWaitAndNamesItsHolder) {
   const auto before = Clock::now();
   const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(300));
   EXPECT_EQ(r.state, FolderLockState::InUse);
-  EXPECT_EQ(r.holder, holder.Pid());
   EXPECT_GE(Clock::now() - before, milliseconds(300));
   EXPECT_FALSE(lock.Held());
   // The holder's lock file stays.
-  EXPECT_EQ(ReadAll(folder / kFolderLockName), std::to_string(holder.Pid()) + "\n");
+  EXPECT_TRUE(Exists(folder / kFolderLockName));
 }
 
 TEST(FolderLock, TheWaitEndsWhenTheHolderLetsGo) {
@@ -130,7 +131,7 @@ TEST(FolderLock, TheWaitEndsWhenTheHolderLetsGo) {
   const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(10000));
   ASSERT_TRUE(r) << r.failure.detail;
   EXPECT_LT(Clock::now() - before, milliseconds(5000));
-  EXPECT_EQ(ReadAll(folder / kFolderLockName), std::to_string(::getpid()) + "\n");
+  EXPECT_TRUE(lock.Held());
 }
 
 TEST(FolderLock, TheLockOfAKilledHolderNeverBlocks) {

@@ -366,7 +366,9 @@ TEST_F(CopyRunTest, FileFailureStopsTheRunLikeAFailedPicture) {
   settings.OutputFolder = (folder / "gone").string();
   m.StartCopyClicked();
   EXPECT_EQ(m.LastRunResult(), 76);
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Path Does Not Exist"});
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"Path Does Not Exist\r\n" + settings.OutputFolder +
+                                     ": No such file or directory"});
   EXPECT_EQ(CountIn(camera.Commands(), Query(2)), 1);  // never attempted
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
   EXPECT_FALSE(m.Closed());
