@@ -6,14 +6,18 @@
 //
 // Input:
 //   byte 0     bit 0: JPEG output (else camera files); bit 1: picture page and
-//              index entry; bit 2: Japanese texts
+//              index entry; bit 2: Japanese texts; bits 3-5: something planted
+//              in the folder (scratch_folder.h HazardOf), bits 6-7 under which
+//              name: the picture's first name, its page's, DSCINDEX.htm or the
+//              journal DSCINDEX.jnl
 //   bytes 1-3  the expected size of the camera file, most significant first
 //   byte 4     the camera's picture number
 //   rest       the steps of a scripted camera (scripted_camera.h)
 //
 // Whatever the camera does, the folder ends with either the whole picture
 // (exactly the expected size, and the bytes the camera sent) or no picture
-// file at all.
+// file at all; nothing planted is written through or waited for, and no
+// journal or temporary file is left.
 
 #include "pictures/download.h"
 
@@ -28,7 +32,10 @@
 #include "common/message_box.h"
 #include "common/picture_table.h"
 #include "fuzz_check.h"
+#include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
+#include "pictures/picture_journal.h"
+#include "platform/file_safety.h"
 #include "scratch_folder.h"
 #include "scripted_camera.h"
 
@@ -55,17 +62,31 @@ class CountingMessages final : public tovrex::MessageSink {
 
 class RecordingView final : public tovrex::DownloadObserver {
  public:
-  void PictureSaved(const tovrex::SavedPicture& saved) override { copied.push_back(saved.cell); }
+  void PictureSaved(const tovrex::SavedPicture& saved) override {
+    copied.push_back(saved.cell);
+    this->saved.push_back(saved);
+  }
   std::vector<int> copied;
+  std::vector<tovrex::SavedPicture> saved;
 };
 
-std::vector<fs::path> PictureFilesIn(const std::string& folder) {
+// The picture files the download wrote: regular files, not what was planted.
+std::vector<fs::path> PictureFilesIn(const std::string& folder, const std::string& planted) {
   std::vector<fs::path> pictures;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     const std::string extension = entry.path().extension().string();
-    if (extension == ".jpg" || extension == ".pmp") pictures.push_back(entry.path());
+    if ((extension == ".jpg" || extension == ".pmp") && entry.path().filename() != planted) {
+      pictures.push_back(entry.path());
+    }
   }
   return pictures;
+}
+
+bool TemporaryFilesIn(const std::string& folder) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (tovrex::FinalNameOfTemporary(entry.path().filename().string())) return true;
+  }
+  return false;
 }
 
 bool IsCommand(const tovrex::Bytes& frame, std::uint8_t first, std::uint8_t second) {
@@ -73,9 +94,9 @@ bool IsCommand(const tovrex::Bytes& frame, std::uint8_t first, std::uint8_t seco
 }
 
 // The picture as the camera sent it in the last attempt: the data of every
-// ReadBlock reply after the last file query, with the JPEG header in the first
-// block that carries data. Nothing when one of those replies was not a
-// well-formed frame of the script.
+// ReadBlock reply after the last file query, with the JPEG header in place of
+// its first 126 bytes, over however many blocks they came in. Nothing when
+// one of those replies was not a well-formed frame of the script.
 std::optional<std::string> SentPicture(const tovrex::fuzzing::ScriptedCamera& camera, bool jpeg,
                                        const std::string& infoText) {
   const std::vector<tovrex::Bytes>& writes = camera.port.Writes();
@@ -83,19 +104,16 @@ std::optional<std::string> SentPicture(const tovrex::fuzzing::ScriptedCamera& ca
   for (std::size_t i = 0; i < writes.size(); ++i) {
     if (IsCommand(writes[i], 0x02, 0x0F)) from = i + 1;
   }
-  std::string picture;
-  bool first = true;
+  tovrex::Bytes picture;
   for (std::size_t i = from; i < writes.size(); ++i) {
     if (!IsCommand(writes[i], 0x02, 0x0C)) continue;
     if (i >= camera.steps.size() || camera.steps[i].kind != 0) return std::nullopt;
     const tovrex::Bytes& payload = camera.steps[i].bytes;
     if (payload.size() <= kBlockHeaderLength) continue;
-    tovrex::Bytes block(payload.begin() + kBlockHeaderLength, payload.end());
-    if (first && jpeg) tovrex::InsertJpegHeader(block, infoText);
-    first = false;
-    picture.append(block.begin(), block.end());
+    picture.insert(picture.end(), payload.begin() + kBlockHeaderLength, payload.end());
   }
-  return picture;
+  if (jpeg) tovrex::InsertJpegHeader(picture, infoText);
+  return std::string(picture.begin(), picture.end());
 }
 
 }  // namespace
@@ -109,6 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tovrex::fuzzing::ClearScratchFolder();
   const std::string folder = tovrex::fuzzing::ScratchFolder();
+  const tovrex::fuzzing::Hazard hazard = tovrex::fuzzing::HazardOf(data[0] >> 3);
+  const std::string names[] = {jpegOutput ? "75NE07K.jpg" : "75NE07K.pmp", "75NE07K.htm",
+                               "DSCINDEX.htm", tovrex::kJournalName};
+  const std::string planted = hazard == tovrex::fuzzing::Hazard::None ? "" : names[data[0] >> 6];
+  if (!planted.empty()) tovrex::fuzzing::PlantHazard(planted, hazard);
 
   tovrex::fuzzing::ScriptedCamera camera(
       std::span<const std::uint8_t>(data + kHeaderLength, size - kHeaderLength));
@@ -128,7 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tovrex::ResultCode result = tovrex::DownloadPicture(context, kCell);
 
   FUZZ_CHECK(dataTimeout == tovrex::kDownloadTimeout, "a download sets the data time-out to 5");
-  const std::vector<fs::path> saved = PictureFilesIn(folder);
+  FUZZ_CHECK(tovrex::fuzzing::VictimsUntouched(), "nothing is written through a link");
+  FUZZ_CHECK(!TemporaryFilesIn(folder), "no temporary file is left");
+  if (planted != tovrex::kJournalName) {
+    FUZZ_CHECK(!fs::exists(fs::symlink_status(folder + "/" + tovrex::kJournalName)),
+               "no journal is left");
+  }
+  const std::vector<fs::path> saved = PictureFilesIn(folder, planted);
   if (result != tovrex::ResultOk) {
     FUZZ_CHECK(saved.empty(), "a failed download leaves no picture file");
     FUZZ_CHECK(view.copied.empty(), "a failed download marks nothing copied");
@@ -151,9 +180,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(saved[0].string()) == *sent,
                "the file holds what the camera sent");
   }
-  if (htmlOutput) {
+  const tovrex::SavedPicture& unit = view.saved.front();
+  if (!htmlOutput) {
+    FUZZ_CHECK(!unit.entry && unit.page.empty(), "without HTML there is no page and no entry");
+    return 0;
+  }
+  FUZZ_CHECK(unit.page == tovrex::PageNameOf(outputFileName), "the page follows the picture");
+  if (unit.pageResult.ok) {
+    FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(folder + "/" + unit.page) ==
+                   tovrex::PicturePageText(outputFileName, kInfoText),
+               "the page is the picture's");
+  }
+  if (unit.entry == tovrex::IndexOutcome::Added) {
     const std::string index = tovrex::fuzzing::ReadWholeFile(folder + "/DSCINDEX.htm");
     FUZZ_CHECK(index.find(outputFileName) != std::string::npos, "the index lists the picture");
   }
+  // Only something planted under the index page's name keeps a unit from
+  // being whole: the picture's own names are never shared.
+  if (planted != "DSCINDEX.htm") FUZZ_CHECK(unit.Complete(), "the picture has its page and entry");
   return 0;
 }

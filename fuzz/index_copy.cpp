@@ -7,7 +7,11 @@
 // whole update of the folder's page by AddIndexEntry or AddIndexSeparator.
 //
 // Input:
-//   byte 0  the size of the copy's reads, 1 to 256 bytes (CopyPageInserting)
+//   byte 0  the size of the copy's reads, 1 to 256 bytes (CopyPageInserting);
+//           for the whole update: bits 0-2 something planted (scratch_folder.h
+//           HazardOf), bits 3-4 under which name: DSCINDEX.htm, DSCINDEX.old,
+//           DSCINDEX.new, none (a link under the page's own name leads to
+//           the page)
 //   byte 1  bit 0: a run's separator (an empty line and the separator line)
 //           instead of a picture's entry
 //           bit 1: the whole update of the folder's page
@@ -81,7 +85,7 @@ void CheckCopy(std::string_view old, const std::string& inserted, std::size_t bu
   tovrex::FileReader from;
   tovrex::FileWriter to;
   FUZZ_CHECK(from.Open(oldPath).ok, "the old page opens");
-  FUZZ_CHECK(to.Create(newPath, tovrex::CreateMode::Replace).ok, "the new page is created");
+  FUZZ_CHECK(to.CreateNew(newPath).ok, "the new page is created");
   const tovrex::IndexCopyResult result = tovrex::CopyPageInserting(from, to, inserted, bufferSize);
   FUZZ_CHECK(result.file.ok, "the copy reads and writes without failure");
   FUZZ_CHECK(to.Close().ok && from.Close().ok, "both pages close");
@@ -101,29 +105,108 @@ class CountingMessages final : public tovrex::MessageSink {
   int shown = 0;
 };
 
+// What is planted under one of the page's three names, and where.
+struct Planted {
+  tovrex::fuzzing::Hazard hazard = tovrex::fuzzing::Hazard::None;
+  const char* name = nullptr;
+};
+
+enum class Expect {
+  FromOld,    // the update of the old page, as without anything planted
+  NewPage,    // a new page: what was planted under the page's name is no page
+  Fails,      // the update fails with its message and keeps the page
+  Unchecked,  // the page itself was replaced by a link: only the victim counts
+};
+
+// Where a link is followed, where something planted is replaced by a rename,
+// and where it makes a step fail.
+Expect ExpectationOf(const Planted& p, bool interrupted) {
+  using tovrex::fuzzing::Hazard;
+  const std::string at = p.name ? p.name : "";
+  if (p.hazard == Hazard::None) return Expect::FromOld;
+  if (at == tovrex::kIndexNewName || (at == tovrex::kIndexOldName && !interrupted)) {
+    return p.hazard == Hazard::Folder ? Expect::Fails : Expect::FromOld;
+  }
+  const bool isThePage = at == (interrupted ? tovrex::kIndexOldName : tovrex::kIndexPageName);
+  if (isThePage) {
+    if (p.hazard == Hazard::LinkToVictim) return Expect::FromOld;
+    return p.hazard == Hazard::LinkToNothing ? Expect::NewPage : Expect::Fails;
+  }
+  // DSCINDEX.htm planted beside an interrupted update's DSCINDEX.old.
+  if (p.hazard == Hazard::LinkToNothing) return Expect::FromOld;
+  return p.hazard == Hazard::LinkToVictim ? Expect::Unchecked : Expect::Fails;
+}
+
 void CheckUpdate(std::string_view old, const std::string& inserted, bool separator,
-                 bool interrupted, bool unfinishedNew) {
-  const std::string& folder = tovrex::fuzzing::ScratchFolder();
-  tovrex::fuzzing::WriteScratchFile(interrupted ? tovrex::kIndexOldName : tovrex::kIndexPageName,
-                                    old.data(), old.size());
-  if (unfinishedNew) tovrex::fuzzing::WriteScratchFile(tovrex::kIndexNewName, "<HTML>\r\n<BO", 11);
+                 bool interrupted, bool unfinishedNew, const Planted& planted) {
+  namespace fz = tovrex::fuzzing;
+  namespace fs = std::filesystem;
+  using fz::Hazard;
+  const std::string& folder = fz::ScratchFolder();
+  const std::string pageName = interrupted ? tovrex::kIndexOldName : tovrex::kIndexPageName;
+  const bool plantedAsPage = planted.hazard != Hazard::None && planted.name == pageName;
+  if (plantedAsPage) {
+    // A link there leads to the page.
+    fz::PlantHazard(pageName, planted.hazard, old);
+  } else {
+    fz::WriteScratchFile(pageName, old.data(), old.size());
+    if (planted.hazard != Hazard::None) fz::PlantHazard(planted.name, planted.hazard);
+  }
+  if (unfinishedNew && !fs::exists(fs::symlink_status(folder + "/" + tovrex::kIndexNewName))) {
+    fz::WriteScratchFile(tovrex::kIndexNewName, "<HTML>\r\n<BO", 11);
+  }
+  tovrex::FileIdentity before;
+  (void)tovrex::IdentityOf(folder + "/" + pageName, before);
 
   CountingMessages messages;
+  tovrex::IndexOutcome outcome;
   if (separator) {
     tovrex::testing::ManualClock clock;
     clock.SetDateTime(kRunEnd);
-    tovrex::AddIndexSeparator(folder, clock, messages);
+    outcome = tovrex::AddIndexSeparator(folder, clock, messages);
   } else {
-    tovrex::AddIndexEntry(folder, kFileName, kInfoText, messages);
+    outcome = tovrex::AddIndexEntry(folder, kFileName, kInfoText, messages);
   }
+  FUZZ_CHECK(fz::VictimsUntouched(), "nothing is written through a link");
+
+  const std::string page = folder + "/" + tovrex::kIndexPageName;
+  const std::string aside = folder + "/" + tovrex::kIndexOldName;
+  switch (ExpectationOf(planted, interrupted)) {
+    case Expect::Unchecked:
+      return;
+    case Expect::Fails:
+      FUZZ_CHECK(outcome == tovrex::IndexOutcome::Failed, "an update that cannot be done fails");
+      FUZZ_CHECK(messages.shown > 0, "a failed update shows its message");
+      if (!plantedAsPage) {
+        FUZZ_CHECK((fz::IsRegularFile(page) && fz::ReadWholeFile(page) == old) ||
+                       (fz::IsRegularFile(aside) && fz::ReadWholeFile(aside) == old),
+                   "a failed update keeps the page");
+      }
+      return;
+    case Expect::FromOld:
+    case Expect::NewPage:
+      break;
+  }
+  const std::optional<std::string> expected =
+      ExpectationOf(planted, interrupted) == Expect::NewPage
+          ? std::optional<std::string>(tovrex::NewIndexPage(
+                inserted.substr(separator ? 2 : 0, inserted.size() - (separator ? 4 : 2))))
+          : ExpectedPage(old, inserted);
 
   FUZZ_CHECK(messages.shown == 0, "an update of a sound folder shows nothing");
-  const std::string page = tovrex::fuzzing::ReadWholeFile(folder + "/" + tovrex::kIndexPageName);
-  FUZZ_CHECK(page == ExpectedPage(old, inserted).value_or(std::string(old)),
+  FUZZ_CHECK(outcome == (expected ? tovrex::IndexOutcome::Added : tovrex::IndexOutcome::NoBodyLine),
+             "the outcome says whether the lines were placed");
+  FUZZ_CHECK(fz::ReadWholeFile(page) == expected.value_or(std::string(old)),
              "the page keeps every byte and gains the new lines below its body line");
-  FUZZ_CHECK(!std::filesystem::exists(folder + "/" + tovrex::kIndexOldName),
-             "no DSCINDEX.old is left");
-  FUZZ_CHECK(!std::filesystem::exists(folder + "/" + tovrex::kIndexNewName),
+  if (expected) {
+    FUZZ_CHECK(fz::IsRegularFile(page), "the new page is a file of its own");
+  } else {
+    tovrex::FileIdentity after;
+    FUZZ_CHECK(tovrex::IdentityOf(page, after).ok && after.SameFile(before),
+               "a page without a body line is left as the very same file");
+  }
+  FUZZ_CHECK(!fs::exists(fs::symlink_status(aside)), "no DSCINDEX.old is left");
+  FUZZ_CHECK(!fs::exists(fs::symlink_status(folder + "/" + tovrex::kIndexNewName)),
              "no DSCINDEX.new is left");
 }
 
@@ -141,7 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tovrex::fuzzing::ClearScratchFolder();
   if (wholeUpdate) {
-    CheckUpdate(old, inserted, separator, (data[1] & 4) != 0, (data[1] & 8) != 0);
+    static const char* const kNames[] = {tovrex::kIndexPageName, tovrex::kIndexOldName,
+                                         tovrex::kIndexNewName, nullptr};
+    Planted planted;
+    planted.name = kNames[(data[0] >> 3) & 3];
+    if (planted.name) planted.hazard = tovrex::fuzzing::HazardOf(data[0]);
+    CheckUpdate(old, inserted, separator, (data[1] & 4) != 0, (data[1] & 8) != 0, planted);
   } else {
     CheckCopy(old, inserted, bufferSize);
   }

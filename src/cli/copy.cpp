@@ -119,6 +119,14 @@ int RunCopy(const Options& options) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   run.Console().EndProgressLine();
   if (summary != nullptr) {
+    // Told once a run, however many entries it concerns.
+    if (summary->indexHasNoBody) {
+      std::fprintf(stderr, "%s\n", Text(TextId::IndexNotPlaced, language).c_str());
+    }
+    const int incomplete = summary->indexProblems + summary->pageProblems;
+    if (incomplete > 0 && !summary->indexHasNoBody) {
+      std::fprintf(stderr, "%s%d\n", Text(TextId::IndexIncomplete, language).c_str(), incomplete);
+    }
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
   }
   PrintSummary(summary, alreadyThere, session.ListingResult(), language, seconds);
@@ -127,13 +135,17 @@ int RunCopy(const Options& options) {
   const ResultCode listing = session.ListingResult();
   if (listing != ResultOk) return ExitStatusOf(listing);
   if (summary == nullptr) return run.Interrupted() ? ResultCancelled : 0;
+  if (summary->folderInUse) return kExitFolderInUse;
   if (summary->result != ResultOk) return ExitStatusOf(summary->result);
   if (run.Interrupted() && summary->copied < static_cast<int>(chosen.size())) {
     return ResultCancelled;
   }
   if (summary->skippedNoRoom > 0) return kExitOutputFolder;
   if (summary->notOnCamera > 0) return ResultFileQuery;
-  if (summary->indexProblems > 0 || summary->pageProblems > 0) return kExitIndexIncomplete;
+  if (summary->indexProblems > 0 || summary->pageProblems > 0 || summary->indexHasNoBody ||
+      summary->separatorFailed) {
+    return kExitIndexIncomplete;
+  }
   return 0;
 }
 

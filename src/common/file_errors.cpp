@@ -27,6 +27,7 @@ int FailureNumberFromErrno(int error) {
     case EBADF:
       return FailBadFileNameOrNumber;
     case EISDIR:
+    case ELOOP:  // a link where a file of ours belongs, refused with O_NOFOLLOW
       return FailBadFileMode;
     case ENXIO:
     case ENODEV:

@@ -18,6 +18,9 @@ inline constexpr int FailDiskNotReady = 71;
 inline constexpr int FailPermissionDenied = 70;
 inline constexpr int FailPathNotFound = 76;
 inline constexpr int FailWindowUnloaded = 364;
+// Another copy of the program holds the output folder (its lock); the
+// program's own number, shown by its own text, never as "File Error [n]".
+inline constexpr int FailFolderInUse = 1001;
 
 // Maps an errno value of the operating system to a failure number.
 int FailureNumberFromErrno(int error);

@@ -5,11 +5,7 @@ namespace tovrex {
 std::string WithSeparator(const std::string& folder) {
   if (folder.empty()) return "./";
   const char last = folder.back();
-#ifdef _WIN32
-  if (last == '/' || last == '\\') return folder;
-#else
   if (last == '/') return folder;
-#endif
   return folder + "/";
 }
 

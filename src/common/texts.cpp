@@ -120,6 +120,16 @@ constexpr Pair kTexts[] = {
    "HTML pages are made for JPEG pictures only: choose the JPEG format or leave out --html."},
   {TextId::CliNoFileForPicture, "カメラにこの画像のファイルがありません",
    "the camera has no file for it"},
+  {TextId::IndexNotPlaced,
+   "索引ページ DSCINDEX.htm に <BODY で始まる行がないため、今回の写真の項目を入れられませんでした。"
+   "ページはそのままです。",
+   "The index page DSCINDEX.htm has no line that begins with <BODY, so the pictures of this "
+   "run could not be entered in it. The page is unchanged."},
+  {TextId::IndexIncomplete, "索引ページの項目か写真のページを書けなかった写真の数: ",
+   "Pictures whose index entry or page could not be written: "},
+  {TextId::FolderInUse,
+   "出力先のフォルダは別のコピーが使っています。そのコピーが終わってから、やり直してください: ",
+   "The output folder is in use by another copy. Try again when that copy has finished: "},
 };
 // clang-format on
 
@@ -230,6 +240,12 @@ std::string FileErrorText(int failureNumber, Language language) {
     default:
       return "File Error [" + std::to_string(failureNumber) + "]";
   }
+}
+
+std::string FileErrorMessage(int failureNumber, const std::string& place, Language language) {
+  std::string text = FileErrorText(failureNumber, language);
+  if (!place.empty()) text += kCrLf + place;
+  return text;
 }
 
 }  // namespace tovrex

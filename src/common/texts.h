@@ -88,30 +88,34 @@ enum class TextId {
   CliCancelRequested,
   CliOutputFolderError,
   // Listing and copy of tovrex-cli.
-  CliCell,              // "Cell"
-  CliPictureNumber,     // "Pic"
-  CliTotal,             // "Total"
-  CliPictures,          // "pictures"
-  CliOnePicture,        // "picture": a count of one
-  CliBytes,             // "bytes"
-  CliTimeLeft,          // "ETA"
-  CliSeconds,           // "s"
-  CliCopied,            // "copied"
-  CliSkipped,           // "skipped"
-  CliFailed,            // "failed"
-  CliNotOnCamera,       // a cell of --select that the camera does not have
-  CliMissingOnCamera,   // a listed picture the camera no longer has
-  CliPicture,           // "picture", before a camera picture number
-  CliNoFileForPicture,  // a directory entry whose file the camera does not have
-  CliNotTried,          // chosen pictures after a failure, in the summary
-  CliFreeSpaceUnknown,  // the output folder's free space cannot be read
-  CliFolderCreated,     // followed by the folder
-  CliInFolder,          // the heading of the listing's column of files already there
+  CliCell,               // "Cell"
+  CliPictureNumber,      // "Pic"
+  CliTotal,              // "Total"
+  CliPictures,           // "pictures"
+  CliOnePicture,         // "picture": a count of one
+  CliBytes,              // "bytes"
+  CliTimeLeft,           // "ETA"
+  CliSeconds,            // "s"
+  CliCopied,             // "copied"
+  CliSkipped,            // "skipped"
+  CliFailed,             // "failed"
+  CliNotOnCamera,        // a cell of --select that the camera does not have
+  CliMissingOnCamera,    // a listed picture the camera no longer has
+  CliPicture,            // "picture", before a camera picture number
+  CliNoFileForPicture,   // a directory entry whose file the camera does not have
+  CliNotTried,           // chosen pictures after a failure, in the summary
+  CliFreeSpaceUnknown,   // the output folder's free space cannot be read
+  CliFolderCreated,      // followed by the folder
+  CliInFolder,           // the heading of the listing's column of files already there
   CliAlreadyThereCount,  // "already there" in the summary
-  CliAlreadyThere,      // a picture the output folder already holds, followed by its file
-  AlreadyInFolderTip,   // the tip of a marked cell, followed by the file
-  HtmlNeedsJpeg,        // pages are made for JPEG pictures only
-  ExifOption,           // the main window's choice of an Exif segment in JPEG files
+  CliAlreadyThere,       // a picture the output folder already holds, followed by its file
+  AlreadyInFolderTip,    // the tip of a marked cell, followed by the file
+  HtmlNeedsJpeg,         // pages are made for JPEG pictures only
+  ExifOption,            // the main window's choice of an Exif segment in JPEG files
+  // The output folder's lock.
+  FolderInUse,      // another copy holds the folder; followed by the folder
+  IndexNotPlaced,   // the index page has no body line: the run's entries are not in it
+  IndexIncomplete,  // index entries or pages that could not be written, in the CLI
   Count
 };
 
@@ -142,6 +146,10 @@ std::string DriveCheckErrorMessage(int failureNumber);
 // The file-error text of a failure number: the table's text, or
 // "File Error [" n "]" for any other number.
 std::string FileErrorText(int failureNumber, Language language);
+
+// The file-error text of a failure number with a second line that says where
+// and why ("path: the system's reason"); the text alone when `place` is empty.
+std::string FileErrorMessage(int failureNumber, const std::string& place, Language language);
 
 // Line break inside message texts.
 inline constexpr const char* kCrLf = "\r\n";

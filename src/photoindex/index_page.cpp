@@ -16,25 +16,38 @@ void ShowStop(MessageSink& messages, const std::string& text) {
   messages.Show(request);
 }
 
+IndexOutcome OutcomeOf(IndexUpdateOutcome update) {
+  switch (update) {
+    case IndexUpdateOutcome::Done:
+      return IndexOutcome::Added;
+    case IndexUpdateOutcome::NoBodyLine:
+      return IndexOutcome::NoBodyLine;
+    case IndexUpdateOutcome::GivenUp:
+      break;
+  }
+  return IndexOutcome::Failed;
+}
+
 }  // namespace
 
-void AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
-                   const std::string& infoText, MessageSink& messages) {
+IndexOutcome AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
+                           const std::string& infoText, MessageSink& messages) {
   const std::string line = IndexEntryLine(outputFileName, infoText);
   const IndexChange change{line + "\r\n", NewIndexPage(line)};
   IndexUpdatePolicy policy;
   policy.attemptsPerStep = kIndexEntryAttempts;
   policy.reportFailure = [&](int n) { ShowStop(messages, IndexEntryErrorMessage(n)); };
-  UpdateIndexPage(outputFolder, change, policy);
+  return OutcomeOf(UpdateIndexPage(outputFolder, change, policy));
 }
 
-void AddIndexSeparator(const std::string& outputFolder, Clock& clock, MessageSink& messages) {
+IndexOutcome AddIndexSeparator(const std::string& outputFolder, Clock& clock,
+                               MessageSink& messages) {
   const std::string line = IndexSeparatorLine(clock.Now());
   const IndexChange change{"\r\n" + line + "\r\n", NewIndexPage(line)};
   IndexUpdatePolicy policy;
   policy.attemptsPerStep = 1;
   policy.reportFailure = [&](int n) { ShowStop(messages, IndexSeparatorErrorMessage(n)); };
-  UpdateIndexPage(outputFolder, change, policy);
+  return OutcomeOf(UpdateIndexPage(outputFolder, change, policy));
 }
 
 }  // namespace tovrex

@@ -6,7 +6,7 @@
 // never lost, and what an interrupted update leaves does not stop the next.
 //
 // Failures are shown in a box with a stop icon, an OK button and the title
-// "TOVREX"; neither operation tells its caller whether it succeeded.
+// "TOVREX"; the caller learns the outcome as well, for a report of its own.
 
 #include <string>
 
@@ -23,15 +23,24 @@ namespace tovrex {
 // also be put back), never a loop.
 inline constexpr int kIndexEntryAttempts = 3;
 
+enum class IndexOutcome {
+  Added,       // the new lines are on the page
+  NoBodyLine,  // no line of the page begins with the body tag: the page is
+               // left as it was, nothing added, and nothing shown
+  Failed,      // a file operation failed: its message was shown, the page is
+               // the previous one
+};
+
 // Adds the entry of a saved picture. On a file failure shows "S-HTML ERR (n)"
 // and tries the failed step again, at most kIndexEntryAttempts times in all.
-void AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
-                   const std::string& infoText, MessageSink& messages);
+IndexOutcome AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
+                           const std::string& infoText, MessageSink& messages);
 
 // Adds the separator of a copy run with the current date and time. On a file
 // failure shows "Separate ERR (n)" and goes on with the next step that cannot
 // lose the page: a new page that could not be completed is dropped and the
 // previous page put back.
-void AddIndexSeparator(const std::string& outputFolder, Clock& clock, MessageSink& messages);
+IndexOutcome AddIndexSeparator(const std::string& outputFolder, Clock& clock,
+                               MessageSink& messages);
 
 }  // namespace tovrex

@@ -7,6 +7,14 @@
 // So at every moment DSCINDEX.htm or DSCINDEX.old holds the whole previous
 // page, and DSCINDEX.htm is only ever replaced by a complete page.
 //
+// Nothing found under the three names is ever written through. DSCINDEX.new
+// is a new file made under a random temporary name and renamed to
+// DSCINDEX.new before it is written, so a link planted under that name is
+// replaced, not followed. DSCINDEX.htm and DSCINDEX.old are only renamed and
+// read; a link there is read as the page it leads to, and anything but a
+// regular file (a FIFO, a folder, a device) fails the step as "bad file mode"
+// without being opened.
+//
 // What an interrupted update leaves behind never makes the next one fail:
 //  - DSCINDEX.old without DSCINDEX.htm (stopped while the new page was being
 //    written) is renamed back to DSCINDEX.htm first;
@@ -14,12 +22,17 @@
 //    place) is replaced when the page is renamed aside;
 //  - a DSCINDEX.new of any content is replaced.
 //
+// A page without a body line keeps every byte: the copy, which would be the
+// same, is dropped and the page put back as it was.
+//
 // A failed step is reported and tried again up to a bound. A step that is
 // given up never replaces the page: a new page that is not complete is
 // dropped and the previous page is put back under its name.
 
 #include <functional>
 #include <string>
+
+#include "platform/file_safety.h"
 
 namespace tovrex {
 
@@ -35,11 +48,21 @@ struct IndexUpdatePolicy {
 };
 
 enum class IndexUpdateOutcome {
-  Done,     // DSCINDEX.htm is the new page
-  GivenUp,  // DSCINDEX.htm (or, if it could not be put back, DSCINDEX.old) is the previous page
+  Done,        // DSCINDEX.htm is the new page
+  NoBodyLine,  // the page has no line beginning with the body tag: it is as it was
+  GivenUp,     // DSCINDEX.htm (or, if it could not be put back, DSCINDEX.old) is the previous page
 };
 
 IndexUpdateOutcome UpdateIndexPage(const std::string& outputFolder, const IndexChange& change,
                                    const IndexUpdatePolicy& policy);
+
+// What an update stopped by a kill left, put right without an update: the
+// page back under its name when only DSCINDEX.old holds it.
+FileResult RestoreInterruptedIndex(const std::string& outputFolder);
+
+// Removes what an update stopped by a kill left beside a complete page: a
+// DSCINDEX.new (never a folder) and its temporary files, and DSCINDEX.old
+// when DSCINDEX.htm is there. Returns how many names were removed.
+int RemoveIndexLeftovers(const std::string& outputFolder);
 
 }  // namespace tovrex

@@ -1,5 +1,7 @@
 #include "photoindex/picture_page.h"
 
+#include <cerrno>
+
 #include "common/debug_output.h"
 #include "common/paths.h"
 #include "photoindex/index_lines.h"
@@ -31,11 +33,46 @@ std::string PicturePageText(const std::string& outputFileName, const std::string
   return page;
 }
 
-void WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                      const std::string& infoText) {
-  const std::string path = JoinPath(outputFolder, PageNameOf(outputFileName));
-  const FileResult r = WriteFileReplacing(path, PicturePageText(outputFileName, infoText));
-  if (!r) DebugLine("picture page not written: " + r.detail);
+namespace {
+
+FileResult PutInPlace(const std::string& written, const std::string& path) {
+  FileIdentity there;
+  FileResult r = IdentityOf(path, there);
+  if (IsMissingFile(r)) return RenameNoReplace(written, path);
+  if (!r) return r;
+  // Only an empty file is replaced: it holds nothing to lose.
+  if (there.regular && there.size == 0) return RenameReplacing(written, path);
+  r = FailureFromErrno(EEXIST, "write page", path);
+  r.reason = "the name is taken by another file";
+  return r;
+}
+
+}  // namespace
+
+FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
+                            const std::string& infoText) {
+  const std::string name = PageNameOf(outputFileName);
+  const std::string path = JoinPath(outputFolder, name);
+  FileWriter page;
+  FileResult r = page.CreateTemporary(outputFolder, name);
+  if (!r) {
+    r.path = path;
+    DebugLine("picture page not written: " + r.detail);
+    return r;
+  }
+  const std::string written = page.Path();
+  r = page.Write(PicturePageText(outputFileName, infoText));
+  if (r) r = page.Flush();
+  const FileResult closed = page.Close();
+  if (r) r = closed;
+  if (r) r = PutInPlace(written, path);
+  if (r) r = FlushFolder(outputFolder);
+  if (!r) {
+    (void)RemoveFile(written);
+    r.path = path;
+    DebugLine("picture page not written: " + r.detail);
+  }
+  return r;
 }
 
 }  // namespace tovrex

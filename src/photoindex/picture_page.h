@@ -3,16 +3,23 @@
 
 #include <string>
 
+#include "platform/file_safety.h"
+
 namespace tovrex {
 
 // Writes the page of the picture file `outputFileName` (name without folder)
 // into `outputFolder`; `infoText` is the picture's 94-character information
-// text. A failure ends the page without a message (the download goes on).
-// The page is written beside its final name and renamed into place, so a
-// failure leaves no half-written page: an earlier page of that name stays as
-// it was, and otherwise there is none.
-void WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                      const std::string& infoText);
+// text. A failure ends the page without a message (the download goes on) and
+// is returned for the caller's report.
+//
+// The page is written into a new file under a temporary name and then put
+// under its own name: where the name is free, without ever replacing what
+// may appear there meanwhile; where it holds an empty file (the claim the
+// picture's download made for it), in place of that file. Any other file of
+// that name is never replaced: the page is then not written
+// (FailFileAlreadyOpen). A failure leaves no half-written page.
+FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
+                            const std::string& infoText);
 
 // The page name of a picture file: the name without its last three characters,
 // followed by "htm".

@@ -1,5 +1,7 @@
 #include "pictures/download.h"
 
+#include <algorithm>
+
 #include "camera/commands.h"
 #include "camera/directory.h"
 #include "camera/session.h"
@@ -9,6 +11,7 @@
 #include "photoindex/index_page.h"
 #include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
+#include "pictures/picture_journal.h"
 #include "pictures/timestamp_name.h"
 #include "platform/output_file.h"
 
@@ -16,12 +19,7 @@ namespace tovrex {
 namespace {
 
 constexpr std::size_t kFileFoundReplyLength = 10;
-
-// No camera file is longer than a picture record can describe: a 24-bit JPEG
-// length and the record. A camera that goes on sending past that (a garbled
-// last-block mark) would otherwise fill the disk; the attempt ends there and
-// counts as a length mismatch.
-constexpr std::int64_t kLargestCameraFile = 0xFFFFFF + 124;
+constexpr const char* kPageExtension = ".htm";
 
 class Download {
  public:
@@ -31,6 +29,9 @@ class Download {
     c_.dataTimeout = kDownloadTimeout;
     const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
     const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
+    // A camera that goes on sending past the size it announced (a garbled
+    // last-block mark) is stopped one block later, before it fills the disk.
+    const std::int64_t bound = std::max<std::int64_t>(expected, 0) + kBlockLength;
     for (int attempts = 0;;) {
       DebugLine(path);
       ResultCode r = Send(cmdQueryFile(path), c_.dataTimeout);
@@ -49,38 +50,31 @@ class Download {
       if (r != ResultOk) return LinkFailure(r);
 
       std::int64_t received = 0;
-      int blocks = 0;
+      head_.clear();
+      headDone_ = !c_.jpegOutput;
       for (;;) {
         r = Send(cmdReadBlock(kBlockLength), c_.dataTimeout);
         if (r != ResultOk) return LinkFailure(r);
         const auto data = BlockDataOf(c_.link.ReplyFrame());
-        FileResult written;
-        if (!data.empty() && ++blocks == 1 && c_.jpegOutput) {
-          Bytes first(data.begin(), data.end());
-          InsertJpegHeader(first, c_.pictures.PictureInfoText[cell_]);
-          written = file_.Write(first);
-        } else {
-          written = file_.Write(data);
-        }
+        const FileResult written = WriteData(data);
         if (!written) return FileFailure(written);
         received += static_cast<std::int64_t>(data.size());
         ShowProgress(received, expected);
         if (IsLastBlock(c_.link.ReplyFrame())) break;
-        if (received > kLargestCameraFile) {
-          DebugLine("no last block within the largest camera file");
-          break;
+        if (received >= bound) {
+          DebugLine("no last block within the expected size and one block: " +
+                    std::to_string(received) + " bytes");
+          return LinkFailure(ResultLength);
         }
       }
+      // A whole file shorter than the header has nothing to convert.
+      const FileResult rest = WriteHead();
+      if (!rest) return FileFailure(rest);
 
       r = Send(cmdCloseFile(), kSessionTimeout);
       if (r != ResultOk) return LinkFailure(r);
-      const FileResult closed = file_.Close();
-      if (!closed) return FileFailure(closed);
-      // The name is given when the file is complete; should another program
-      // have taken the proposed one meanwhile, the page and entry follow the
-      // name actually written.
-      if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
 
+      // The length first: a picture of the wrong length is never named.
       if (received != expected) {
         DebugLine("Length ERR RcvDatcnt=" + std::to_string(received) +
                   " expected=" + std::to_string(expected));
@@ -88,18 +82,31 @@ class Download {
         if (++attempts == kDownloadAttempts) return LinkFailure(ResultLength);
         continue;
       }
+      const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
+      if (!named) {
+        // Nothing was named, so nothing is left to finish.
+        if (journaled_) (void)ClearJournal(c_.outputFolder);
+        return FileFailure(named);
+      }
+      // Should another program have taken the proposed name meanwhile, the
+      // page and entry follow the name actually written.
+      if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
       break;
     }
 
-    if (c_.htmlOutput) {
-      const std::string& info = c_.pictures.PictureInfoText[cell_];
-      WritePicturePage(c_.outputFolder, c_.outputFileName, info);
-      AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
-    }
     SavedPicture saved;
     saved.cell = cell_;
     saved.file = c_.outputFileName;
-    if (c_.htmlOutput) saved.page = PageNameOf(c_.outputFileName);
+    if (c_.htmlOutput) {
+      const std::string& info = c_.pictures.PictureInfoText[cell_];
+      saved.page = PageNameOf(c_.outputFileName);
+      saved.pageResult = WritePicturePage(c_.outputFolder, c_.outputFileName, info);
+      saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
+      if (journaled_) {
+        const FileResult cleared = ClearJournal(c_.outputFolder);
+        if (!cleared) DebugLine("journal: " + cleared.detail);
+      }
+    }
     c_.observer.PictureSaved(saved);
     return ResultOk;
   }
@@ -119,16 +126,50 @@ class Download {
     c_.observer.OutputNamed(cell_, name);
   }
 
-  // A new name per attempt; a name already in the folder gets the first free
-  // suffix instead of being written over.
+  // A new name per attempt; a stem already in the folder (the picture's
+  // name, or with HTML output its page's) gets the first free suffix instead
+  // of being written over.
   FileResult CreateOutputFile() {
     const std::string base = MakeTimeStampName(c_.clock);
     const std::string extension = c_.jpegOutput ? ".jpg" : ".pmp";
     ShowName(base + extension);
     DebugLine(WithSeparator(c_.outputFolder) + ">----------------");
-    FileResult r = file_.Create(c_.outputFolder, base, extension);
+    FileResult r =
+        file_.Create(c_.outputFolder, base, extension, c_.htmlOutput ? kPageExtension : "");
     if (r && file_.Name() != c_.outputFileName) ShowName(file_.Name());
     return r;
+  }
+
+  // In JPEG output the first 126 bytes are gathered, over as many blocks as
+  // they take, and written with the header in place of the record.
+  FileResult WriteData(std::span<const std::uint8_t> data) {
+    if (headDone_) return file_.Write(data);
+    head_.insert(head_.end(), data.begin(), data.end());
+    if (head_.size() < kJpegHeaderLength) return {};
+    InsertJpegHeader(head_, c_.pictures.PictureInfoText[cell_]);
+    return WriteHead();
+  }
+
+  FileResult WriteHead() {
+    headDone_ = true;
+    if (head_.empty()) return {};
+    const FileResult r = file_.Write(head_);
+    head_.clear();
+    return r;
+  }
+
+  // What is still to be written once the picture has its name. A journal
+  // that cannot be written does not stop the picture: the picture matters
+  // more, and its page and entry follow at once.
+  void Record(const OutputNames& names) {
+    if (!c_.htmlOutput) return;
+    JournalRecord record;
+    record.picture = names.name;
+    record.infoText = c_.pictures.PictureInfoText[cell_];
+    record.identity = names.identity;
+    const FileResult r = WriteJournal(c_.outputFolder, record);
+    journaled_ = static_cast<bool>(r);
+    if (!r) DebugLine("journal: " + r.detail);
   }
 
   void ShowProgress(std::int64_t received, std::int32_t expected) {
@@ -147,8 +188,9 @@ class Download {
     file_.Discard();
     DebugLine("file failure " + std::to_string(failure.failureNumber) + ": " + failure.detail);
     MessageRequest box;
-    box.text = FileErrorText(failure.failureNumber, LanguageOf(c_.uiLanguage));
-    box.title = Text(TextId::FileErrorTitle, LanguageOf(c_.uiLanguage));
+    const Language language = LanguageOf(c_.uiLanguage);
+    box.text = FileErrorMessage(failure.failureNumber, failure.Place(), language);
+    box.title = Text(TextId::FileErrorTitle, language);
     box.icon = MessageIcon::Exclamation;
     c_.messages.Show(box);
     return failure.failureNumber;
@@ -157,6 +199,9 @@ class Download {
   DownloadContext& c_;
   const int cell_;
   OutputFile file_;
+  Bytes head_;            // the first bytes of a JPEG output, until there are 126
+  bool headDone_ = true;  // the header is in (or there is none to put in)
+  bool journaled_ = false;
 };
 
 }  // namespace

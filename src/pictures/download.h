@@ -3,21 +3,32 @@
 // file or as a byte-for-byte camera file, streamed block by block.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/message_box.h"
 #include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "link/camera_link.h"
+#include "photoindex/index_page.h"
 #include "platform/clock.h"
+#include "platform/file_safety.h"
 
 namespace tovrex {
 
-// A picture saved by a download.
+// A picture saved by a download (or finished by the folder's recovery).
 struct SavedPicture {
-  int cell = 0;
+  int cell = 0;      // 0 for a picture an interrupted run had saved
   std::string file;  // name of the picture file, without folder
   std::string page;  // name of its page; empty when HTML output is off
+  // With HTML output on: ok when the page was written, else the failure that
+  // kept it from being written (no message was shown for it).
+  FileResult pageResult;
+  // With HTML output on: what became of the picture's index entry (Failed:
+  // its message was shown); nothing when HTML output is off.
+  std::optional<IndexOutcome> entry;
+  // The page and the entry are both there (or were not asked for).
+  bool Complete() const { return pageResult.ok && (!entry || *entry == IndexOutcome::Added); }
 };
 
 // What a download reports while it runs, in the system's own terms; how it
@@ -31,7 +42,8 @@ class DownloadObserver {
   virtual void OutputNamed(int /*cell*/, const std::string& /*file*/) {}
   // Bytes of the camera file received so far in this attempt, once per block.
   virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
-  // The picture is saved, with its page and index entry when HTML output is on.
+  // The picture is saved, and its page and index entry were written when HTML
+  // output is on (see SavedPicture for whether they could be).
   virtual void PictureSaved(const SavedPicture& /*saved*/) {}
 };
 
@@ -56,7 +68,17 @@ inline constexpr int kDownloadAttempts = 3;
 // no such file (nothing written, the cell left as it was). Otherwise the
 // failure after its message was shown, with no output file of the picture
 // left behind: a result code of the camera link, or the failure number of a
-// file-system failure (shown with its file-error text).
+// file-system failure (shown with its file-error text and, on a second line,
+// the path and the system's reason).
+//
+// The picture is named only once its length is right. With HTML output on,
+// its stem is free only when the picture's name and its page's name both
+// are, and both are claimed together; the journal (picture_journal.h) holds
+// what is still to be written from just before the picture is named until its
+// page and entry are written.
+//
+// An attempt whose camera sends more than the expected size and one block
+// without marking the last block ends the download with 5 (data length).
 ResultCode DownloadPicture(DownloadContext& context, int cell);
 
 }  // namespace tovrex

@@ -13,11 +13,7 @@ double SystemClock::MonotonicSeconds() {
 LocalDateTime SystemClock::Now() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
-#ifdef _WIN32
-  localtime_s(&parts, &now);
-#else
   localtime_r(&now, &parts);
-#endif
   LocalDateTime t;
   t.year = parts.tm_year + 1900;
   t.month = parts.tm_mon + 1;

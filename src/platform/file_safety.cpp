@@ -1,7 +1,11 @@
 #include "platform/file_safety.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "common/file_errors.h"
 
@@ -21,10 +25,48 @@ namespace {
 
 FileResult Ok() { return {}; }
 
-std::string Describe(const char* operation, const std::string& path, const std::string& other) {
-  std::string text = std::string(operation) + " " + path;
-  if (!other.empty()) text += " to " + other;
-  return text;
+constexpr const char* kNotRegular = "not a regular file";
+constexpr std::size_t kRandomLength = 12;
+constexpr const char* kTemporaryEnd = ".tmp";
+
+FileResult Failure(int failureNumber, const std::string& operation, const std::string& path,
+                   const std::string& reason) {
+  FileResult r;
+  r.ok = false;
+  r.failureNumber = failureNumber;
+  r.path = path;
+  r.reason = reason;
+  r.detail = operation + " " + path + ": " + reason;
+  return r;
+}
+
+FileResult NotRegular(const std::string& operation, const std::string& path) {
+  return Failure(FailBadFileMode, operation, path, kNotRegular);
+}
+
+bool IsRandomPart(std::string_view text) {
+  if (text.size() != kRandomLength) return false;
+  for (const char c : text) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::string RandomPart() {
+  static constexpr char kAlphabet[] =
+      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device source;
+  std::string part;
+  while (part.size() < kRandomLength) {
+    std::uint32_t bits = source();
+    // Five letters from each 32 bits, without the bias of a modulo over 62.
+    for (int i = 0; i < 5 && part.size() < kRandomLength; ++i, bits >>= 6) {
+      const std::uint32_t v = bits & 63;
+      if (v < 62) part.push_back(kAlphabet[v]);
+    }
+  }
+  return part;
 }
 
 #ifdef _WIN32
@@ -68,14 +110,10 @@ int FailureNumberFromWindowsError(DWORD error) {
   }
 }
 
-FileResult LastFailure(const char* operation, const std::string& path,
-                       const std::string& other = {}) {
+FileResult LastFailure(const char* operation, const std::string& path) {
   const DWORD error = GetLastError();
-  FileResult r;
-  r.ok = false;
-  r.failureNumber = FailureNumberFromWindowsError(error);
-  r.detail = Describe(operation, path, other) + ": system error " + std::to_string(error);
-  return r;
+  return Failure(FailureNumberFromWindowsError(error), operation, path,
+                 "system error " + std::to_string(error));
 }
 
 HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
@@ -84,23 +122,53 @@ constexpr std::intptr_t kClosed = -1;  // INVALID_HANDLE_VALUE
 #else
 
 // Reads errno before anything can change it; the description is built after.
-FileResult LastFailure(const char* operation, const std::string& path,
-                       const std::string& other = {}) {
+FileResult LastFailure(const char* operation, const std::string& path) {
   const int error = errno;
-  return FailureFromErrno(error, Describe(operation, path, other));
+  return FailureFromErrno(error, operation, path);
 }
 constexpr std::intptr_t kClosed = -1;
+
+FileIdentity IdentityFromStat(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  id.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.regular = S_ISREG(st.st_mode);
+  return id;
+}
+
+// Opens a new file exclusively: a name that is taken by anything, a link
+// included, is EEXIST.
+FileResult OpenNew(const std::string& path, std::intptr_t& handle) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    FileResult r = FailureFromErrno(error, "create", path);
+    // Creating a file finds nothing only when its folder is missing.
+    if (error == ENOENT) r.failureNumber = FailPathNotFound;
+    return r;
+  }
+  handle = fd;
+  return Ok();
+}
 
 #endif
 
 }  // namespace
 
-FileResult FailureFromErrno(int error, const std::string& what) {
-  FileResult r;
-  r.ok = false;
-  r.failureNumber = FailureNumberFromErrno(error);
-  r.detail = what + ": " + std::strerror(error);
-  return r;
+std::string FileResult::Place() const {
+  if (ok) return {};
+  if (reason.empty()) return path;
+  if (path.empty()) return reason;
+  return path + ": " + reason;
+}
+
+FileResult FailureFromErrno(int error, const std::string& operation, const std::string& path) {
+  return Failure(FailureNumberFromErrno(error), operation, path, std::strerror(error));
 }
 
 bool IsMissingFile(const FileResult& result) {
@@ -118,7 +186,55 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, cut);
 }
 
-std::string ReplacementPathOf(const std::string& path) { return path + ".new"; }
+std::string NameOf(const std::string& path) {
+#ifdef _WIN32
+  const auto cut = path.find_last_of("/\\");
+#else
+  const auto cut = path.find_last_of('/');
+#endif
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// ---- Temporary names
+
+std::string TemporaryNameOf(const std::string& finalName) {
+  return "." + finalName + "." + RandomPart() + kTemporaryEnd;
+}
+
+std::optional<std::string> FinalNameOfTemporary(const std::string& name) {
+  const std::string_view end = kTemporaryEnd;
+  // "." + at least one character + "." + random part + ".tmp"
+  if (name.size() < 1 + 1 + 1 + kRandomLength + end.size() || name[0] != '.' ||
+      !name.ends_with(end)) {
+    return std::nullopt;
+  }
+  const std::size_t randomAt = name.size() - end.size() - kRandomLength;
+  if (name[randomAt - 1] != '.' ||
+      !IsRandomPart(std::string_view(name).substr(randomAt, kRandomLength))) {
+    return std::nullopt;
+  }
+  return name.substr(1, randomAt - 2);
+}
+
+int RemoveTemporariesOf(const std::string& folder, const std::string& finalName,
+                        const std::vector<std::string>& legacy) {
+  std::vector<std::string> names;
+  if (!ListFolder(folder, names)) return 0;
+  int removed = 0;
+  const std::string separator = folder.ends_with('/') ? "" : "/";
+  for (const std::string& name : names) {
+    const std::optional<std::string> of = FinalNameOfTemporary(name);
+    bool ours = of && *of == finalName;
+    for (const std::string& old : legacy) ours = ours || name == old;
+    if (!ours) continue;
+    const std::string path = folder + separator + name;
+    FileIdentity id;
+    if (!IdentityOf(path, id)) continue;
+    // A folder of that name is not a file of ours; RemoveFile leaves it anyway.
+    if (RemoveFile(path)) ++removed;
+  }
+  return removed;
+}
 
 // ---- FileWriter
 
@@ -128,32 +244,30 @@ FileWriter::~FileWriter() {
 
 bool FileWriter::IsOpen() const { return handle_ != kClosed; }
 
-FileResult FileWriter::Create(const std::string& path, CreateMode mode) {
+FileResult FileWriter::CreateNew(const std::string& path) {
   if (IsOpen()) (void)Close();
   path_ = path;
 #ifdef _WIN32
-  const DWORD disposition = mode == CreateMode::NewOnly ? CREATE_NEW : CREATE_ALWAYS;
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastFailure("create", path);
   handle_ = reinterpret_cast<std::intptr_t>(h);
-#else
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  flags |= mode == CreateMode::NewOnly ? O_EXCL : O_TRUNC;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int error = errno;
-    FileResult r = FailureFromErrno(error, "create " + path);
-    // Creating a file finds nothing only when its folder is missing.
-    if (error == ENOENT) r.failureNumber = FailPathNotFound;
-    return r;
-  }
-  handle_ = fd;
-#endif
   return Ok();
+#else
+  return OpenNew(path, handle_);
+#endif
+}
+
+FileResult FileWriter::CreateTemporary(const std::string& folder, const std::string& finalName) {
+  const std::string separator = folder.ends_with('/') ? "" : "/";
+  // A clash of twelve random characters is all but impossible; a few tries
+  // cover it without ever taking a name that exists.
+  FileResult r;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    r = CreateNew(folder + separator + TemporaryNameOf(finalName));
+    if (r || r.failureNumber != FailFileAlreadyOpen) return r;
+  }
+  return r;
 }
 
 FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported) {
@@ -170,7 +284,7 @@ FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported)
     // Old systems take the flag for O_DIRECTORY; some file systems refuse it.
     if (error == EISDIR || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL) return Ok();
     supported = true;
-    FileResult r = FailureFromErrno(error, "create in " + folder);
+    FileResult r = FailureFromErrno(error, "create in", folder);
     if (error == ENOENT) r.failureNumber = FailPathNotFound;
     return r;
   }
@@ -183,7 +297,7 @@ FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported)
   }
   supported = true;
   handle_ = fd;
-  path_ = folder + "/(unnamed)";
+  path_ = folder + (folder.ends_with('/') ? "" : "/") + "(unnamed)";
   return Ok();
 #else
   (void)folder;
@@ -192,24 +306,24 @@ FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported)
 }
 
 FileResult FileWriter::LinkAs(const std::string& path) {
-  if (!IsOpen()) return FailureFromErrno(EBADF, "name " + path);
+  if (!IsOpen()) return FailureFromErrno(EBADF, "name", path);
 #if defined(O_TMPFILE) && !defined(_WIN32)
   const std::string self = "/proc/self/fd/" + std::to_string(handle_);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     const int error = errno;
-    FileResult r = FailureFromErrno(error, "name " + path);
+    FileResult r = FailureFromErrno(error, "name", path);
     if (error == ENOENT) r.failureNumber = FailPathNotFound;
     return r;
   }
   path_ = path;
   return Ok();
 #else
-  return FailureFromErrno(ENOTSUP, "name " + path);
+  return FailureFromErrno(ENOTSUP, "name", path);
 #endif
 }
 
 FileResult FileWriter::Write(std::string_view bytes) {
-  if (!IsOpen()) return FailureFromErrno(EBADF, "write " + path_);
+  if (!IsOpen()) return FailureFromErrno(EBADF, "write", path_);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -227,7 +341,7 @@ FileResult FileWriter::Write(std::string_view bytes) {
       return LastFailure("write", path_);
     }
 #endif
-    if (n == 0) return FailureFromErrno(ENOSPC, "write " + path_);
+    if (n == 0) return FailureFromErrno(ENOSPC, "write", path_);
     p += n;
     left -= static_cast<std::size_t>(n);
   }
@@ -235,7 +349,7 @@ FileResult FileWriter::Write(std::string_view bytes) {
 }
 
 FileResult FileWriter::Flush() {
-  if (!IsOpen()) return FailureFromErrno(EBADF, "flush " + path_);
+  if (!IsOpen()) return FailureFromErrno(EBADF, "flush", path_);
 #ifdef _WIN32
   if (!FlushFileBuffers(AsHandle(handle_))) return LastFailure("flush", path_);
 #else
@@ -267,10 +381,19 @@ FileResult FileWriter::Close() {
   return Ok();
 }
 
+FileIdentity FileWriter::Identity() const {
+  FileIdentity id;
+#ifndef _WIN32
+  struct stat st {};
+  if (IsOpen() && ::fstat(static_cast<int>(handle_), &st) == 0) id = IdentityFromStat(st);
+#endif
+  return id;
+}
+
 void FileWriter::MatchPermissionsOf(const std::string& path) {
 #ifndef _WIN32
   struct stat st {};
-  if (!IsOpen() || ::stat(path.c_str(), &st) != 0) return;
+  if (!IsOpen() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   (void)::fchmod(static_cast<int>(handle_), st.st_mode & 07777);
 #else
   (void)path;
@@ -288,13 +411,29 @@ FileResult FileReader::Open(const std::string& path) {
   HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastFailure("open", path);
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return NotRegular("open", path);
+  }
   handle_ = reinterpret_cast<std::intptr_t>(h);
 #else
+  // A FIFO or a device is refused before it is opened (opening some of them
+  // waits or has effects of its own), and once more on the open file, since
+  // the name may have changed in between; without waiting for either.
+  FileResult r = ProbeRegularFile(path);
+  if (!r) return r;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return LastFailure("open", path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return NotRegular("open", path);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   handle_ = fd;
 #endif
   return Ok();
@@ -302,7 +441,7 @@ FileResult FileReader::Open(const std::string& path) {
 
 FileResult FileReader::Read(char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
-  if (handle_ == kClosed) return FailureFromErrno(EBADF, "read " + path_);
+  if (handle_ == kClosed) return FailureFromErrno(EBADF, "read", path_);
 #ifdef _WIN32
   const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
   DWORD n = 0;
@@ -333,20 +472,100 @@ FileResult FileReader::Close() {
   return Ok();
 }
 
+FileResult ReadFileUpTo(const std::string& path, std::size_t limit, std::string& contents) {
+  contents.clear();
+  FileReader file;
+  FileResult r = file.Open(path);
+  if (!r) return r;
+  char buffer[8192];
+  while (contents.size() < limit) {
+    std::size_t got = 0;
+    r = file.Read(buffer, std::min(sizeof buffer, limit - contents.size()), got);
+    if (!r) return r;
+    if (got == 0) break;
+    contents.append(buffer, got);
+  }
+  return Ok();
+}
+
 // ---- Names in a folder
+
+FileResult IdentityOf(const std::string& path, FileIdentity& identity) {
+  identity = {};
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    return LastFailure("look at", path);
+  }
+  identity.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  identity.regular =
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+#else
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return LastFailure("look at", path);
+  identity = IdentityFromStat(st);
+#endif
+  return Ok();
+}
+
+FileResult ProbeRegularFile(const std::string& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastFailure("open", path);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NotRegular("open", path);
+#else
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return LastFailure("open", path);
+  if (!S_ISREG(st.st_mode)) return NotRegular("open", path);
+#endif
+  return Ok();
+}
 
 FileResult RenameReplacing(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return LastFailure("rename", from, to);
+    return LastFailure("rename", from + " to " + to);
   }
 #else
   if (::rename(from.c_str(), to.c_str()) != 0) {
-    return LastFailure("rename", from, to);
+    const int error = errno;
+    FileResult r = FailureFromErrno(error, "rename " + from + " to", to);
+    // The name that is missing is the one renamed.
+    if (error == ENOENT) r.path = from;
+    return r;
   }
 #endif
   return Ok();
+}
+
+FileResult RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return LastFailure("rename", from + " to " + to);
+  }
+  return Ok();
+#else
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    (void)::unlink(from.c_str());
+    return Ok();
+  }
+  int error = errno;
+  // File systems without hard links may still rename without replacing.
+  if (error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EMLINK ||
+      error == ENOSYS) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return Ok();
+    }
+    error = errno;
+    if (error == EINVAL || error == ENOSYS) error = ENOTSUP;
+#else
+    error = ENOTSUP;
+#endif
+  }
+  return FailureFromErrno(error, "name " + from + " as", to);
+#endif
 }
 
 FileResult FlushFolder(const std::string& folder) {
@@ -371,7 +590,7 @@ FileResult FlushFolder(const std::string& folder) {
   const int error = errno;
   ::close(fd);
   if (rc != 0 && error != EINVAL && error != ENOTSUP && error != EOPNOTSUPP) {
-    return FailureFromErrno(error, "flush folder " + folder);
+    return FailureFromErrno(error, "flush folder", folder);
   }
   return Ok();
 #endif
@@ -398,21 +617,36 @@ FileResult ProbeFile(const std::string& path) {
   return Ok();
 }
 
+FileResult ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  std::error_code error;
+  std::filesystem::directory_iterator it(std::filesystem::path(folder), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  if (error) return FailureFromErrno(error.value(), "list", folder);
+  return Ok();
+}
+
 // ---- Replacing a whole file
 
 FileResult WriteFileReplacing(const std::string& path, std::string_view contents) {
-  const std::string beside = ReplacementPathOf(path);
   FileWriter file;
-  FileResult r = file.Create(beside, CreateMode::Replace);
-  if (!r) return r;
+  FileResult r = file.CreateTemporary(FolderOf(path), NameOf(path));
+  if (!r) {
+    r.path = path;
+    return r;
+  }
+  const std::string temporary = file.Path();
   file.MatchPermissionsOf(path);
   r = file.Write(contents);
   if (r) r = file.Flush();
   FileResult closed = file.Close();
   if (r) r = closed;
-  if (r) r = RenameReplacing(beside, path);
+  if (r) r = RenameReplacing(temporary, path);
   if (!r) {
-    (void)RemoveFile(beside);
+    (void)RemoveFile(temporary);
+    r.path = path;
     return r;
   }
   return FlushFolder(FolderOf(path));

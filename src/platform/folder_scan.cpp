@@ -5,15 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef _WIN32
-#include <filesystem>
-#include <system_error>
-#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace tovrex {
 namespace {
@@ -34,46 +29,6 @@ bool EndsWithAny(std::string_view name, std::span<const std::string_view> extens
 
 }  // namespace
 
-#ifdef _WIN32
-
-Bytes ScannedFile::Read(std::int64_t offset, std::size_t length) const {
-  auto* file = reinterpret_cast<std::FILE*>(handle_);
-  Bytes bytes(length);
-  if (_fseeki64(file, offset, SEEK_SET) != 0) return {};
-  bytes.resize(std::fread(bytes.data(), 1, length, file));
-  return bytes;
-}
-
-FileResult ScanFolder(const std::string& folder, std::span<const std::string_view> extensions,
-                      const ScannedFileVisitor& visit) {
-  namespace fs = std::filesystem;
-  const fs::path root(std::u8string(folder.begin(), folder.end()));
-  std::error_code error;
-  fs::directory_iterator entries(root, error);
-  if (error) {
-    if (error == std::errc::no_such_file_or_directory) return {};
-    return FailureFromErrno(error.default_error_condition().value(), "read folder " + folder);
-  }
-  for (const fs::directory_entry& entry : entries) {
-    const std::u8string name8 = entry.path().filename().u8string();
-    const std::string name(name8.begin(), name8.end());
-    if (!EndsWithAny(name, extensions)) continue;
-    std::error_code statusError;
-    // symlink_status: a link (or junction) is no regular file of its own.
-    if (!fs::is_regular_file(entry.symlink_status(statusError)) || statusError) continue;
-    std::FILE* file = _wfopen(entry.path().c_str(), L"rb");
-    if (file == nullptr) continue;
-    const std::uintmax_t size = entry.file_size(statusError);
-    if (!statusError) {
-      visit(ScannedFile(name, static_cast<std::int64_t>(size),
-                        reinterpret_cast<std::intptr_t>(file)));
-    }
-    std::fclose(file);
-  }
-  return {};
-}
-
-#else
 
 Bytes ScannedFile::Read(std::int64_t offset, std::size_t length) const {
   Bytes bytes(length);
@@ -149,7 +104,7 @@ FileResult ScanFolder(const std::string& folder, std::span<const std::string_vie
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     if (errno == ENOENT) return {};
-    return FailureFromErrno(errno, "read folder " + folder);
+    return FailureFromErrno(errno, "read folder", folder);
   }
   const int dirFd = ::dirfd(dir);
   FileResult result;
@@ -159,7 +114,7 @@ FileResult ScanFolder(const std::string& folder, std::span<const std::string_vie
     errno = 0;
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
-      if (errno != 0) result = FailureFromErrno(errno, "read folder " + folder);
+      if (errno != 0) result = FailureFromErrno(errno, "read folder", folder);
       break;
     }
     if (!EndsWithAny(entry->d_name, extensions)) continue;
@@ -174,6 +129,5 @@ FileResult ScanFolder(const std::string& folder, std::span<const std::string_vie
   return result;
 }
 
-#endif
 
 }  // namespace tovrex

@@ -1,6 +1,5 @@
 #include "settings/settings_store.h"
 
-#include <fstream>
 #include <optional>
 
 #include "common/debug_output.h"
@@ -10,16 +9,26 @@ namespace tovrex {
 namespace {
 
 // A settings file is a few hundred bytes; more than this is not one.
-constexpr std::streamsize kMaxSettingsBytes = 64 * 1024;
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
+// The file is read through a link, but only a regular file: a FIFO or a
+// device there is unreadable, never waited for.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(kMaxSettingsBytes, '\0');
-  in.read(text.data(), kMaxSettingsBytes);
-  if (in.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text;
+  const FileResult r = ReadFileUpTo(path, kMaxSettingsBytes, text);
+  if (!r) {
+    if (!IsMissingFile(r)) DebugLine("settings: " + r.detail);
+    return std::nullopt;
+  }
   return text;
+}
+
+// What a write stopped by a kill left beside the file: its temporary files,
+// and TOVREX.INI.new of earlier versions.
+void RemoveLeftovers(const std::string& path) {
+  const std::string name = NameOf(path);
+  const int removed = RemoveTemporariesOf(FolderOf(path), name, {name + ".new"});
+  if (removed > 0) DebugLine("settings: removed " + std::to_string(removed) + " leftover files");
 }
 
 std::string Trimmed(std::string text) {
@@ -32,6 +41,7 @@ std::string Trimmed(std::string text) {
 
 SettingsReadOutcome ReadSettings(const std::string& path, const Settings& defaults) {
   SettingsReadOutcome outcome;
+  RemoveLeftovers(path);
   const std::optional<std::string> text = ReadWholeFile(path);
   DebugLine("------------TOVREX.INI-------------");
   std::optional<Settings> read;
@@ -51,6 +61,7 @@ SettingsReadOutcome ReadSettings(const std::string& path, const Settings& defaul
 }
 
 FileResult WriteSettings(const std::string& path, const Settings& settings) {
+  RemoveLeftovers(path);
   return WriteFileReplacing(path, FormatSettingsFile(settings));
 }
 

@@ -46,7 +46,7 @@ void CopySession::ComputeCopyTotals() {
 
 bool CopySession::SetChoice(int cell, CellColour colour) {
   if (Closed() || Busy() || cell < 1 || cell > kCellCount || !cells_[cell].shown) return false;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   SetCellColour(cell, colour);
   UpdateCopyTotals();
   return true;
@@ -68,7 +68,7 @@ bool CopySession::Release(int cell) { return SetChoice(cell, CellColour::Grey); 
 bool CopySession::ChooseAll() {
   // During a run the choice must not change what the run copies.
   if (Closed() || Busy()) return false;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     // Pictures already copied keep their state, and so do those the folder
     // holds already: each can be chosen by itself to copy it again.
@@ -81,7 +81,7 @@ bool CopySession::ChooseAll() {
 
 bool CopySession::ReleaseAll() {
   if (Closed() || Busy()) return false;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     SetCellColour(i, CellColour::Grey);
     if (!PumpEvents()) return true;
@@ -92,14 +92,14 @@ bool CopySession::ReleaseAll() {
 
 void CopySession::ChangeFolder(const std::string& folder) {
   if (Closed()) return;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   settings_.OutputFolder = folder;
   UpdateCopyTotals();
 }
 
 void CopySession::UpdateCopyTotals() {
   if (Closed()) return;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   // Another folder (the folder window) holds other pictures.
   if (!Busy() && listingResult_ == ResultOk && state_ != SessionState::New &&
       state_ != SessionState::WaitingToRun && settings_.OutputFolder != inventoryFolder_) {

@@ -1,13 +1,17 @@
 // The copy runs: the full copy, a selective run, and the copy loop they share.
 #include "camera/session.h"
+#include "common/file_errors.h"
+#include "common/scope_exit.h"
+#include "common/texts.h"
 #include "photoindex/index_page.h"
+#include "pictures/folder_recovery.h"
 #include "transfer/copy_session.h"
 
 namespace tovrex {
 
 void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   // The whole full copy is one run: the cancel button only asks it to stop,
   // also while its last steps are still to come.
   state_ = SessionState::Running;
@@ -30,7 +34,7 @@ void CopySession::RunFullCopy() {
 
 void CopySession::StartRun() {
   if (state_ != SessionState::Choosing) return;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   const ResultCode r = CopySelectedPictures();
   if (Closed()) return;
   RunSummary summary = current_;
@@ -64,13 +68,58 @@ void CopySession::StartRun() {
   CloseSession();
 }
 
+bool CopySession::TakeFolder() {
+  // Two copies into one folder would write the same index page, journal and
+  // names: the second waits a little, then refuses. Events run while it waits.
+  const FolderLockResult locked =
+      folderLock_.Acquire(settings_.OutputFolder, kFolderLockWait, [this] { return PumpEvents(); });
+  if (!locked) {
+    MessageRequest box;
+    box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
+    box.icon = MessageIcon::Exclamation;
+    if (locked.state == FolderLockState::InUse) {
+      box.text =
+          Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + settings_.OutputFolder;
+      current_.folderInUse = true;
+      current_.result = FailFolderInUse;
+    } else {
+      // The user knows the folder, not the lock file in it.
+      box.text = FileErrorMessage(locked.failure.failureNumber,
+                                  settings_.OutputFolder + ": " + locked.failure.reason,
+                                  LanguageOf(settings_.UiLanguage));
+      current_.result = locked.failure.failureNumber;
+    }
+    if (!Closed()) messages_.Show(box);
+    return false;
+  }
+  // A picture named just before an earlier run was stopped gets its page and
+  // entry now; temporary files of interrupted writes go.
+  const FolderRecovery recovery = RecoverOutputFolder(settings_.OutputFolder, messages_);
+  for (const SavedPicture& finished : recovery.finished) CountIndexOutcome(finished);
+  return true;
+}
+
+void CopySession::CountIndexOutcome(const SavedPicture& saved) {
+  if (!saved.pageResult) ++current_.pageProblems;
+  if (saved.entry && *saved.entry != IndexOutcome::Added) {
+    ++current_.indexProblems;
+    if (*saved.entry == IndexOutcome::NoBodyLine) current_.indexHasNoBody = true;
+  }
+}
+
 ResultCode CopySession::CopySelectedPictures() {
   if (Closed()) return ResultOk;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   const SessionState before = state_;
   state_ = SessionState::Running;
   current_ = RunSummary{};
   current_.mode = setup_.mode;
+  if (!TakeFolder()) {
+    link_.ClearCancel();
+    if (!Closed()) state_ = before;
+    return current_.result;
+  }
+  const ScopeExit release([this] { folderLock_.Release(); });
   UpdateCopyTotals();
   if (Closed()) return ResultOk;
 
@@ -127,7 +176,16 @@ ResultCode CopySession::CopySelectedPictures() {
     }
   }
   if (setup_.htmlOutput && !Closed()) {
-    AddIndexSeparator(settings_.OutputFolder, clock_, messages_);
+    switch (AddIndexSeparator(settings_.OutputFolder, clock_, messages_)) {
+      case IndexOutcome::Added:
+        break;
+      case IndexOutcome::NoBodyLine:
+        current_.indexHasNoBody = true;
+        break;
+      case IndexOutcome::Failed:
+        current_.separatorFailed = true;
+        break;
+    }
   }
   // A cancel pressed after the run's last command has nothing left to stop;
   // it must not end the next run before it starts.
@@ -144,6 +202,7 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   cells_[cell].inFolder = saved.file;
   saved_ = true;
   ++current_.copied;
+  CountIndexOutcome(saved);
   current_.copiedBytes += pictures_.PictureFileSize[cell];
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);

@@ -38,7 +38,7 @@ const Cell& CopySession::CellAt(int cell) const {
 
 void CopySession::Open() {
   if (state_ != SessionState::New) return;
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   link_.ClearCancel();
   dataTimeout_ = kListingTimeout;
   cells_.fill(Cell{});
@@ -110,7 +110,7 @@ void CopySession::Cancel() {
     link_.RequestCancel();
     return;
   }
-  const Nesting command(commandDepth_);
+  const auto command = Nest(commandDepth_);
   // Failures while ending the session are ignored: it ends anyway.
   try {
     SendSessionEnd(false);

@@ -19,7 +19,7 @@
 
 #include "camera/listing.h"
 #include "common/message_box.h"
-#include "common/nesting.h"
+#include "common/scope_exit.h"
 #include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "common/settings.h"
@@ -27,6 +27,7 @@
 #include "pictures/download.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
+#include "platform/folder_lock.h"
 #include "platform/free_space.h"
 #include "transfer/cell.h"
 #include "transfer/session_events.h"
@@ -143,6 +144,10 @@ class CopySession : private ListingObserver, private DownloadObserver {
   void PictureSaved(const SavedPicture& saved) override;
 
   ResultCode RunListing();
+  // Takes the output folder for a run and finishes what an interrupted run
+  // left there; false when the run cannot start (its message shown).
+  bool TakeFolder();
+  void CountIndexOutcome(const SavedPicture& saved);
   // Which listed pictures the output folder already holds.
   void TakeInventory();
   void ComputeCopyTotals();
@@ -176,6 +181,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
   int commandDepth_ = 0;
+  FolderLock folderLock_;  // held for the length of a run
 };
 
 }  // namespace tovrex

@@ -49,9 +49,18 @@ struct RunSummary {
   int notTried = 0;      // chosen pictures after a failure
   int picturesLeft = 0;  // listed pictures not yet copied in this session
   // Index entries that could not be placed or written, and picture pages
-  // that could not be written, among the pictures copied.
+  // that could not be written, among the pictures copied (and those an
+  // interrupted run had left, finished now).
   int indexProblems = 0;
   int pageProblems = 0;
+  // The index page has no line that starts with "<BODY": it was kept as it
+  // is and the run's entries could not be placed in it.
+  bool indexHasNoBody = false;
+  // The run's separator could not be added to the index page (its message
+  // was shown).
+  bool separatorFailed = false;
+  // Another copy held the output folder: the run did not start.
+  bool folderInUse = false;
   // Nothing left to copy: the camera session has been ended.
   bool sessionEnded = false;
 };

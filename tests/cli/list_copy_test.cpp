@@ -470,3 +470,23 @@ TEST_F(CliAlreadyThere, ListNamesTheFileEachPictureHasInTheFolder) {
 
 }  // namespace
 }  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+TEST_F(CliTest, IndexPageWithoutABodyLineIsKeptToldOnceAndExits73) {
+  Start({"--pictures", "3", "--picture-size", "3000"});
+  // A page another program wrote, with its body tag indented.
+  const std::string page = "<HTML>\r\n<HEAD><TITLE>mine</TITLE></HEAD>\r\n  <BODY>\r\n</HTML>\r\n";
+  std::ofstream(folder / "out" / "DSCINDEX.htm", std::ios::binary) << page;
+  const CliResult r = RunCli(Copy({"--all", "--html", "--quiet"}));
+  EXPECT_EQ(r.exitStatus, 73) << r.err;
+  EXPECT_EQ(r.err,
+            "The index page DSCINDEX.htm has no line that begins with <BODY, so the pictures of "
+            "this run could not be entered in it. The page is unchanged.\n");
+  EXPECT_EQ(ReadText(folder / "out" / "DSCINDEX.htm"), page);
+  EXPECT_EQ(OutputFiles(".jpg").size(), 3u);
+}
+
+}  // namespace
+}  // namespace tovrex

@@ -36,7 +36,8 @@ int CountFrames(const EmulatorProcess& camera, const std::string& frame) {
   return count;
 }
 
-// New DSCINDEX.new files reported by the watch since the last look.
+// New DSCINDEX.new files reported by the watch since the last look (the new
+// page is made under a temporary name and renamed to DSCINDEX.new).
 int CountNewPages(int watch) {
   int count = 0;
   alignas(inotify_event) char buffer[4096];
@@ -50,6 +51,24 @@ int CountNewPages(int watch) {
     }
   }
 }
+
+// Changes of any kind reported by the watch since the last look.
+int CountEvents(int watch) {
+  int count = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(watch, buffer, sizeof buffer);
+    if (n <= 0) return count;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+constexpr std::uint32_t kFolderChanges =
+    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
 
 }  // namespace
 
@@ -68,9 +87,11 @@ CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment&
     strike(-1);
   }
   int watch = -1;
-  if (moment.kind == Moment::IndexUpdate) {
+  if (moment.kind == Moment::IndexUpdate || moment.kind == Moment::FolderEvent) {
+    const std::uint32_t mask =
+        moment.kind == Moment::IndexUpdate ? IN_CREATE | IN_MOVED_TO : kFolderChanges;
     watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, outputFolder.c_str(), IN_CREATE) < 0) {
+    if (watch < 0 || ::inotify_add_watch(watch, outputFolder.c_str(), mask) < 0) {
       std::perror("inotify");
       return run;
     }
@@ -94,7 +115,8 @@ CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment&
   ::close(out[1]);
   ::close(err[1]);
 
-  bool waiting = moment.kind == Moment::HostFrame || moment.kind == Moment::IndexUpdate;
+  bool waiting = moment.kind == Moment::HostFrame || moment.kind == Moment::IndexUpdate ||
+                 moment.kind == Moment::FolderEvent;
   int seen = 0;
   bool outOpen = true;
   bool errOpen = true;
@@ -116,6 +138,9 @@ CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment&
     if (waiting) {
       if (moment.kind == Moment::HostFrame && camera != nullptr) {
         seen = CountFrames(*camera, moment.frame);
+      } else if (moment.kind == Moment::FolderEvent) {
+        seen += CountEvents(watch);
+        run.folderEvents = seen;
       } else if (watch >= 0) {
         seen += CountNewPages(watch);
       }
@@ -140,6 +165,7 @@ CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment&
   }
   ::close(out[0]);
   ::close(err[0]);
+  if (moment.kind == Moment::FolderEvent && waiting) run.folderEvents = seen + CountEvents(watch);
   if (watch >= 0) ::close(watch);
   int status = 0;
   if (::waitpid(pid, &status, 0) == pid) run.status = StatusOf(status);

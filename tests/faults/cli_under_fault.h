@@ -21,7 +21,9 @@ struct Moment {
     None,         // no fault during the run
     Start,        // before the program starts
     HostFrame,    // the `occurrence`th request containing the bytes `frame`
-    IndexUpdate,  // the `occurrence`th DSCINDEX.new created in the output folder
+    IndexUpdate,  // the `occurrence`th DSCINDEX.new made in the output folder
+    FolderEvent,  // the `occurrence`th change of any kind in the output folder: a
+                  // name made, renamed or removed, a file written or closed
   };
   Kind kind = None;
   std::string frame;  // hexadecimal bytes as the log shows them, e.g. "02 0C 00 00"
@@ -32,6 +34,7 @@ struct CliRun {
   int status = -1;      // exit status, or 128 + signal
   bool struck = false;  // the moment came while the program ran
   bool stoppedAlive = false;
+  int folderEvents = 0;  // changes in the output folder seen (FolderEvent)
   std::string out;
   std::string err;
 };

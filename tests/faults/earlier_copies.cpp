@@ -12,6 +12,8 @@
 #include "faults/fault_disk.h"
 #include "photoindex/index_lines.h"
 #include "photoindex/picture_page.h"
+#include "pictures/picture_journal.h"
+#include "platform/folder_lock.h"
 #include "settings/settings_file.h"
 
 namespace tovrex::faults {
@@ -42,7 +44,7 @@ std::string Pattern(std::size_t size, char start) {
 // entries of the new pictures and separators (an empty line, then the
 // separator line). Anything else fails the test.
 void CountInsertions(const std::string& lines, const std::set<std::string>& newPictures,
-                     FolderGain& gain) {
+                     FolderGain& gain, std::set<std::string>& listed) {
   std::vector<std::string> split;
   for (std::size_t start = 0; start < lines.size();) {
     const std::size_t end = lines.find(kCrLf, start);
@@ -66,6 +68,7 @@ void CountInsertions(const std::string& lines, const std::set<std::string>& newP
       EXPECT_EQ(m[2].str(), m[3].str());
       EXPECT_EQ(m[1].str(), PageNameOf(m[2].str()));
       EXPECT_TRUE(newPictures.count(m[2].str())) << "an entry of no new picture: " << split[i];
+      EXPECT_TRUE(listed.insert(m[2].str()).second) << "a second entry of " << m[2].str();
     } else {
       ADD_FAILURE() << "an inserted line that is neither entry nor separator: " << split[i];
     }
@@ -153,6 +156,10 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
     }
     if (name == kIndexNewName) {
       newPageLeft = true;
+    } else if (name == kFolderLockName) {
+      gain.lockLeft = true;
+    } else if (name == kJournalName) {
+      gain.journalLeft = true;
     } else if (std::regex_match(name, pictureName)) {
       const std::string bytes = ReadWholeFile(e.path());
       const bool jpeg = name.ends_with(".jpg");
@@ -168,14 +175,31 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
     }
   }
   gain.pictures = static_cast<int>(newPictures.size());
+  std::set<std::string> withPage;
   for (const std::string& page : pages) {
     bool ofNewPicture = false;
     for (const std::string& picture : newPictures) {
-      ofNewPicture = ofNewPicture || PageNameOf(picture) == page;
+      if (PageNameOf(picture) != page) continue;
+      ofNewPicture = true;
+      // An empty page is the claim of a page not yet written.
+      const std::string text = ReadWholeFile(folder_ + "/" + page);
+      EXPECT_TRUE(text.empty() ||
+                  (text.rfind("<HTML>\r\n<HEAD>\r\n<TITLE>", 0) == 0 &&
+                   text.find("<IMG SRC=\"" + picture + "\" WIDTH =640") != std::string::npos &&
+                   text.ends_with("</BODY>\r\n</HTML>\r\n")))
+          << "a page that is not the picture's: " << page;
+      if (!text.empty()) withPage.insert(picture);
     }
     EXPECT_TRUE(ofNewPicture) << "a page of no new picture: " << page;
     if (ofNewPicture) ++gain.pages;
   }
+
+  std::set<std::string> listed;
+  const auto incomplete = [&] {
+    for (const std::string& picture : newPictures) {
+      if (!withPage.count(picture) || !listed.count(picture)) gain.incomplete.push_back(picture);
+    }
+  };
 
   const bool page = fs::exists(folder_ + "/" + kIndexPageName);
   const bool old = fs::exists(folder_ + "/" + kIndexOldName);
@@ -185,7 +209,10 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
     EXPECT_FALSE(newPageLeft) << kIndexNewName << " was left beside the index page";
   } else {
     EXPECT_TRUE(old) << "the index page was lost";
-    if (!old) return gain;
+    if (!old) {
+      incomplete();
+      return gain;
+    }
   }
   const std::string text = ReadWholeFile(folder_ + "/" + (page ? kIndexPageName : kIndexOldName));
   const bool framed =
@@ -194,8 +221,9 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
   EXPECT_TRUE(framed) << "the index page lost or changed its earlier lines";
   if (framed) {
     CountInsertions(text.substr(indexHead_.size(), text.size() - indexPage_.size()), newPictures,
-                    gain);
+                    gain, listed);
   }
+  incomplete();
   return gain;
 }
 

@@ -27,6 +27,13 @@ struct FolderGain {
   int entries = 0;     // new index entries, each of a new picture
   int separators = 0;  // new run separators
   IndexPlace index = IndexPlace::Page;
+  // What a killed run leaves for the next one: the lock file of the folder
+  // (a dead holder's, which blocks nobody) and the journal of a picture whose
+  // page or entry was still to be written.
+  bool lockLeft = false;
+  bool journalLeft = false;
+  // New pictures without their page or without their entry, by name.
+  std::vector<std::string> incomplete;
 };
 
 class EarlierCopies {
@@ -37,7 +44,8 @@ class EarlierCopies {
 
   // Checks the folder (failing the running test where it is wrong) and
   // returns what it gained since it was filled. `cameraFiles`: the folders
-  // into which the emulators dumped their camera files.
+  // into which the emulators dumped their camera files. An index entry of a
+  // picture that has one already fails the test.
   FolderGain Look(const std::vector<std::string>& cameraFiles) const;
 
   // The bytes of the earlier files, by name.

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,7 @@ const FaultCase kCases[] = {
      .moment = AtRead(2, 2),
      .strike = Strike::FillDisk,
      .status = 74,
-     .err = "Disk Full\n",
+     .err = "Disk Full\n{out}/{stem}.jpg: No space left on device\n",
      .summary = Summary(1, 1),
      .gain = {1, 1, 1, 1}},
     {.name = "folder_locked_before_a_picture",
@@ -259,19 +260,20 @@ const FaultCase kCases[] = {
      .moment = AtQuery(2, 2),
      .strike = Strike::LockFolder,
      .status = 74,
-     .err = "File Error [70]\nSeparate ERR (70)\n",
+     .err = "File Error [70]\n{out}: Read-only file system\nSeparate ERR (70)\n",
      .summary = Summary(1, 1),
-     .gain = {1, 1, 1, 0}},
-    // The picture being written cannot be put in the folder any more.
+     .gain = {1, 1, 1, 0, IndexPlace::Page, true}},
+    // The picture being written cannot be put in the folder any more; its
+    // page's name is the first it would claim.
     {.name = "folder_locked_while_a_picture_is_written",
      .disk = DiskKind::Lockable,
      .camera = Paced(),
      .moment = AtRead(2, 2),
      .strike = Strike::LockFolder,
      .status = 74,
-     .err = "File Error [70]\nSeparate ERR (70)\n",
+     .err = "File Error [70]\n{out}/{stem}.htm: Read-only file system\nSeparate ERR (70)\n",
      .summary = Summary(1, 1),
-     .gain = {1, 1, 1, 0}},
+     .gain = {1, 1, 1, 0, IndexPlace::Page, true}},
     {.name = "folder_locked_from_the_start",
      .disk = DiskKind::Lockable,
      .moment = {Moment::Start},
@@ -303,9 +305,13 @@ const FaultCase kCases[] = {
      .moment = AtIndexUpdate(1),
      .strike = Strike::LockFolder,
      .status = 74,
-     .err = Times(6, "S-HTML ERR (70)\n") + "File Error [70]\nSeparate ERR (70)\n",
+     .err = Times(6, "S-HTML ERR (70)\n") +
+            "File Error [70]\n{out}: Read-only file system\nSeparate ERR (70)\n"
+            "Pictures whose index entry or page could not be written: 1\n",
      .summary = Summary(1, 1),
-     .gain = {1, 1, 0, 0, IndexPlace::Aside}},
+     // The journal of the picture whose entry failed cannot be removed from
+     // the locked folder: the next run adds the entry.
+     .gain = {1, 1, 0, 0, IndexPlace::Aside, true, true}},
 
     // The program killed.
     {.name = "killed_in_a_download",
@@ -315,7 +321,7 @@ const FaultCase kCases[] = {
      .status = 128 + SIGKILL,
      .err = "",
      .disconnect = false,
-     .gain = {1, 1, 1, 0}},
+     .gain = {1, 1, 1, 0, IndexPlace::Page, true}},
     {.name = "killed_in_an_index_update",
      .ownText = 8 << 20,
      .moment = AtIndexUpdate(2),
@@ -323,7 +329,7 @@ const FaultCase kCases[] = {
      .status = 128 + SIGKILL,
      .err = "",
      .disconnect = false,
-     .gain = {2, 2, 1, 0, IndexPlace::Aside}},
+     .gain = {2, 2, 1, 0, IndexPlace::Aside, true, true}},
     {.name = "killed_in_the_run_separator",
      .ownText = 8 << 20,
      .moment = AtIndexUpdate(4),
@@ -331,7 +337,7 @@ const FaultCase kCases[] = {
      .status = 128 + SIGKILL,
      .err = "",
      .disconnect = false,
-     .gain = {3, 3, 3, 0, IndexPlace::Aside}},
+     .gain = {3, 3, 3, 0, IndexPlace::Aside, true}},
 
     // The settings file.
     {.name = "settings_write_on_a_full_disk",
@@ -352,12 +358,31 @@ const FaultCase kCases[] = {
 };
 #pragma GCC diagnostic pop
 
-std::string Replaced(std::string text, const std::string& what, const std::string& by) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-    text.replace(at, what.size(), by);
-    at += by.size();
+// Whether `text` is `expected` with "{out}" standing for the output folder
+// and "{stem}" for the stem of a picture's name (the time of the run).
+bool MatchesText(const std::string& text, const std::string& expected, const std::string& out) {
+  static const std::string kSpecial = "\\^$.|?*+()[]{}";
+  const auto literal = [](const std::string& piece) {
+    std::string escaped;
+    for (const char c : piece) {
+      if (kSpecial.find(c) != std::string::npos) escaped += '\\';
+      escaped += c;
+    }
+    return escaped;
+  };
+  std::string pattern;
+  for (std::size_t at = 0; at < expected.size();) {
+    if (expected.compare(at, 5, "{out}") == 0) {
+      pattern += literal(out);
+      at += 5;
+    } else if (expected.compare(at, 6, "{stem}") == 0) {
+      pattern += "[0-9A-Z_]{7}(-[0-9]+)?";
+      at += 6;
+    } else {
+      pattern += literal(std::string(1, expected[at++]));
+    }
   }
-  return text;
+  return std::regex_match(text, std::regex(pattern));
 }
 
 // The summary line of a run's standard output, or "".
@@ -374,6 +399,8 @@ void ExpectGain(const FolderGain& got, const FolderGain& expected) {
   EXPECT_EQ(got.separators, expected.separators) << "new run separators";
   EXPECT_EQ(got.index == IndexPlace::Page, expected.index == IndexPlace::Page)
       << "where the index page is";
+  EXPECT_EQ(got.lockLeft, expected.lockLeft) << "the folder's lock file";
+  EXPECT_EQ(got.journalLeft, expected.journalLeft) << "the journal";
 }
 
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
@@ -468,7 +495,7 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
     }
   }
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.err, Replaced(c.err, "{out}", folder));
+  EXPECT_TRUE(MatchesText(run.err, c.err, folder)) << "standard error: " << run.err;
   EXPECT_EQ(run.out.find("Finished!\n") != std::string::npos, c.finished);
   if (c.summary.empty()) {
     EXPECT_EQ(SummaryLine(run.out), "");
@@ -503,7 +530,16 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
   ++after.entries;
   ++after.separators;
   after.index = IndexPlace::Page;
-  ExpectGain(earlier->Look({dumps, nextDumps}), after);
+  after.lockLeft = false;
+  after.journalLeft = false;
+  // The next run first finishes the picture the killed one left unfinished.
+  if (gain.journalLeft) ++after.entries;
+  const FolderGain finally = earlier->Look({dumps, nextDumps});
+  ExpectGain(finally, after);
+  if (c.strike == Strike::KillProgram) {
+    EXPECT_TRUE(finally.incomplete.empty())
+        << "a picture lacks its page or entry: " << finally.incomplete.front();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultMatrix, ::testing::ValuesIn(kCases),

@@ -134,7 +134,8 @@ TEST_F(CopyEmulatorTest, FullDiskEndsThePictureAndKeepsTheEarlierOnes) {
   TransferWindowAdapter& m = FullCopy();
   EXPECT_EQ(m.LastRunResult(), 61);
   ASSERT_FALSE(messages.Shown().empty());
-  EXPECT_EQ(messages.Shown()[0].text, "Disk Full");
+  EXPECT_TRUE(messages.Shown()[0].text.starts_with("Disk Full\r\n" + disk.Path() + "/"))
+      << messages.Shown()[0].text;
   EXPECT_EQ(messages.Shown()[0].title, "File Error");
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Exclamation);
   // The first picture is whole, the second is gone, the third never started.

@@ -120,7 +120,8 @@ TEST_P(PageBytes, TheCopyKeepsEveryByteWithAnyBuffer) {
     FileReader from;
     FileWriter to;
     ASSERT_TRUE(from.Open(folder / "from"));
-    ASSERT_TRUE(to.Create(folder / "to", CreateMode::Replace));
+    std::filesystem::remove(folder / "to");
+    ASSERT_TRUE(to.CreateNew(folder / "to"));
     const IndexCopyResult r = CopyPageInserting(from, to, inserted, buffer);
     ASSERT_TRUE(to.Close());
     EXPECT_TRUE(r.file) << r.file.detail;
@@ -177,7 +178,8 @@ TEST_P(LongLines, PassThroughWhole) {
     FileReader from;
     FileWriter to;
     ASSERT_TRUE(from.Open(folder / "from"));
-    ASSERT_TRUE(to.Create(folder / "to", CreateMode::Replace));
+    std::filesystem::remove(folder / "to");
+    ASSERT_TRUE(to.CreateNew(folder / "to"));
     const IndexCopyResult r = CopyPageInserting(from, to, inserted, buffer);
     ASSERT_TRUE(to.Close());
     EXPECT_TRUE(r.inserted);

@@ -7,10 +7,15 @@
 
 #include "photoindex/index_lines.h"
 #include "photoindex/index_test_support.h"
+#include "photoindex/index_update.h"
+#include "platform/file_safety.h"
+#include "support/planted_names.h"
 #include "support/scripted_messages.h"
 
 namespace tovrex {
 namespace {
+
+namespace fs = std::filesystem;
 
 using test::CrLfLines;
 using test::Exists;
@@ -120,11 +125,25 @@ TEST_F(IndexPage, ALowerCaseBodyTagTakesTheInsertions) {
 TEST_F(IndexPage, AnIndentedBodyTagTakesNothingAndShowsNothing) {
   const std::string page = "<HTML>\r\n  <BODY>\r\n<P>mine</P>\r\n</BODY>\r\n</HTML>\r\n";
   WriteAll(folder / kIndexPageName, page);
-  Entry("75NE07K.jpg");
-  Separator({1997, 3, 1, 14, 5, 9});
+  FileIdentity before;
+  ASSERT_TRUE(IdentityOf(folder / kIndexPageName, before));
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages),
+            IndexOutcome::NoBodyLine);
+  EXPECT_EQ(AddIndexSeparator(folder.path(), clock, messages), IndexOutcome::NoBodyLine);
   EXPECT_EQ(Page(), page);
+  // The page was not even rewritten: it is the very same file.
+  FileIdentity after;
+  ASSERT_TRUE(IdentityOf(folder / kIndexPageName, after));
+  EXPECT_TRUE(after.SameFile(before));
   EXPECT_TRUE(messages.Shown().empty());
   ExpectNoLeftovers();
+}
+
+TEST_F(IndexPage, EveryUpdateThatPlacesItsLinesSaysSo) {
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages), IndexOutcome::Added);
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07L.jpg", InfoText(), messages), IndexOutcome::Added);
+  EXPECT_EQ(AddIndexSeparator(folder.path(), clock, messages), IndexOutcome::Added);
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(IndexPage, HandWrittenTextAndOtherEncodingsAreCarriedOverUnchanged) {
@@ -222,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndexPageMessages, AMissingFolderShowsTheMessageAThirdTimeAndNoMore) {
   ScratchFolder folder;
   ScriptedMessages messages;
-  AddIndexEntry(folder / "gone", "75NE07K.jpg", InfoText(), messages);
+  EXPECT_EQ(AddIndexEntry(folder / "gone", "75NE07K.jpg", InfoText(), messages),
+            IndexOutcome::Failed);
   ASSERT_EQ(messages.Shown().size(), static_cast<std::size_t>(kIndexEntryAttempts));
   for (const MessageRequest& m : messages.Shown()) {
     EXPECT_EQ(m.text, "S-HTML ERR (76)");
@@ -237,11 +257,121 @@ TEST(IndexPageMessages, AMissingFolderShowsTheSeparatorMessageOnce) {
   ScratchFolder folder;
   ScriptedMessages messages;
   auto clock = test::ClockAt({1997, 3, 1, 14, 5, 9});
-  AddIndexSeparator(folder / "gone", clock, messages);
+  EXPECT_EQ(AddIndexSeparator(folder / "gone", clock, messages), IndexOutcome::Failed);
   ASSERT_EQ(messages.Texts(), std::vector<std::string>{"Separate ERR (76)"});
   EXPECT_EQ(messages.Shown()[0].title, "TOVREX");
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
 }
+
+// An interrupted update's page at DSCINDEX.old with a link to nothing put
+// under DSCINDEX.htm: the link is no page, so the page comes back; it is
+// never taken for the previous page and thrown away.
+TEST(IndexPageBesideALink, ALinkToNothingDoesNotHideTheInterruptedPage) {
+  ScratchFolder folder;
+  testing::VictimFolder elsewhere;
+  WriteAll(folder / kIndexOldName, kOldPage);
+  ASSERT_TRUE(
+      testing::Plant(testing::Planted::LinkToNothing, folder / kIndexPageName, elsewhere.Victim()));
+  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
+  ScriptedMessages messages;
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages), IndexOutcome::Added);
+  EXPECT_EQ(ReadAll(folder / kIndexPageName), WithBelowBody(kOldPage, kFirst + "\r\n"));
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
+  EXPECT_TRUE(testing::VictimUntouched(testing::Planted::LinkToNothing, elsewhere.Victim()));
+}
+
+TEST(IndexPageBesideALink, OnlyAPageOfItsOwnMakesThePreviousOneNeedless) {
+  ScratchFolder folder;
+  testing::VictimFolder elsewhere;
+  WriteAll(folder / kIndexOldName, kOldPage);
+  ASSERT_TRUE(
+      testing::Plant(testing::Planted::LinkToFile, folder / kIndexPageName, elsewhere.Victim()));
+  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
+  EXPECT_EQ(ReadAll(folder / kIndexOldName), kOldPage);
+  fs::remove(folder / kIndexPageName);
+  WriteAll(folder / kIndexPageName, kNewerPage);
+  WriteAll(folder / kIndexNewName, kHalfPage);
+  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 2);
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
+}
+
+// Something planted under one of the three names of the index page: a link
+// is read as the page it leads to but never written through, the others are
+// "bad file mode" (54) where the page must be read, and replaced where only
+// the name is taken; nothing hangs.
+struct PlantedIndexCase {
+  const char* name;  // which of the three names
+  testing::Planted planted;
+  friend void PrintTo(const PlantedIndexCase& c, std::ostream* os) {
+    *os << c.name << " " << testing::PlantedName(c.planted);
+  }
+};
+
+std::vector<PlantedIndexCase> AllPlantedIndexCases() {
+  std::vector<PlantedIndexCase> cases;
+  for (const char* name : {kIndexPageName, kIndexOldName, kIndexNewName}) {
+    for (const testing::Planted planted : testing::kPlantedKinds) cases.push_back({name, planted});
+  }
+  return cases;
+}
+
+class PlantedIndexName : public ::testing::TestWithParam<PlantedIndexCase> {};
+
+TEST_P(PlantedIndexName, IsNeverWrittenThroughNorWaitedFor) {
+  using testing::Planted;
+  const PlantedIndexCase& c = GetParam();
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
+  const std::string victim = elsewhere / "victim";
+  const bool atPage = std::string(c.name) == kIndexPageName;
+  if (!atPage) WriteAll(folder / kIndexPageName, kOldPage);
+  ASSERT_TRUE(testing::Plant(c.planted, folder / c.name, victim));
+  // A link in place of the page leads to a page of someone else's.
+  if (atPage && c.planted == Planted::LinkToFile) WriteAll(victim, kOldPage);
+  FileIdentity planted;
+  ASSERT_TRUE(IdentityOf(folder / c.name, planted));
+
+  ScriptedMessages messages;
+  const IndexOutcome outcome = AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+
+  // What cannot be a page where a page is read, and a folder where a new
+  // file is renamed, fail the update; the rest is read or replaced.
+  const bool unreadable = c.planted == Planted::LinkToDevice || c.planted == Planted::Fifo ||
+                          c.planted == Planted::Folder;
+  const bool fails = atPage ? unreadable : c.planted == Planted::Folder;
+  if (fails) {
+    EXPECT_EQ(outcome, IndexOutcome::Failed);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>(kIndexEntryAttempts, "S-HTML ERR (54)"));
+    FileIdentity still;
+    ASSERT_TRUE(IdentityOf(folder / c.name, still)) << "the planted name is left as it was";
+    EXPECT_TRUE(still.SameFile(planted));
+    if (!atPage) {
+      EXPECT_EQ(ReadAll(folder / kIndexPageName), kOldPage);
+    }
+  } else {
+    EXPECT_EQ(outcome, IndexOutcome::Added);
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().text;
+    EXPECT_TRUE(testing::IsRegularFile(folder / kIndexPageName));
+    const bool fromOld = !atPage || c.planted == Planted::LinkToFile;
+    EXPECT_EQ(ReadAll(folder / kIndexPageName),
+              fromOld ? WithBelowBody(kOldPage, kFirst + "\r\n")
+                      : JoinCrLf(Concat({kHead, {kFirst, "</BODY>", "</HTML>"}})));
+    EXPECT_FALSE(Exists(folder / kIndexOldName));
+    EXPECT_FALSE(Exists(folder / kIndexNewName));
+  }
+  if (atPage && c.planted == Planted::LinkToFile) {
+    EXPECT_EQ(ReadAll(victim), kOldPage);
+  } else {
+    EXPECT_TRUE(testing::VictimUntouched(c.planted, victim));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedIndexName, ::testing::ValuesIn(AllPlantedIndexCases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           name[name.find('.')] = '_';
+                           return name + "_" + testing::PlantedName(info.param.planted);
+                         });
 
 }  // namespace
 }  // namespace tovrex

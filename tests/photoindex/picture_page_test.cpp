@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/file_errors.h"
 #include "photoindex/index_page.h"
 #include "photoindex/index_test_support.h"
+#include "support/planted_names.h"
 #include "support/scripted_messages.h"
 
 namespace tovrex {
@@ -90,14 +92,43 @@ TEST(PicturePage, APictureWithASuffixGetsAPageWithTheSuffix) {
   EXPECT_FALSE(Exists(folder / "75NE07K.htm"));
 }
 
-TEST(PicturePage, ASecondPictureOfTheSameNameReplacesThePage) {
+TEST(PicturePage, AnotherFileOfThePageNameIsNeverReplaced) {
   ScratchFolder folder;
-  WriteAll(folder / "75NE07K.htm", std::string(5000, 'x'));
-  WritePicturePage(folder.path(), "75NE07K.jpg", InfoText("98/01/02(03:04:05)"));
-  const std::string page = ReadAll(folder / "75NE07K.htm");
-  EXPECT_EQ(CrLfLines(page)[2], "<TITLE>98/01/02(03:04:05) </TITLE>");
-  EXPECT_EQ(page, PicturePageText("75NE07K.jpg", InfoText("98/01/02(03:04:05)")));
+  const std::string earlier(5000, 'x');
+  WriteAll(folder / "75NE07K.htm", earlier);
+  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen);
+  EXPECT_EQ(r.path, folder / "75NE07K.htm");
+  EXPECT_EQ(ReadAll(folder / "75NE07K.htm"), earlier);
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
 }
+
+TEST(PicturePage, TheEmptyClaimOfItsNameIsReplacedByThePage) {
+  ScratchFolder folder;
+  WriteAll(folder / "75NE07K.htm", "");
+  ASSERT_TRUE(WritePicturePage(folder.path(), "75NE07K.jpg", InfoText("98/01/02(03:04:05)")));
+  EXPECT_EQ(ReadAll(folder / "75NE07K.htm"),
+            PicturePageText("75NE07K.jpg", InfoText("98/01/02(03:04:05)")));
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
+}
+
+// Whatever is planted under the page's name is neither written through nor
+// replaced, and the write never waits on it.
+class PlantedPageName : public ::testing::TestWithParam<testing::Planted> {};
+
+TEST_P(PlantedPageName, KeepsThePageFromBeingWrittenAndIsLeftAsItIs) {
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
+  const std::string path = folder / "75NE07K.htm";
+  ASSERT_TRUE(testing::Plant(GetParam(), path, elsewhere / "victim"));
+  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen) << r.detail;
+  EXPECT_TRUE(testing::VictimUntouched(GetParam(), elsewhere / "victim"));
+  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedPageName, ::testing::ValuesIn(testing::kPlantedKinds),
+                         [](const auto& info) { return testing::PlantedName(info.param); });
 
 TEST(PicturePage, AFolderWithASeparatorAtTheEndIsUsedAsItIs) {
   ScratchFolder folder;
@@ -114,7 +145,8 @@ TEST(PicturePage, AShortInformationTextGivesAShortLineAndNoFault) {
 
 TEST(PicturePage, AMissingFolderLeavesNoFileAndShowsNothing) {
   ScratchFolder folder;
-  WritePicturePage(folder / "gone", "75NE07K.jpg", InfoText());
+  const FileResult r = WritePicturePage(folder / "gone", "75NE07K.jpg", InfoText());
+  EXPECT_EQ(r.failureNumber, FailPathNotFound);
   EXPECT_FALSE(Exists(folder / "gone"));
 }
 

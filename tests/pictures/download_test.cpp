@@ -1,6 +1,7 @@
 #include "pictures/download.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,10 +11,12 @@
 #include "common/file_errors.h"
 #include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
+#include "pictures/picture_journal.h"
 #include "support/counting_event_pump.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
+#include "support/planted_names.h"
 #include "support/scripted_messages.h"
 #include "support/small_tmpfs.h"
 
@@ -31,6 +34,7 @@ class RecordingDownloadView final : public DownloadObserver {
     if (onProgress) onProgress(received);
   }
   void PictureSaved(const SavedPicture& saved) override {
+    this->saved.push_back(saved);
     copied.push_back(saved.cell);
     pages.push_back(saved.page);
     if (onCopied) onCopied();
@@ -38,6 +42,7 @@ class RecordingDownloadView final : public DownloadObserver {
 
   std::vector<std::string> names;
   std::vector<std::string> pages;
+  std::vector<SavedPicture> saved;
   std::vector<std::int64_t> progress;
   std::vector<int> copied;
   std::function<void(std::int64_t)> onProgress;
@@ -194,14 +199,48 @@ TEST_F(DownloadTest, WrongLengthThreeTimesEndsWithFiveAndNoFile) {
   EXPECT_TRUE(view.copied.empty());
 }
 
-TEST_F(DownloadTest, CameraThatNeverEndsAFileCannotFillTheDisk) {
+TEST_F(DownloadTest, CameraThatNeverEndsAFileIsStoppedOneBlockPastItsSize) {
   camera.SetEndlessFiles(true);
   EXPECT_EQ(Download(), ResultLength);
-  EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 3);
-  // Each attempt stops within one block past the largest possible file.
-  EXPECT_LE(camera.DataBytesSent(), 3u * (0xFFFFFF + 124 + 1024));
+  // One attempt only: a camera that does not stop is not asked again.
+  EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 1);
+  EXPECT_GE(camera.DataBytesSent(), cameraFile.size() + 1024);
+  EXPECT_LT(camera.DataBytesSent(), cameraFile.size() + 2 * 1024);
+  EXPECT_EQ(Count("close"), 0);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nInvalid data length."});
   EXPECT_TRUE(FilesIn(folder).empty());
+  EXPECT_TRUE(view.copied.empty());
+}
+
+TEST_F(DownloadTest, AFewBytesTooManyAreAMismatchTriedThreeTimes) {
+  table.PictureFileSize[kCell] = static_cast<std::int32_t>(cameraFile.size()) - 100;
+  EXPECT_EQ(Download(), ResultLength);
+  EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 3);
+  EXPECT_EQ(Count("close"), 3);
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+// A picture of the wrong length is never given a name in the folder, not
+// even for a moment: a program killed then would leave it there.
+TEST_F(DownloadTest, AWrongLengthIsNeverNamed) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  camera.SetWrongLength(kPicture, 3);
+  EXPECT_EQ(Download(), ResultLength);
+  alignas(inotify_event) char events[4096];
+  std::vector<std::string> named;
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      if (e->len > 0) named.push_back(e->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  for (const std::string& name : named) {
+    EXPECT_FALSE(name.ends_with(".jpg")) << "a picture was named: " << name;
+  }
 }
 
 TEST_F(DownloadTest, WrongLengthTwiceThenRightIsSaved) {
@@ -254,10 +293,32 @@ TEST_F(DownloadTest, FirstReplyWithoutDataIsNotConverted) {
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
 }
 
-TEST_F(DownloadTest, FirstBlockShorterThanTheHeaderIsWrittenUnchanged) {
+// Blocks shorter than the header: its 126 bytes are gathered over as many
+// blocks as they take.
+TEST_F(DownloadTest, FirstBlocksShorterThanTheHeaderAreGatheredForIt) {
+  for (const std::size_t block : {1u, 2u, 100u, 125u, 126u, 127u, 500u}) {
+    for (const bool emptyFirst : {false, true}) {
+      SCOPED_TRACE("blocks of " + std::to_string(block) + (emptyFirst ? ", empty first" : ""));
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      Use(MakeCameraFile(1500));
+      camera.SetMaxBlock(block);
+      camera.SetEmptyFirstBlock(emptyFirst);
+      ASSERT_EQ(Download(), ResultOk);
+      const Bytes written = ReadFile(folder / outputFileName);
+      ASSERT_EQ(written.size(), cameraFile.size());
+      EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
+                JpegHeader(table.PictureInfoText[kCell]));
+      EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
+                Bytes(cameraFile.begin() + 126, cameraFile.end()));
+    }
+  }
+}
+
+TEST_F(DownloadTest, CameraFilesAreNeverConvertedWhateverTheBlocks) {
   camera.SetMaxBlock(100);
-  ASSERT_EQ(Download(), ResultOk);
-  EXPECT_EQ(ReadFile(folder / "75NE07K.jpg"), cameraFile);
+  ASSERT_EQ(Download(false), ResultOk);
+  EXPECT_EQ(ReadFile(folder / "75NE07K.pmp"), cameraFile);
 }
 
 TEST_F(DownloadTest, PictureWhoseRecordWasNeverDecodedKeepsItsLength) {
@@ -274,7 +335,9 @@ TEST_F(DownloadTest, MissingFolderEndsThePictureWithItsFileError) {
   const std::string gone = (folder / "gone").string();
   EXPECT_EQ(Download(true, false, gone), FailPathNotFound);
   ASSERT_EQ(messages.Shown().size(), 1u);
-  EXPECT_EQ(messages.Shown()[0].text, "Path Does Not Exist");
+  // Its own first line, then where and why.
+  EXPECT_EQ(messages.Shown()[0].text,
+            "Path Does Not Exist\r\n" + gone + ": No such file or directory");
   EXPECT_EQ(messages.Shown()[0].title, "File Error");
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Exclamation);
   EXPECT_TRUE(view.copied.empty());
@@ -287,7 +350,9 @@ TEST_F(DownloadTest, FullDiskEndsThePictureAndLeavesNoFile) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
   Use(MakeCameraFile(200 * 1024));
   EXPECT_EQ(Download(true, false, disk.Path()), FailDiskFull);
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Disk Full"});
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0],
+            "Disk Full\r\n" + disk.Path() + "/75NE07K.jpg: No space left on device");
   EXPECT_TRUE(FilesIn(disk.Path()).empty());
   EXPECT_TRUE(view.copied.empty());
 }
@@ -306,6 +371,141 @@ TEST_F(DownloadTest, HtmlPageAndIndexEntryComeBeforeTheCellTurnsGrey) {
   // The page follows the name actually written.
   EXPECT_TRUE(fs::exists(folder / "75NE07K-1.htm"));
 }
+
+TEST_F(DownloadTest, APageOfTheSameStemMakesTheStemTakenWithHtml) {
+  const std::string theirs = "<HTML>a page of another picture</HTML>\r\n";
+  std::ofstream(folder / "75NE07K.htm") << theirs;
+  std::ofstream(folder / "75NE07K-1.jpg") << "a picture";
+  ASSERT_EQ(Download(true, true), ResultOk);
+  EXPECT_EQ(outputFileName, "75NE07K-2.jpg");
+  EXPECT_EQ(view.pages, std::vector<std::string>{"75NE07K-2.htm"});
+  const Bytes kept = ReadFile(folder / "75NE07K.htm");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), theirs);
+  EXPECT_TRUE(fs::exists(folder / "75NE07K-2.htm"));
+  EXPECT_FALSE(fs::exists(folder / "75NE07K.jpg"));
+  EXPECT_FALSE(fs::exists(folder / "75NE07K-1.htm"));
+}
+
+TEST_F(DownloadTest, WithoutHtmlOnlyThePictureNameCounts) {
+  std::ofstream(folder / "75NE07K.htm") << "a page";
+  ASSERT_EQ(Download(true, false), ResultOk);
+  EXPECT_EQ(outputFileName, "75NE07K.jpg");
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg"}));
+}
+
+TEST_F(DownloadTest, TheSavedPictureTellsWhatBecameOfItsPageAndEntry) {
+  ASSERT_EQ(Download(true, true), ResultOk);
+  ASSERT_EQ(view.saved.size(), 1u);
+  EXPECT_TRUE(view.saved[0].pageResult.ok);
+  EXPECT_EQ(view.saved[0].entry, IndexOutcome::Added);
+  EXPECT_TRUE(view.saved[0].Complete());
+  // Nothing of the unit is left to do: no journal, no temporary file.
+  EXPECT_EQ(FilesIn(folder),
+            (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg", "DSCINDEX.htm"}));
+
+  ASSERT_EQ(Download(true, false), ResultOk);
+  ASSERT_EQ(view.saved.size(), 2u);
+  EXPECT_EQ(view.saved[1].entry, std::nullopt);
+  EXPECT_TRUE(view.saved[1].Complete());
+}
+
+TEST_F(DownloadTest, AnIndexWithoutBodyLineIsReportedNotShown) {
+  const std::string page = "<HTML>\r\n <BODY>\r\n</HTML>\r\n";
+  std::ofstream(folder / "DSCINDEX.htm") << page;
+  ASSERT_EQ(Download(true, true), ResultOk);
+  ASSERT_EQ(view.saved.size(), 1u);
+  EXPECT_EQ(view.saved[0].entry, IndexOutcome::NoBodyLine);
+  EXPECT_FALSE(view.saved[0].Complete());
+  EXPECT_TRUE(messages.Shown().empty());
+  const Bytes kept = ReadFile(folder / "DSCINDEX.htm");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), page);
+}
+
+TEST_F(DownloadTest, APageThatDoesNotFitIsReportedAndThePictureKept) {
+  // Room for the picture (two pages of memory) and its journal, no more.
+  testing::SmallTmpfs disk(3 * 4096);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  ASSERT_EQ(Download(true, true, disk.Path()), ResultOk);
+  ASSERT_EQ(view.saved.size(), 1u);
+  EXPECT_EQ(view.saved[0].pageResult.failureNumber, FailDiskFull);
+  EXPECT_EQ(view.saved[0].pageResult.path, disk.Path() + "/75NE07K.htm");
+  EXPECT_EQ(view.saved[0].entry, IndexOutcome::Failed);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>(kIndexEntryAttempts, "S-HTML ERR (61)"));
+  EXPECT_EQ(ReadFile(fs::path(disk.Path()) / "75NE07K.jpg").size(), cameraFile.size());
+  // The page's empty claim stays for the next run's recovery to fill.
+  EXPECT_EQ(FilesIn(disk.Path()), (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg"}));
+}
+
+// From just before the picture is named until its page and entry are
+// written, the journal tells what is still to come.
+TEST_F(DownloadTest, TheJournalHoldsTheUnitWhileItsEntryIsWritten) {
+  ASSERT_EQ(::mkfifo((folder / "DSCINDEX.htm").c_str(), 0600), 0);
+  std::vector<std::optional<JournalRecord>> seen;
+  messages.OnShow([&](const MessageRequest&) {
+    std::optional<JournalRecord> record;
+    EXPECT_TRUE(ReadJournal(folder.string(), record));
+    seen.push_back(record);
+  });
+  ASSERT_EQ(Download(true, true), ResultOk);
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(kIndexEntryAttempts));
+  ASSERT_TRUE(seen[0].has_value());
+  EXPECT_EQ(seen[0]->picture, "75NE07K.jpg");
+  EXPECT_EQ(seen[0]->infoText, table.PictureInfoText[kCell]);
+  FileIdentity picture;
+  ASSERT_TRUE(IdentityOf((folder / "75NE07K.jpg").string(), picture));
+  EXPECT_TRUE(seen[0]->identity.SameFile(picture));
+  EXPECT_EQ(seen[0]->identity.size, picture.size);
+  // Tried and reported: the unit is closed.
+  EXPECT_EQ(view.saved[0].entry, IndexOutcome::Failed);
+  EXPECT_FALSE(fs::exists(folder / kJournalName));
+}
+
+// Something planted under a name the download uses with HTML output on: the
+// picture is saved whole under a free name, nothing is written through a
+// link, and nothing hangs.
+struct PlantedDownloadCase {
+  std::string name;
+  testing::Planted planted;
+  friend void PrintTo(const PlantedDownloadCase& c, std::ostream* os) {
+    *os << c.name << " " << testing::PlantedName(c.planted);
+  }
+};
+
+std::vector<PlantedDownloadCase> AllPlantedDownloadCases() {
+  std::vector<PlantedDownloadCase> cases;
+  for (const char* name : {"75NE07K.jpg", "75NE07K.htm", kJournalName}) {
+    for (const testing::Planted planted : testing::kPlantedKinds) cases.push_back({name, planted});
+  }
+  return cases;
+}
+
+class PlantedDownloadName : public DownloadTest,
+                            public ::testing::WithParamInterface<PlantedDownloadCase> {};
+
+TEST_P(PlantedDownloadName, IsNeverWrittenThroughAndThePictureIsSaved) {
+  const PlantedDownloadCase& c = GetParam();
+  testing::VictimFolder elsewhere;
+  const std::string victim = elsewhere.Victim();
+  ASSERT_TRUE(testing::Plant(c.planted, (folder / c.name).string(), victim));
+  ASSERT_EQ(Download(true, true), ResultOk);
+  const bool stemTaken = c.name != kJournalName;
+  EXPECT_EQ(outputFileName, stemTaken ? "75NE07K-1.jpg" : "75NE07K.jpg");
+  EXPECT_EQ(ReadFile(folder / outputFileName).size(), cameraFile.size());
+  ASSERT_EQ(view.saved.size(), 1u);
+  EXPECT_TRUE(view.saved[0].Complete()) << view.saved[0].pageResult.detail;
+  EXPECT_TRUE(testing::VictimUntouched(c.planted, victim));
+  EXPECT_TRUE(messages.Shown().empty());
+  if (stemTaken) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder / c.name)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedDownloadName, ::testing::ValuesIn(AllPlantedDownloadCases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           name[name.find('.')] = '_';
+                           return name + "_" + testing::PlantedName(info.param.planted);
+                         });
 
 }  // namespace
 }  // namespace tovrex

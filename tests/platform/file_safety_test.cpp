@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,6 @@ const std::string kOld = "[Settings]\r\nPortNumber=1\r\n";
 struct ReplaceCase {
   const char* name;
   bool existing;  // a file is there before
-  bool leftover;  // a file beside it from an interrupted write
   std::string contents;
   friend void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -95,7 +95,6 @@ TEST_P(Replacing, LeavesTheNewContentsAndNothingBeside) {
   Folder folder;
   const std::string path = folder / "TOVREX.INI";
   if (c.existing) WriteAll(path, kOld);
-  if (c.leftover) WriteAll(ReplacementPathOf(path), "[Sett");
   const FileResult r = WriteFileReplacing(path, c.contents);
   ASSERT_TRUE(r) << r.detail;
   EXPECT_EQ(r.failureNumber, 0);
@@ -105,19 +104,28 @@ TEST_P(Replacing, LeavesTheNewContentsAndNothingBeside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Replacing,
-    ::testing::Values(ReplaceCase{"New", false, false, "[Settings]\r\nPortNumber=2\r\n"},
-                      ReplaceCase{"Existing", true, false, "x"},
-                      ReplaceCase{"EmptyContents", true, false, ""},
-                      ReplaceCase{"LeftoverBeside", true, true, "[Settings]\r\n"},
-                      ReplaceCase{"LeftoverWithoutFile", false, true, "[Settings]\r\n"},
-                      ReplaceCase{"AllByteValues", true, false,
+    ::testing::Values(ReplaceCase{"New", false, "[Settings]\r\nPortNumber=2\r\n"},
+                      ReplaceCase{"Existing", true, "x"}, ReplaceCase{"EmptyContents", true, ""},
+                      ReplaceCase{"AllByteValues", true,
                                   [] {
                                     std::string s;
                                     for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
                                     return s;
                                   }()},
-                      ReplaceCase{"ThreeMegabytes", true, false, std::string(3u << 20, '\r')}),
+                      ReplaceCase{"ThreeMegabytes", true, std::string(3u << 20, '\r')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteFileReplacing, AnUnfinishedWriteOfEarlierVersionsIsLeftAlone) {
+  // TOVREX.INI.new is no name of this program's any more: whatever holds it
+  // is someone's, and a link there leads nowhere we write.
+  Folder folder;
+  const std::string path = folder / "TOVREX.INI";
+  WriteAll(folder / "victim", "theirs");
+  ASSERT_EQ(::symlink((folder / "victim").c_str(), (path + ".new").c_str()), 0);
+  ASSERT_TRUE(WriteFileReplacing(path, "mine"));
+  EXPECT_EQ(ReadAll(path), "mine");
+  EXPECT_EQ(ReadAll(folder / "victim"), "theirs");
+}
 
 TEST(WriteFileReplacing, KeepsThePermissionsOfTheReplacedFile) {
   Folder folder;
@@ -227,31 +235,201 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"PermissionsRefused", "fchmod:error=EPERM", 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FileWriter, NewOnlyNeverTakesAnExistingName) {
+TEST(FileWriter, CreateNewNeverTakesAnExistingName) {
   Folder folder;
   WriteAll(folder / "75NE07K.jpg", "picture");
   FileWriter file;
-  const FileResult r = file.Create(folder / "75NE07K.jpg", CreateMode::NewOnly);
+  const FileResult r = file.CreateNew(folder / "75NE07K.jpg");
   EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(ReadAll(folder / "75NE07K.jpg"), "picture");
 
-  ASSERT_TRUE(file.Create(folder / "75NE07K-1.jpg", CreateMode::NewOnly));
+  ASSERT_TRUE(file.CreateNew(folder / "75NE07K-1.jpg"));
   ASSERT_TRUE(file.Write(std::string("a\0b", 3)));
   ASSERT_TRUE(file.Flush());
   ASSERT_TRUE(file.Close());
   EXPECT_EQ(ReadAll(folder / "75NE07K-1.jpg"), std::string("a\0b", 3));
 }
 
-TEST(FileWriter, ReplaceEmptiesAnExistingFile) {
+TEST(FileWriter, TemporaryNamesAreNewEachTimeAndTellTheirFile) {
   Folder folder;
-  WriteAll(folder / "DSCINDEX.new", std::string(10000, 'x'));
-  FileWriter file;
-  ASSERT_TRUE(file.Create(folder / "DSCINDEX.new", CreateMode::Replace));
-  ASSERT_TRUE(file.Write("<HTML>\r\n"));
-  ASSERT_TRUE(file.Close());
-  EXPECT_EQ(ReadAll(folder / "DSCINDEX.new"), "<HTML>\r\n");
+  FileWriter first;
+  FileWriter second;
+  ASSERT_TRUE(first.CreateTemporary(folder.path(), "DSCINDEX.new"));
+  ASSERT_TRUE(second.CreateTemporary(folder.path() + "/", "DSCINDEX.new"));
+  EXPECT_NE(first.Path(), second.Path());
+  for (const FileWriter* file : {&first, &second}) {
+    EXPECT_EQ(FolderOf(file->Path()), folder.path());
+    EXPECT_EQ(FinalNameOfTemporary(NameOf(file->Path())), "DSCINDEX.new") << file->Path();
+    EXPECT_TRUE(Exists(file->Path()));
+  }
+  EXPECT_EQ(first.Identity().size, 0);
+  ASSERT_TRUE(first.Write("12345"));
+  EXPECT_EQ(first.Identity().size, 5);
+  EXPECT_TRUE(first.Identity().regular);
 }
+
+TEST(TemporaryNames, OnlyTheProgramsOwnFormCounts) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {TemporaryNameOf("TOVREX.INI"), "TOVREX.INI"},
+      {TemporaryNameOf("75NE07K-1.htm"), "75NE07K-1.htm"},
+      {".TOVREX.INI.abcdefABCDEF.tmp", "TOVREX.INI"},
+      {".a.b.012345678901.tmp", "a.b"},
+      {"TOVREX.INI.new", std::nullopt},
+      {".TOVREX.INI.abcdefABCDE.tmp", std::nullopt},    // eleven
+      {".TOVREX.INI.abcdefABCDEFG.tmp", std::nullopt},  // thirteen
+      {".TOVREX.INI.abcdef-BCDEF.tmp", std::nullopt},
+      {"TOVREX.INI.abcdefABCDEF.tmp", std::nullopt},
+      {".TOVREX.INIxabcdefABCDEF.tmp", std::nullopt},
+      {"..abcdefABCDEF.tmp", std::nullopt},
+      {".TOVREX.INI.abcdefABCDEF.tm", std::nullopt},
+  };
+  for (const auto& [name, final] : cases) EXPECT_EQ(FinalNameOfTemporary(name), final) << name;
+}
+
+TEST(TemporaryNames, RemovingLeftoversTakesOnlyFilesAndLinksOfThatName) {
+  Folder folder;
+  const std::string mine1 = TemporaryNameOf("TOVREX.INI");
+  const std::string mine2 = TemporaryNameOf("TOVREX.INI");
+  const std::string link = TemporaryNameOf("TOVREX.INI");
+  const std::string dir = TemporaryNameOf("TOVREX.INI");
+  const std::string other = TemporaryNameOf("DSCINDEX.new");
+  WriteAll(folder / mine1, "half");
+  WriteAll(folder / mine2, "");
+  WriteAll(folder / "victim", "theirs");
+  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / link).c_str()), 0);
+  ASSERT_EQ(::mkdir((folder / dir).c_str(), 0755), 0);
+  WriteAll(folder / other, "other");
+  WriteAll(folder / "TOVREX.INI.new", "legacy");
+  WriteAll(folder / "TOVREX.INI", "settings");
+  EXPECT_EQ(RemoveTemporariesOf(folder.path(), "TOVREX.INI", {"TOVREX.INI.new"}), 4);
+  std::vector<std::string> left = {"TOVREX.INI", dir, other, "victim"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(folder.path()), left);
+  EXPECT_EQ(ReadAll(folder / "victim"), "theirs");
+  EXPECT_EQ(RemoveTemporariesOf(folder / "gone", "TOVREX.INI"), 0);
+}
+
+TEST(RenameNoReplace, NamesAFreeNameAndNeverReplacesATakenOne) {
+  Folder folder;
+  WriteAll(folder / "a", "A");
+  WriteAll(folder / "b", "B");
+  const FileResult taken = RenameNoReplace(folder / "a", folder / "b");
+  EXPECT_EQ(taken.failureNumber, FailFileAlreadyOpen);
+  EXPECT_EQ(ReadAll(folder / "a"), "A");
+  EXPECT_EQ(ReadAll(folder / "b"), "B");
+  ASSERT_TRUE(::symlink((folder / "nowhere").c_str(), (folder / "c").c_str()) == 0);
+  EXPECT_EQ(RenameNoReplace(folder / "a", folder / "c").failureNumber, FailFileAlreadyOpen);
+  EXPECT_FALSE(Exists(folder / "nowhere"));
+  ASSERT_TRUE(RenameNoReplace(folder / "a", folder / "d"));
+  EXPECT_FALSE(Exists(folder / "a"));
+  EXPECT_EQ(ReadAll(folder / "d"), "A");
+}
+
+// What someone may plant under a name the program uses.
+enum class Planted { LinkToFile, LinkToNothing, LinkToDevice, Fifo, Folder };
+
+struct PlantCase {
+  const char* name;
+  Planted planted;
+  friend void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const PlantCase kPlanted[] = {{"LinkToFile", Planted::LinkToFile},
+                              {"LinkToNothing", Planted::LinkToNothing},
+                              {"LinkToDevice", Planted::LinkToDevice},
+                              {"Fifo", Planted::Fifo},
+                              {"Folder", Planted::Folder}};
+
+class PlantedName : public ::testing::TestWithParam<PlantCase> {
+ protected:
+  void Plant(const std::string& path) {
+    switch (GetParam().planted) {
+      case Planted::LinkToFile:
+        WriteAll(victim, "the victim's bytes");
+        ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+        break;
+      case Planted::LinkToNothing:
+        ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+        break;
+      case Planted::LinkToDevice:
+        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+        break;
+      case Planted::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Planted::Folder:
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        break;
+    }
+  }
+  // The victim (outside the folder the program writes) is as it was.
+  void ExpectVictimUntouched() {
+    if (GetParam().planted == Planted::LinkToFile) {
+      EXPECT_EQ(ReadAll(victim), "the victim's bytes");
+    } else {
+      EXPECT_FALSE(Exists(victim));
+    }
+  }
+  bool IsLinkToRegular() const { return GetParam().planted == Planted::LinkToFile; }
+
+  Folder folder;
+  Folder elsewhere;
+  std::string victim = elsewhere / "victim";
+};
+
+TEST_P(PlantedName, ReadingTakesOnlyARegularFileAndNeverWaits) {
+  const std::string path = folder / "DSCINDEX.htm";
+  Plant(path);
+  FileReader reader;
+  const FileResult r = reader.Open(path);
+  if (IsLinkToRegular()) {
+    ASSERT_TRUE(r) << r.detail;
+    char buffer[64];
+    std::size_t got = 0;
+    ASSERT_TRUE(reader.Read(buffer, sizeof buffer, got));
+    EXPECT_EQ(std::string(buffer, got), "the victim's bytes");
+  } else if (GetParam().planted == Planted::LinkToNothing) {
+    EXPECT_EQ(r.failureNumber, FailFileNotFound);
+  } else {
+    EXPECT_EQ(r.failureNumber, FailBadFileMode) << r.detail;
+    EXPECT_EQ(r.path, path);
+    EXPECT_EQ(ProbeRegularFile(path).failureNumber, FailBadFileMode);
+  }
+  std::string contents;
+  EXPECT_EQ(ReadFileUpTo(path, 100, contents).ok, IsLinkToRegular());
+}
+
+TEST_P(PlantedName, ReplacingPutsTheFileInItsPlaceOrFails) {
+  const std::string path = folder / "TOVREX.INI";
+  Plant(path);
+  const FileResult r = WriteFileReplacing(path, "new settings");
+  if (GetParam().planted == Planted::Folder) {
+    EXPECT_EQ(r.failureNumber, FailBadFileMode) << r.detail;
+    EXPECT_EQ(r.path, path);
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"TOVREX.INI"});
+  } else {
+    ASSERT_TRUE(r) << r.detail;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadAll(path), "new settings");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"TOVREX.INI"});
+  }
+  ExpectVictimUntouched();
+}
+
+TEST_P(PlantedName, ANewFileNeverTakesThePlantedName) {
+  const std::string path = folder / "75NE07K.jpg";
+  Plant(path);
+  FileWriter writer;
+  EXPECT_EQ(writer.CreateNew(path).failureNumber, FailFileAlreadyOpen);
+  EXPECT_FALSE(writer.IsOpen());
+  ExpectVictimUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedName, ::testing::ValuesIn(kPlanted),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileReader, ReadsEveryByteAndThenNothing) {
   Folder folder;

@@ -12,6 +12,7 @@
 
 #include "common/file_errors.h"
 #include "settings/settings_file.h"
+#include "support/planted_names.h"
 #include "support/read_only_folder.h"
 
 namespace tovrex {
@@ -110,6 +111,73 @@ TEST_F(SettingsStore, WriteReplacesTheWholeFileAndLeavesNothingBeside) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++entries;
   EXPECT_EQ(entries, 1u);
 }
+
+// What a write stopped by a kill leaves beside the file is gone at the next
+// start (read) or write; nothing of anyone else's is touched.
+TEST_F(SettingsStore, LeftoversOfAKilledWriteAreRemovedAtStartAndAtWrite) {
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "start" : "write");
+    const std::string temporary = folder_ + TemporaryNameOf("TOVREX.INI");
+    const std::string other = folder_ + TemporaryNameOf("DSCINDEX.new");
+    Put(path_, FormatSettingsFile(defaults_));
+    Put(temporary, " 1 \r\n 2");
+    Put(path_ + ".new", " 1 \r\n");
+    Put(other, "another program's");
+    Put(folder_ + "TOVREX.INI.old", "mine");
+    if (atStart) {
+      EXPECT_FALSE(ReadSettings(path_, defaults_).defaultsUsed);
+    } else {
+      ASSERT_TRUE(WriteSettings(path_, defaults_));
+    }
+    EXPECT_EQ(testing::NamesIn(folder_),
+              (std::vector<std::string>{NameOf(other), "TOVREX.INI", "TOVREX.INI.old"}));
+    std::filesystem::remove(other);
+  }
+}
+
+// Something planted as TOVREX.INI: a link is read as the file it leads to,
+// but the settings are written in its place, never through it; a FIFO, a
+// device or a folder is a file that cannot be read (defaults), and nothing
+// waits for it.
+class PlantedSettings : public SettingsStore,
+                        public ::testing::WithParamInterface<testing::Planted> {};
+
+TEST_P(PlantedSettings, AreReadThroughALinkAndNeverWrittenThroughOne) {
+  using testing::Planted;
+  testing::VictimFolder elsewhere;
+  ASSERT_TRUE(testing::Plant(GetParam(), path_, elsewhere.Victim()));
+  Settings theirs = defaults_;
+  theirs.PortNumber = 4;
+  if (GetParam() == Planted::LinkToFile) Put(elsewhere.Victim(), FormatSettingsFile(theirs));
+  const SettingsReadOutcome read = ReadSettings(path_, defaults_);
+  if (GetParam() == Planted::LinkToFile) {
+    EXPECT_FALSE(read.defaultsUsed);
+    EXPECT_EQ(read.settings.PortNumber, 4);
+  } else {
+    EXPECT_TRUE(read.defaultsUsed);
+    EXPECT_EQ(read.written.ok, GetParam() != Planted::Folder) << read.written.detail;
+  }
+  Settings mine = defaults_;
+  mine.PortNumber = 2;
+  const FileResult written = WriteSettings(path_, mine);
+  if (GetParam() == Planted::Folder) {
+    EXPECT_EQ(written.failureNumber, FailBadFileMode);
+    EXPECT_EQ(written.path, path_);
+  } else {
+    ASSERT_TRUE(written) << written.detail;
+    EXPECT_TRUE(testing::IsRegularFile(path_));
+    EXPECT_EQ(Slurp(path_), FormatSettingsFile(mine));
+  }
+  if (GetParam() == Planted::LinkToFile) {
+    EXPECT_EQ(Slurp(elsewhere.Victim()), FormatSettingsFile(theirs));
+  } else {
+    EXPECT_TRUE(testing::VictimUntouched(GetParam(), elsewhere.Victim()));
+  }
+  EXPECT_EQ(testing::NamesIn(folder_), std::vector<std::string>{"TOVREX.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedSettings, ::testing::ValuesIn(testing::kPlantedKinds),
+                         [](const auto& info) { return testing::PlantedName(info.param); });
 
 TEST(SettingsStoreReadOnly, UnwritableFolderReportsTheFailureAndStillGivesDefaults) {
   testing::ReadOnlyFolder folder;

@@ -2,6 +2,7 @@
 // camera session.
 #include <fstream>
 
+#include "platform/folder_lock.h"
 #include "transfer_adapter_fixture.h"
 
 namespace tovrex {
@@ -366,10 +367,49 @@ TEST_F(CopyRunTest, FileFailureStopsTheRunLikeAFailedPicture) {
   settings.OutputFolder = (folder / "gone").string();
   m.StartCopyClicked();
   EXPECT_EQ(m.LastRunResult(), 76);
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Path Does Not Exist"});
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"Path Does Not Exist\r\n" + settings.OutputFolder +
+                                     ": No such file or directory"});
   EXPECT_EQ(CountIn(camera.Commands(), Query(2)), 1);  // never attempted
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
   EXPECT_FALSE(m.Closed());
+}
+
+}  // namespace
+}  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+using testing::TransferFixture;
+
+class WindowFolderTest : public TransferFixture {};
+
+TEST_F(WindowFolderTest, IndexPageWithoutABodyLineIsToldInOneBox) {
+  std::ofstream(folder / "DSCINDEX.htm", std::ios::binary) << "<HTML>\r\n <BODY>\r\n</HTML>\r\n";
+  AddPictures({3000, 3000});
+  TransferWindowAdapter& m = Make(0, true);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  ASSERT_EQ(messages.Texts().size(), 2u);
+  EXPECT_NE(messages.Texts()[0].find("DSCINDEX.htm"), std::string::npos);
+  EXPECT_EQ(messages.Texts()[1], "Finished!");
+}
+
+TEST_F(WindowFolderTest, FolderHeldByAnotherCopyIsRefusedWithItsMessage) {
+  FolderLock other;
+  ASSERT_TRUE(other.Acquire(folder.string()));
+  AddPictures({3000});
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0].rfind("The output folder is in use by another copy.", 0), 0u)
+      << messages.Texts()[0];
+  EXPECT_EQ(CountIn(camera.Commands(), Query(1)), 1);  // the listing's only
+  EXPECT_TRUE(m.Closed());
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
+#include "common/scope_exit.h"
 #include "common/debug_output.h"
 #include "common/file_errors.h"
 #include "common/texts.h"
@@ -339,7 +339,7 @@ void CommDemo::StartCopy(int copyMode) {
   // port again. It is ignored.
   if (handingOver_) return;
   handingOver_ = true;
-  const auto done = qScopeGuard([this] { handingOver_ = false; });
+  const ScopeExit done([this] { handingOver_ = false; });
 
   const CopyMode mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   context_.CopyMode = static_cast<std::int16_t>(copyMode);

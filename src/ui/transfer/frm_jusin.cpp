@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "common/debug_output.h"
-#include "common/nesting.h"
+#include "common/scope_exit.h"
 #include "common/texts.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
@@ -166,7 +166,7 @@ void FrmJusin::Load() {
 void FrmJusin::Forward(const std::function<void(TransferWindowAdapter&)>& handler) {
   if (destroying_ || endedProgram_) return;
   {
-    const Nesting forwarding(forwardDepth_);
+    const auto forwarding = Nest(forwardDepth_);
     try {
       handler(*adapter_);
     } catch (const std::exception& e) {

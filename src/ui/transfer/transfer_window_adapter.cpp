@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "common/file_errors.h"
-#include "common/nesting.h"
+#include "common/scope_exit.h"
 #include "common/texts.h"
 #include "transfer/picture_info.h"
 
@@ -68,7 +68,7 @@ TransferWindowAdapter::TransferWindowAdapter(CameraLink& link, PictureTable& pic
 
 void TransferWindowAdapter::Load() {
   if (loaded_ || unloaded_) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   loaded_ = true;
   try {
     LoadSteps();
@@ -96,7 +96,7 @@ void TransferWindowAdapter::LoadSteps() {
 
 void TransferWindowAdapter::TimerTick() {
   if (unloaded_ || !loaded_ || session_.State() != SessionState::WaitingToRun) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   view_.SetTimerEnabled(false);
   session_.RunFullCopy();
 }
@@ -106,7 +106,7 @@ void TransferWindowAdapter::TimerTick() {
 void TransferWindowAdapter::StartCopyClicked() {
   // The button is hidden during a run; a click that still arrives is ignored.
   if (unloaded_ || !loaded_ || session_.State() != SessionState::Choosing) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   SetVisible(Control::cmdCancelAll, false);
   SetVisible(Control::cmdSelectAll, false);
   SetVisible(Control::cmdStartCopy, false);
@@ -115,13 +115,13 @@ void TransferWindowAdapter::StartCopyClicked() {
 
 void TransferWindowAdapter::CancelClicked() {
   if (unloaded_) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   session_.Cancel();
 }
 
 void TransferWindowAdapter::CellClicked(int cell) {
   if (unloaded_) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   if (!session_.Toggle(cell) || unloaded_) return;
   if (session_.TotalCopySize() > 0) {
     SetVisible(Control::cmdStartCopy, true);
@@ -136,21 +136,21 @@ void TransferWindowAdapter::CellClicked(int cell) {
 
 void TransferWindowAdapter::SelectAllClicked() {
   if (unloaded_) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   if (!session_.ChooseAll() || unloaded_) return;
   ShowStartButtonByTotal();
 }
 
 void TransferWindowAdapter::ReleaseAllClicked() {
   if (unloaded_) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   if (!session_.ReleaseAll() || unloaded_) return;
   ShowStartButtonByTotal();
 }
 
 void TransferWindowAdapter::FolderLabelClicked() {
   if (unloaded_ || session_.Busy() || session_.Closed()) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   settings_.OutputFolder = fileDirCaption_;
   view_.OpenFolderWindow();
   session_.UpdateCopyTotals();
@@ -158,7 +158,7 @@ void TransferWindowAdapter::FolderLabelClicked() {
 
 void TransferWindowAdapter::Activated() {
   if (unloaded_) return;
-  const Nesting handler(handlerDepth_);
+  const auto handler = Nest(handlerDepth_);
   view_.HideMainWindow();
   fileDirCaption_ = settings_.OutputFolder;
   view_.SetCaption({Control::lblFileDir}, fileDirCaption_);
@@ -231,6 +231,11 @@ void TransferWindowAdapter::PictureSkipped(int, SkipReason reason) {
 
 void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
   const Language language = LanguageOf(settings_.UiLanguage);
+  // Once a run, however many of its entries it concerns.
+  if (summary.indexHasNoBody) {
+    ShowMessage(Text(TextId::IndexNotPlaced, language), MessageIcon::Exclamation);
+    if (unloaded_) return;
+  }
   if (summary.result == ResultOk) {
     // A loop that ran to its end passed the never-shown last cell.
     SetVisible(Control::fraInfo, false);

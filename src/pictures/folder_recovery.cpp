@@ -1,0 +1,127 @@
+#include "pictures/folder_recovery.h"
+
+#include <optional>
+
+#include "common/debug_output.h"
+#include "common/paths.h"
+#include "photoindex/index_lines.h"
+#include "photoindex/index_search.h"
+#include "photoindex/index_update.h"
+#include "photoindex/picture_page.h"
+#include "pictures/picture_journal.h"
+
+namespace tovrex {
+namespace {
+
+// A page is a few hundred bytes; one this long is not ours.
+constexpr std::size_t kLongestPage = 4096;
+
+bool IsStemCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// NAME.ext or NAME-n.ext with a seven-character time-stamp NAME, as the
+// download names pictures and pages.
+bool IsOwnFileName(const std::string& name, std::string_view extension) {
+  if (name.size() < 7 + extension.size() || !name.ends_with(extension)) return false;
+  for (std::size_t i = 0; i < 7; ++i) {
+    if (!IsStemCharacter(name[i])) return false;
+  }
+  const std::string_view rest =
+      std::string_view(name).substr(7, name.size() - 7 - extension.size());
+  if (rest.empty()) return true;
+  if (rest.size() < 2 || rest[0] != '-') return false;
+  for (const char c : rest.substr(1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool IsPictureOrPage(const std::string& name) {
+  return IsOwnFileName(name, ".jpg") || IsOwnFileName(name, ".pmp") || IsOwnFileName(name, ".htm");
+}
+
+// Temporary files of pictures, pages and the journal, and the page writes of
+// earlier versions (NAME.htm.new).
+int RemoveLeftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!ListFolder(folder, names)) return 0;
+  int removed = 0;
+  for (const std::string& name : names) {
+    const std::optional<std::string> final = FinalNameOfTemporary(name);
+    const bool ours = final ? IsPictureOrPage(*final) || *final == kJournalName
+                            : name.ends_with(".htm.new") &&
+                                  IsOwnFileName(name.substr(0, name.size() - 4), ".htm");
+    // RemoveFile never takes a folder.
+    if (ours && RemoveFile(JoinPath(folder, name))) ++removed;
+  }
+  return removed + RemoveIndexLeftovers(folder);
+}
+
+bool StillTheNamedPicture(const std::string& path, const FileIdentity& recorded) {
+  FileIdentity now;
+  if (!IdentityOf(path, now) || !now.regular || now.size != recorded.size) return false;
+  // Where the system tells no identities, the size has to do. A file number
+  // is given again to a new file once the old one is gone: the time of its
+  // last change tells them apart.
+  return recorded.inode == 0 || (now.SameFile(recorded) && now.modified == recorded.modified);
+}
+
+FileResult FinishPage(const std::string& folder, const JournalRecord& record) {
+  const std::string path = JoinPath(folder, PageNameOf(record.picture));
+  std::string there;
+  if (ReadFileUpTo(path, kLongestPage, there) &&
+      there == PicturePageText(record.picture, record.infoText)) {
+    return {};
+  }
+  return WritePicturePage(folder, record.picture, record.infoText);
+}
+
+IndexOutcome FinishEntry(const std::string& folder, const JournalRecord& record,
+                         MessageSink& messages) {
+  bool listed = false;
+  const FileResult looked =
+      IndexListsLine(folder, IndexEntryLine(record.picture, record.infoText), listed);
+  if (looked && listed) return IndexOutcome::Added;
+  return AddIndexEntry(folder, record.picture, record.infoText, messages);
+}
+
+// The empty claim of the page of a picture that never got its name.
+void DropPageClaim(const std::string& folder, const JournalRecord& record) {
+  const std::string path = JoinPath(folder, PageNameOf(record.picture));
+  FileIdentity page;
+  if (IdentityOf(path, page) && page.regular && page.size == 0) (void)RemoveFile(path);
+}
+
+}  // namespace
+
+FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink& messages) {
+  FolderRecovery recovery;
+  const FileResult restored = RestoreInterruptedIndex(outputFolder);
+  if (!restored) DebugLine("recovery: " + restored.detail);
+
+  std::optional<JournalRecord> record;
+  const FileResult read = ReadJournal(outputFolder, record);
+  if (!read) DebugLine("recovery: " + read.detail);
+  if (record) {
+    if (StillTheNamedPicture(JoinPath(outputFolder, record->picture), record->identity)) {
+      DebugLine("recovery: finishing " + record->picture);
+      SavedPicture saved;
+      saved.file = record->picture;
+      saved.page = PageNameOf(record->picture);
+      saved.pageResult = FinishPage(outputFolder, *record);
+      saved.entry = FinishEntry(outputFolder, *record, messages);
+      recovery.finished.push_back(saved);
+    } else {
+      DropPageClaim(outputFolder, *record);
+    }
+  }
+  if (read) {
+    const FileResult cleared = ClearJournal(outputFolder);
+    if (!cleared) DebugLine("recovery: " + cleared.detail);
+  }
+  recovery.leftoversRemoved = RemoveLeftovers(outputFolder);
+  return recovery;
+}
+
+}  // namespace tovrex

@@ -1,0 +1,259 @@
+// The output folder's lock: one holder at a time, a bounded wait, no stale
+// lock after a holder died, and nothing planted under its name followed.
+#include "platform/folder_lock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/file_errors.h"
+
+namespace tovrex {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class Folder {
+ public:
+  Folder() {
+    char name[] = "/tmp/tovrex-lock-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A child process that takes the folder's lock, says so through a pipe, and
+// then holds it for `holdMs` (or until it is killed).
+class Holder {
+ public:
+  Holder(const std::string& folder, int holdMs) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ends[0]);
+      FolderLock lock;
+      const char held = lock.Acquire(folder, milliseconds(0)) ? 'h' : 'f';
+      (void)!::write(ends[1], &held, 1);
+      ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+      lock.Release();
+      ::_exit(0);
+    }
+    ::close(ends[1]);
+    char held = 0;
+    held_ = ::read(ends[0], &held, 1) == 1 && held == 'h';
+    ::close(ends[0]);
+  }
+  ~Holder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Held() const { return held_; }
+  pid_t Pid() const { return pid_; }
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+TEST(FolderLock, AFreeFolderIsTakenAtOnceAndLeftClean) {
+  Folder folder;
+  FolderLock lock;
+  const auto before = Clock::now();
+  const FolderLockResult r = lock.Acquire(folder.path());
+  ASSERT_TRUE(r) << r.failure.detail;
+  EXPECT_LT(Clock::now() - before, milliseconds(1000));
+  EXPECT_TRUE(lock.Held());
+  EXPECT_EQ(lock.Path(), folder / kFolderLockName);
+  // It takes no room from the pictures.
+  EXPECT_TRUE(Exists(lock.Path()));
+  EXPECT_EQ(ReadAll(lock.Path()), "");
+  lock.Release();
+  EXPECT_FALSE(lock.Held());
+  EXPECT_FALSE(Exists(folder / kFolderLockName));
+}
+
+TEST(FolderLock, AHeldFolderIsRefusedAfterTheWait) {
+  Folder folder;
+  Holder holder(folder.path(), 10000);
+  ASSERT_TRUE(holder.Held());
+  FolderLock lock;
+  const auto before = Clock::now();
+  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(300));
+  EXPECT_EQ(r.state, FolderLockState::InUse);
+  EXPECT_GE(Clock::now() - before, milliseconds(300));
+  EXPECT_FALSE(lock.Held());
+  // The holder's lock file stays.
+  EXPECT_TRUE(Exists(folder / kFolderLockName));
+}
+
+TEST(FolderLock, TheWaitEndsWhenTheHolderLetsGo) {
+  Folder folder;
+  Holder holder(folder.path(), 300);
+  ASSERT_TRUE(holder.Held());
+  FolderLock lock;
+  const auto before = Clock::now();
+  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(10000));
+  ASSERT_TRUE(r) << r.failure.detail;
+  EXPECT_LT(Clock::now() - before, milliseconds(5000));
+  EXPECT_TRUE(lock.Held());
+}
+
+TEST(FolderLock, TheLockOfAKilledHolderNeverBlocks) {
+  Folder folder;
+  Holder holder(folder.path(), 10000);
+  ASSERT_TRUE(holder.Held());
+  holder.Kill();
+  ASSERT_TRUE(Exists(folder / kFolderLockName)) << "the dead holder's file is left";
+  FolderLock lock;
+  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(0));
+  ASSERT_TRUE(r) << r.failure.detail;
+  lock.Release();
+  EXPECT_FALSE(Exists(folder / kFolderLockName));
+}
+
+TEST(FolderLock, WaitingCanBeGivenUp) {
+  Folder folder;
+  FolderLock first;
+  ASSERT_TRUE(first.Acquire(folder.path()));
+  // A second lock of the same process is a second holder as well.
+  FolderLock second;
+  int looks = 0;
+  const auto before = Clock::now();
+  const FolderLockResult r =
+      second.Acquire(folder.path(), milliseconds(10000), [&] { return ++looks < 3; });
+  EXPECT_EQ(r.state, FolderLockState::InUse);
+  EXPECT_EQ(looks, 3);
+  EXPECT_LT(Clock::now() - before, milliseconds(5000));
+}
+
+TEST(FolderLock, AMissingFolderFails) {
+  Folder folder;
+  FolderLock lock;
+  const FolderLockResult r = lock.Acquire(folder / "gone");
+  EXPECT_EQ(r.state, FolderLockState::Failed);
+  EXPECT_EQ(r.failure.failureNumber, FailPathNotFound);
+  EXPECT_EQ(r.failure.path, folder / "gone" + "/" + kFolderLockName);
+}
+
+enum class Planted { LinkToFile, LinkToNothing, Fifo, Folder };
+
+std::string PlantedName(Planted planted) {
+  static const char* const kNames[] = {"LinkToFile", "LinkToNothing", "Fifo", "Folder"};
+  return kNames[static_cast<int>(planted)];
+}
+
+class PlantedLockName : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedLockName, FailsWithoutWaitingOrWritingElsewhere) {
+  Folder folder;
+  Folder elsewhere;
+  const std::string path = folder / kFolderLockName;
+  const std::string victim = elsewhere / "victim";
+  switch (GetParam()) {
+    case Planted::LinkToFile:
+      std::ofstream(victim) << "theirs";
+      ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+      break;
+    case Planted::LinkToNothing:
+      ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+      break;
+    case Planted::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      break;
+    case Planted::Folder:
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+      break;
+  }
+  FolderLock lock;
+  const auto before = Clock::now();
+  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(10000));
+  EXPECT_LT(Clock::now() - before, milliseconds(1000));
+  EXPECT_EQ(r.state, FolderLockState::Failed);
+  EXPECT_EQ(r.failure.failureNumber, FailBadFileMode) << r.failure.detail;
+  EXPECT_EQ(r.failure.path, path);
+  if (GetParam() == Planted::LinkToFile) {
+    EXPECT_EQ(ReadAll(victim), "theirs");
+  } else {
+    EXPECT_FALSE(Exists(victim));
+  }
+  EXPECT_TRUE(Exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedLockName,
+                         ::testing::Values(Planted::LinkToFile, Planted::LinkToNothing,
+                                           Planted::Fifo, Planted::Folder),
+                         [](const auto& info) { return PlantedName(info.param); });
+
+// Many processes count in one file, each step a read, a pause and a write
+// under the lock: a step lost to two holders at once shows in the count. The
+// holders remove the lock file as they let go, the race that a lock file
+// removed under a waiter would lose.
+TEST(FolderLock, HoldersNeverOverlap) {
+  Folder folder;
+  const std::string counter = folder / "count";
+  std::ofstream(counter) << 0;
+  constexpr int kProcesses = 6;
+  constexpr int kSteps = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int step = 0; step < kSteps; ++step) {
+        FolderLock lock;
+        if (!lock.Acquire(folder.path(), milliseconds(60000))) ::_exit(1);
+        const int n = std::stoi(ReadAll(counter));
+        ::usleep(200);
+        std::ofstream(counter, std::ios::trunc) << n + 1;
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(ReadAll(counter), std::to_string(kProcesses * kSteps));
+  EXPECT_FALSE(Exists(folder / kFolderLockName));
+}
+
+}  // namespace
+}  // namespace tovrex
