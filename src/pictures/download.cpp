@@ -10,6 +10,7 @@
 #include "common/texts.h"
 #include "photoindex/index_page.h"
 #include "photoindex/picture_page.h"
+#include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
 #include "pictures/picture_journal.h"
 #include "pictures/timestamp_name.h"
@@ -147,6 +148,13 @@ class Download {
     head_.insert(head_.end(), data.begin(), data.end());
     if (head_.size() < kJpegHeaderLength) return {};
     InsertJpegHeader(head_, c_.pictures.PictureInfoText[cell_]);
+    // The segment adds bytes to the file, not to the camera's count.
+    if (c_.exif) {
+      const Bytes segment = ExifSegment(c_.pictures.PictureInfoText[cell_]);
+      if (!segment.empty() && !InsertExifSegment(head_, segment)) {
+        DebugLine("no JFIF segment to put the Exif segment after");
+      }
+    }
     return WriteHead();
   }
 

@@ -59,6 +59,7 @@ struct DownloadContext {
   Clock& clock;
   MessageSink& messages;
   DownloadObserver& observer;
+  bool exif = false;  // JPEG output: an Exif segment right after the JFIF segment
 };
 
 inline constexpr int kDownloadTimeout = 5;

@@ -23,7 +23,8 @@ void CopySession::ComputeCopyTotals() {
   std::int64_t total = 0;
   const std::int64_t perPicture = setup_.htmlOutput ? kHtmlBytesPerPicture : 0;
   SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
-                 setup_.htmlOutput ? IndexPageBytes(settings_.OutputFolder) : 0);
+                 setup_.htmlOutput ? IndexPageBytes(settings_.OutputFolder) : 0,
+                 setup_.exif && settings_.JpegOutput != 0);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     const Cell& cell = cells_[i];
     if (cell.pending && cell.colour != CellColour::Grey) {

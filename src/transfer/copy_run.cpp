@@ -1,10 +1,13 @@
 // The copy runs: the full copy, a selective run, and the copy loop they share.
 #include "camera/session.h"
+#include "common/debug_output.h"
 #include "common/file_errors.h"
+#include "common/paths.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
 #include "photoindex/index_page.h"
 #include "pictures/folder_recovery.h"
+#include "pictures/shot_time.h"
 #include "transfer/copy_session.h"
 
 namespace tovrex {
@@ -147,7 +150,8 @@ ResultCode CopySession::CopySelectedPictures() {
                               outputFileName_,
                               clock_,
                               messages_,
-                              *this};
+                              *this,
+                              setup_.exif && settings_.JpegOutput != 0};
       r = DownloadPicture(context, i);
       if (r != ResultOk) {
         current_.failed = 1;
@@ -203,6 +207,14 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);
+  // Photo programs sort by the file's time: the shot time, where the stamp is
+  // a real date. The picture is complete, its journal done, when this comes.
+  const std::string& info = pictures_.PictureInfoText[cell];
+  for (const std::string& name : {saved.file, saved.page}) {
+    if (name.empty()) continue;
+    const FileResult dated = DateByShotTime(JoinPath(settings_.OutputFolder, name), info);
+    if (!dated) DebugLine("file time: " + dated.detail);
+  }
   current_.copiedBytes += pictures_.PictureFileSize[cell];
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);

@@ -19,9 +19,9 @@
 
 #include "camera/listing.h"
 #include "common/message_box.h"
-#include "common/scope_exit.h"
 #include "common/picture_table.h"
 #include "common/result_codes.h"
+#include "common/scope_exit.h"
 #include "common/settings.h"
 #include "link/camera_link.h"
 #include "pictures/download.h"

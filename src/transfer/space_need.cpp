@@ -14,6 +14,8 @@ namespace {
 // usual length stands for it (a suffix adds a few bytes, well inside a block).
 constexpr const char* kTypicalName = "0000000.jpg";
 constexpr std::size_t kCrLf = 2;
+// An Exif segment of a picture is some 200 bytes; this bounds it.
+constexpr std::int64_t kExifAllowance = 512;
 
 std::int64_t SeparatorBytes() {
   // An empty line and the dated separator.
@@ -22,11 +24,14 @@ std::int64_t SeparatorBytes() {
 
 }  // namespace
 
-SpaceNeed::SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t indexBytes)
-    : html_(htmlOutput), block_(blockSize < 1 ? 1 : blockSize), indexBytes_(indexBytes) {}
+SpaceNeed::SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t indexBytes, bool exif)
+    : html_(htmlOutput),
+      exif_(exif),
+      block_(blockSize < 1 ? 1 : blockSize),
+      indexBytes_(indexBytes) {}
 
 void SpaceNeed::Add(std::int64_t fileSize, const std::string& infoText) {
-  files_ += InWholeBlocks(fileSize, block_);
+  files_ += InWholeBlocks(fileSize + (exif_ ? kExifAllowance : 0), block_);
   if (!html_) return;
   files_ += InWholeBlocks(static_cast<std::int64_t>(PicturePageText(kTypicalName, infoText).size()),
                           block_);

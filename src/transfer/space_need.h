@@ -11,8 +11,9 @@ namespace tovrex {
 
 class SpaceNeed {
  public:
-  // `indexBytes` is the size of the folder's index page now (0 without one).
-  SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t indexBytes);
+  // `indexBytes` is the size of the folder's index page now (0 without one);
+  // with `exif` every picture file carries an Exif segment besides its bytes.
+  SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t indexBytes, bool exif = false);
 
   // One more picture of the run: its camera file size and information text.
   void Add(std::int64_t fileSize, const std::string& infoText);
@@ -21,6 +22,7 @@ class SpaceNeed {
 
  private:
   bool html_;
+  bool exif_;
   std::int64_t block_;
   std::int64_t indexBytes_;
   std::int64_t files_ = 0;        // pictures and pages, in whole blocks

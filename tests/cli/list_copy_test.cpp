@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "common/display_width.h"
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
+#include "support/fake_camera.h"
 #include "support/small_tmpfs.h"
 #include "support/temp_folder.h"
 
@@ -486,6 +489,121 @@ TEST_F(CliTest, IndexPageWithoutABodyLineIsKeptToldOnceAndExits73) {
             "this run could not be entered in it. The page is unchanged.\n");
   EXPECT_EQ(ReadText(folder / "out" / "DSCINDEX.htm"), page);
   EXPECT_EQ(OutputFiles(".jpg").size(), 3u);
+}
+
+}  // namespace
+}  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+std::time_t ModifiedAt(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// The picture's own shot time as the time of its files.
+class CliShotTimes : public CliTest {
+ protected:
+  // A camera of three pictures: shot in 1997, in 2003 (a year 00 to 69 is
+  // 20xx), and one whose stamp is no date (month 0).
+  void StartStore() {
+    const fs::path store = folder / "store";
+    fs::create_directories(store);
+    const std::vector<std::vector<std::uint8_t>> shots = {
+        {97, 5, 23, 14, 7, 41}, {3, 12, 31, 23, 59, 58}, {97, 0, 23, 10, 0, 0}};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "PSN%05zu.PMP", i + 1);
+      const Bytes file = testing::MakeCameraFile(3000 + static_cast<int>(i), 0x33, shots[i]);
+      std::ofstream(store / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()),
+                 static_cast<std::streamsize>(file.size()));
+    }
+    emulator =
+        std::make_unique<EmulatorProcess>(std::vector<std::string>{"--store", store.string()});
+  }
+  // The copy of cell `cell` by its size.
+  fs::path CopyOf(int cell, const std::string& extension) const {
+    for (const auto& f : OutputFiles(extension)) {
+      if (fs::file_size(f) == static_cast<std::uintmax_t>(3000 + cell - 1)) return f;
+    }
+    return {};
+  }
+};
+
+TEST_F(CliShotTimes, FilesAndPagesGetTheShotTimeInBothFormats) {
+  for (const bool jpeg : {true, false}) {
+    fs::remove_all(folder / "out");
+    fs::create_directories(folder / "out");
+    StartStore();
+    const std::time_t before = std::time(nullptr);
+    std::vector<std::string> extra{"--all", "--quiet", "--format", jpeg ? "jpeg" : "camera"};
+    if (jpeg) extra.push_back("--html");
+    const CliResult r = RunCli(Copy(extra));
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const std::string extension = jpeg ? ".jpg" : ".pmp";
+    EXPECT_EQ(ModifiedAt(CopyOf(1, extension)), LocalSeconds(1997, 5, 23, 14, 7, 41)) << extension;
+    EXPECT_EQ(ModifiedAt(CopyOf(2, extension)), LocalSeconds(2003, 12, 31, 23, 59, 58))
+        << extension;
+    // No real date: the time of the copy stays.
+    EXPECT_GE(ModifiedAt(CopyOf(3, extension)), before) << extension;
+    if (jpeg) {
+      fs::path page = CopyOf(2, extension);
+      page.replace_extension(".htm");
+      EXPECT_EQ(ModifiedAt(page), LocalSeconds(2003, 12, 31, 23, 59, 58));
+    }
+  }
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+TEST_F(CliTest, ExifSegmentOnlyWhenAskedAndPhotoProgramsReadItsDate) {
+  if (Shell("command -v identify").empty() || Shell("command -v exiv2").empty()) {
+    GTEST_SKIP() << "identify (ImageMagick) or exiv2 is not installed";
+  }
+  Start({"--pictures", "1", "--picture-size", "20000"});
+  ASSERT_EQ(RunCli(Copy({"--all", "--quiet"})).exitStatus, 0);
+  const fs::path plain = OutputFiles(".jpg").front();
+  Start({"--pictures", "1", "--picture-size", "20000"});
+  ASSERT_EQ(RunCli(Copy({"--all", "--quiet", "--exif", "--copy-again"})).exitStatus, 0);
+  fs::path withExif;
+  for (const auto& f : OutputFiles(".jpg")) {
+    if (f != plain) withExif = f;
+  }
+  ASSERT_FALSE(withExif.empty());
+  // Without the option the bytes are the camera's after the header, as ever.
+  EXPECT_EQ(ReadText(plain).substr(126), Dumped(1).substr(126));
+  EXPECT_EQ(ReadText(plain).find("Exif"), std::string::npos);
+  const std::string date =
+      Shell("identify -format '%[EXIF:DateTimeOriginal]' '" + withExif.string() + "'");
+  EXPECT_EQ(date, "1997:05:24 16:20:48") << date;
+  const std::string tags = Shell("exiv2 -pt '" + withExif.string() + "'");
+  EXPECT_NE(tags.find("Exif.Photo.DateTimeOriginal"), std::string::npos) << tags;
+  EXPECT_NE(tags.find("Exif.Image.Model"), std::string::npos) << tags;
+  // It still decodes as the same picture.
+  EXPECT_EQ(Shell("identify -format '%#' '" + withExif.string() + "'"),
+            Shell("identify -format '%#' '" + plain.string() + "'"));
 }
 
 }  // namespace
