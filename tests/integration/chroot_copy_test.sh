@@ -2,10 +2,12 @@
 # The real tovrex-cli copies inside a minimal chroot made of bind mounts (the
 # system folders and the build), where the system's mount table has no entry
 # that covers the output folder: the free space must come from the folder
-# itself, and the picture must be written.
-#   chroot_copy_test.sh TOVREX_CLI CAMERA_EMULATOR BUILD_FOLDER
+# itself, and the picture must be written. The output-folder window's tests
+# run there too (offscreen): its drive list and free space must work without
+# the mount table.
+#   chroot_copy_test.sh TOVREX_CLI CAMERA_EMULATOR BUILD_FOLDER [UI_TESTS]
 set -uo pipefail
-cli=$1 emulator=$2 build=$3
+cli=$1 emulator=$2 build=$3 ui_tests=${4:-}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "a chroot and bind mounts need root"
 command -v unshare >/dev/null || skip "unshare is missing"
@@ -29,10 +31,10 @@ read -r word device <"$work/emulator-out" || true
 root=$work/root
 mkdir -p "$root/out" "$root/tmp" "$root/proc"
 chmod 1777 "$root/tmp"
-unshare --mount --propagation private bash -s -- "$root" "$build" "$cli" "$device" \
+unshare --mount --propagation private bash -s -- "$root" "$build" "$cli" "$device" "$ui_tests" \
   >"$work/out" 2>"$work/err" <<'INNER'
 set -euo pipefail
-root=$1 build=$2 cli=$3 device=$4
+root=$1 build=$2 cli=$3 device=$4 ui_tests=$5
 for folder in usr etc dev; do
   mkdir -p "$root/$folder"
   mount --rbind "/$folder" "$root/$folder"
@@ -52,6 +54,10 @@ if chroot "$root" /bin/sh -c 'cut -d" " -f2 /proc/self/mounts' | grep -qx /; the
   echo "NOTE: the mount table covers / inside the chroot"
 fi
 chroot "$root" "$cli" copy --device "$device" --speed 38400 --all --out /out
+if [ -n "$ui_tests" ]; then
+  chroot "$root" env QT_QPA_PLATFORM=offscreen HOME=/tmp XDG_RUNTIME_DIR=/tmp \
+    "$ui_tests" --gtest_filter='FolderWindow*:DriveOfPath*:FolderFreeSpace*' >&2
+fi
 INNER
 status=$?
 echo "--- standard output"; cat "$work/out"

@@ -61,8 +61,17 @@ QString DriveOfPath(const QString& path) {
       QFile::decodeName(NearestExistingFolder(QFile::encodeName(path).toStdString()).c_str());
   if (existing.isEmpty()) return {};
   const QStorageInfo volume(existing);
-  if (!volume.isValid()) return {};
-  return volume.rootPath();
+  if (volume.isValid() && volume.isReady()) return volume.rootPath();
+  // Where the system's mount table does not cover the folder (a chroot, a
+  // container), the deepest mount folder of the drive list above it counts,
+  // and the root at least: every existing folder has a drive.
+  QString best = QStringLiteral("/");
+  for (const QString& drive : MountedDrives()) {
+    const bool above =
+        existing == drive || existing.startsWith(drive.endsWith('/') ? drive : drive + '/');
+    if (above && drive.size() > best.size()) best = drive;
+  }
+  return best;
 }
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {

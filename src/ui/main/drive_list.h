@@ -16,8 +16,9 @@ namespace tovrex {
 QStringList MountedDrives();
 
 // The mount folder of the volume holding `path` (an absolute path; when it does
-// not exist, the closest folder above it that does counts). Empty when the
-// path names nothing on any volume.
+// not exist, the closest folder above it that does counts). Where the
+// system's mount table does not cover it, the deepest drive above it, "/" at
+// the least. Empty when nothing of the path exists.
 QString DriveOfPath(const QString& path);
 
 class DriveList : public QComboBox {
