@@ -30,8 +30,6 @@ class BodyLineFinder {
   // At the end of the page, when Feed never returned an offset.
   AtEnd Finish() const;
 
-  bool Found() const { return found_; }
-
  private:
   std::size_t Done(std::size_t offset);
 
