@@ -39,7 +39,8 @@ int RunList(const Options& options) {
       PadToWidth(text(TextId::lblC2Heading), 7) + "  " + PadToWidth(text(TextId::lblC3Heading), 6) +
       "  " + PadToWidth(text(TextId::lblC4), 5) + "  " + PadToWidth(text(TextId::lblC5), 10, true) +
       (withFolder ? "  " + text(TextId::CliInFolder) : std::string());
-  std::printf("%s\n", header.c_str());
+  // Quiet, the total alone remains.
+  if (!options.quiet) std::printf("%s\n", header.c_str());
   const PictureTable& t = session.Pictures();
   int count = 0;
   long long total = 0;
@@ -49,10 +50,13 @@ int RunList(const Options& options) {
         withFolder ? "  " + (session.CellAt(k).inFolder.empty() ? std::string("-")
                                                                 : session.CellAt(k).inFolder)
                    : std::string();
-    std::printf(
-        "%4d %4d  %s  %s  %s  %s  %s  %10d%s\n", k, t.PictureNumber[k], PadToWidth(v[0], 8).c_str(),
-        PadToWidth(v[1], 8).c_str(), PadToWidth(v[2], 7).c_str(), PadToWidth(v[3], 6).c_str(),
-        PadToWidth(v[4], 5).c_str(), static_cast<int>(t.PictureFileSize[k]), inFolder.c_str());
+    if (!options.quiet) {
+      std::printf("%4d %4d  %s  %s  %s  %s  %s  %10d%s\n", k, t.PictureNumber[k],
+                  PadToWidth(v[0], 8).c_str(), PadToWidth(v[1], 8).c_str(),
+                  PadToWidth(v[2], 7).c_str(), PadToWidth(v[3], 6).c_str(),
+                  PadToWidth(v[4], 5).c_str(), static_cast<int>(t.PictureFileSize[k]),
+                  inFolder.c_str());
+    }
     ++count;
     total += t.PictureFileSize[k];
   }

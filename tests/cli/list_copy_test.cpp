@@ -144,11 +144,15 @@ TEST_F(CliTest, ListInJapaneseIsAlignedByDisplayWidth) {
   EXPECT_EQ(lines[2].rfind("合計: 1 枚, ", 0), 0u) << lines[2];
 }
 
-TEST_F(CliTest, ListOfOnePictureSaysPicture) {
+TEST_F(CliTest, ListOfOnePictureSaysPictureAndQuietLeavesTheTotalAlone) {
   Start({"--pictures", "1", "--picture-size", "4000"});
   const CliResult r = RunCli({"list", "--device", emulator->Device()});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(Lines(r.out).back(), "Total: 1 picture, 4000 bytes");
+  Start({"--pictures", "2", "--picture-size", "4000"});
+  const CliResult quiet = RunCli({"list", "--device", emulator->Device(), "--quiet"});
+  ASSERT_EQ(quiet.exitStatus, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "Total: 2 pictures, 8000 bytes\n");
 }
 
 TEST_F(CliTest, EntryWithoutAFileIsPassedOverAndNamedOnStandardError) {
