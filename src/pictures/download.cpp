@@ -106,7 +106,7 @@ class Download {
 
  private:
   ResultCode Send(const Bytes& command, int timeout) {
-    return c_.link.SendCommand(command, timeout);
+    return c_.link.SendCommand(command, timeout, ExpectedReplyLength(command));
   }
 
   bool SaysNoSuchFile() const {
