@@ -8,5 +8,6 @@ namespace tovrex::cli {
 int RunProbe(const Options& options);
 int RunList(const Options& options);
 int RunCopy(const Options& options);
+int RunPorts(const Options& options);
 
 }  // namespace tovrex::cli

@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   }
   if (options->command == "probe") return RunProbe(*options);
   if (options->command == "list") return RunList(*options);
+  if (options->command == "ports") return RunPorts(*options);
   return RunCopy(*options);
 }

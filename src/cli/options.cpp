@@ -21,6 +21,8 @@ std::string UsageText() {
          "                  [--lang en|ja]\n"
          "       tovrex-cli copy ... --out DIR [--format jpeg|camera] (--all | --select LIST) "
          "[--html]\n"
+         "       tovrex-cli probe ... [--speed auto] [--verbose]\n"
+         "       tovrex-cli ports [--lang en|ja]\n"
          "  LIST: cell numbers and ranges, for example 1,3-5\n";
 }
 
@@ -55,7 +57,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return std::nullopt;
   }
   o.command = args[0];
-  if (o.command != "probe" && o.command != "list" && o.command != "copy") {
+  if (o.command != "probe" && o.command != "list" && o.command != "copy" && o.command != "ports") {
     *error = "unknown command: " + o.command;
     return std::nullopt;
   }
@@ -86,8 +88,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (v == "9600") o.speedIndex = 0;
       else if (v == "19200") o.speedIndex = 1;
       else if (v == "38400") o.speedIndex = 2;
+      else if (v == "auto") o.speedAuto = true;  // 38400 is tried first
       else {
-        *error = "--speed takes 9600, 19200 or 38400";
+        *error = "--speed takes 9600, 19200, 38400 or auto";
         return std::nullopt;
       }
     } else if (a == "--lang") {
@@ -120,6 +123,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.select = v;
     } else if (a == "--html") {
       o.html = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else {
       *error = "unknown option: " + a;
       return std::nullopt;
@@ -135,6 +140,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   }
   if (o.command != "copy" && (o.all || o.select || o.html)) {
     *error = "--all, --select and --html belong to copy";
+    return std::nullopt;
+  }
+  if (o.command != "probe" && (o.speedAuto || o.verbose)) {
+    *error = "--speed auto and --verbose belong to probe";
+    return std::nullopt;
+  }
+  if (o.command == "ports" && (o.device || havePort)) {
+    *error = "ports takes no device";
     return std::nullopt;
   }
   return o;

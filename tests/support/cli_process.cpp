@@ -31,9 +31,11 @@ CliProcess::~CliProcess() {
   }
 }
 
-void CliProcess::Interrupt() {
+void CliProcess::Interrupt() { Signal(SIGINT); }
+
+void CliProcess::Signal(int signalNumber) {
   const qint64 pid = process_->processId();
-  if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGINT);
+  if (pid > 0) ::kill(static_cast<pid_t>(pid), signalNumber);
 }
 
 CliResult CliProcess::Wait(int timeoutMs) {
@@ -46,6 +48,7 @@ CliResult CliProcess::Wait(int timeoutMs) {
   if (r.finished && process_->exitStatus() == QProcess::NormalExit) {
     r.exitStatus = process_->exitCode();
   }
+  r.crashed = r.finished && process_->exitStatus() == QProcess::CrashExit;
   r.out = process_->readAllStandardOutput().toStdString();
   r.err = process_->readAllStandardError().toStdString();
   return r;

@@ -14,6 +14,7 @@ namespace tovrex::testing {
 struct CliResult {
   bool finished = false;  // false: it did not end in time and was killed
   int exitStatus = -1;    // -1 when it crashed or was killed
+  bool crashed = false;   // ended by a signal of its own or another's
   std::string out;
   std::string err;
 };
@@ -30,6 +31,8 @@ class CliProcess {
 
   // Sends SIGINT, as Ctrl-C in a terminal does.
   void Interrupt();
+  // Sends any signal (SIGTERM, SIGHUP).
+  void Signal(int signalNumber);
   // Waits for the end (killing it after `timeoutMs`).
   CliResult Wait(int timeoutMs = 60000);
 
