@@ -113,10 +113,15 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
         DebugLine("-----Reply too long: " + std::to_string(reply_.size()) + " bytes");
         return ResultLength;
       }
-      // An end byte last is looked at again at once: only a look that finds
+      // An end byte last is looked at again at once, before events run (a
+      // repaint there would delay every reply): only a look that finds
       // nothing more completes the frame. Otherwise the frame goes on, and the
       // wait for the rest needs no look first.
-      if (reply_.back() != kFrameEnd) WaitForRest(expectedReplyLength, requestBytes, written);
+      if (reply_.back() == kFrameEnd) {
+        if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
+        continue;
+      }
+      WaitForRest(expectedReplyLength, requestBytes, written);
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
@@ -148,7 +153,7 @@ void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t reques
   const int bitsPerSecond = port_.BitsPerSecond();
   const std::size_t have = reply_.size();
   if (bitsPerSecond > 0 && expectedReplyLength > have + 1) {
-    // Sleep while the bytes before the last one cross the line, a slice at a
+    // Sleep while the bytes before the last one cross the line, a piece at a
     // time so that events are still pumped; the last byte is waited for with
     // a wait that wakes when it comes. The last byte comes at the earliest
     // when the rest has come at the line rate from now on, and when the
@@ -159,7 +164,7 @@ void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t reques
     const double fromWrite =
         written + static_cast<double>(requestBytes + expectedReplyLength - 1) * byteSeconds - now;
     const double microseconds =
-        std::min(std::max(fromNow, fromWrite) * 1e6, kWaitSliceMilliseconds * 1000.0);
+        std::min(std::max(fromNow, fromWrite) * 1e6, kFrameSleepMilliseconds * 1000.0);
     if (microseconds >= kShortestSleepMicroseconds) {
       port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
       return;

@@ -24,6 +24,11 @@ int ReplyTimeoutSeconds(int timeoutSeconds);
 // sleep while nothing comes.
 inline constexpr int kWaitSliceMilliseconds = 10;
 
+// Longest sleep while the bytes of an expected reply cross the line. Events
+// are pumped after each (50 times a second keeps a window responsive), and a
+// reply that comes out shorter than expected costs at most one sleep.
+inline constexpr int kFrameSleepMilliseconds = 20;
+
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;
 
@@ -51,7 +56,8 @@ class CameraLink {
   // normally sends it (unescaped: escapes only make it longer). With it and
   // the port's line rate, the wait sleeps while those bytes cross the line
   // instead of waking for each one, and still takes the last bytes the moment
-  // they arrive; a reply that comes out shorter costs at most one wait slice.
+  // they arrive; a reply that comes out shorter costs at most one sleep
+  // (kFrameSleepMilliseconds).
   ResultCode SendCommand(const Bytes& command, int timeoutSeconds,
                          std::size_t expectedReplyLength = kReplyLengthUnknown);
   // Waits for the reply frame; results 0, 1 or 2 (3 for a line that is gone,

@@ -68,14 +68,15 @@ TEST_P(FullBlock, WakesForSlicesNotBytesAndTakesTheLastByteAtOnce) {
   EXPECT_EQ(link.ReplyFrame(), reply);
   // No time added behind the end byte.
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  // A wake-up a slice and a few for the last bytes, where a byte at a time
+  // A wake-up a sleep and a few for the last bytes, where a byte at a time
   // would have been one for each of 1035 bytes.
-  const int slices = static_cast<int>(last * 1000 / kWaitSliceMilliseconds);
+  const int slices = static_cast<int>(last * 1000 / kFrameSleepMilliseconds);
   EXPECT_GE(WakeUps(), slices);
   EXPECT_LE(WakeUps(), slices + 8);
-  EXPECT_LE(port.LongestByteCountWait(), kWaitSliceMilliseconds * 1000);
-  // Events are still pumped after every wait, and once after the end byte.
-  EXPECT_EQ(pump.Calls(), WakeUps() + 1);
+  EXPECT_LE(port.LongestByteCountWait(), kFrameSleepMilliseconds * 1000);
+  // Events are still pumped after every wait, but not between the end byte
+  // and the look that completes the frame.
+  EXPECT_EQ(pump.Calls(), WakeUps());
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, FullBlock,
@@ -100,7 +101,7 @@ TEST_F(ReplyWaitTest, WithoutALineRateEveryByteIsWaitedFor) {
   EXPECT_EQ(port.ByteCountWaits(), 0);
 }
 
-TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSlice) {
+TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSleep) {
   // The last block of a file: far less than the 1024 bytes asked for.
   port.ApplySettings("38400,N,8,1");
   const Bytes reply = testing::CameraReplyFrame(Payload(307));
@@ -108,7 +109,7 @@ TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSlice) {
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
   EXPECT_EQ(link.ReplyFrame(), reply);
   EXPECT_GE(Elapsed(), last);
-  EXPECT_LE(Elapsed(), last + kWaitSliceMilliseconds / 1000.0 + 1e-9);
+  EXPECT_LE(Elapsed(), last + kFrameSleepMilliseconds / 1000.0 + 1e-9);
 }
 
 TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
@@ -139,16 +140,16 @@ TEST_F(ReplyWaitTest, LongRequestIsSleptThroughAndTheReplyTakenAtItsLastByte) {
   const double last = QueueBytewise(reply, 9600, 40 * 10.0 / 9600);
   EXPECT_EQ(link.SendCommand(identify, 1, 7), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  // Ten-millisecond sleeps while the request and the reply cross, then the
-  // last bytes one by one.
-  EXPECT_LE(WakeUps(), 8);
+  // Sleeps while the request and the reply cross, then the last bytes one by
+  // one.
+  EXPECT_LE(WakeUps(), 6);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {
   port.ApplySettings("38400,N,8,1");
   EXPECT_EQ(link.SendCommand(kReadBlock, 2, 1035), ResultTimeout);
   EXPECT_GE(Elapsed(), 2.0);
-  EXPECT_LT(Elapsed(), 2.0 + 0.011);
+  EXPECT_LT(Elapsed(), 2.0 + kFrameSleepMilliseconds / 1000.0 + 0.001);
   EXPECT_FALSE(port.SpinDetected());
 }
 
