@@ -53,9 +53,11 @@ void FakeSerialPort::Deliver(const Bytes& bytes, double delaySeconds) {
   // Nothing to deliver is no arrival: a pending empty one would never be read
   // and would hold the waiting link (and the fake clock) for ever.
   if (lost_ || bytes.empty()) return;
-  arrivals_.push_back(Arrival{clock_.MonotonicSeconds() + delaySeconds, bytes});
-  std::stable_sort(arrivals_.begin(), arrivals_.end(),
-                   [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+  // In time order; an arrival at the same moment as others comes after them.
+  const double at = clock_.MonotonicSeconds() + delaySeconds;
+  const auto place = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
+                                      [](double t, const Arrival& a) { return t < a.at; });
+  arrivals_.insert(place, Arrival{at, bytes});
 }
 
 void FakeSerialPort::ApplySettings(const std::string& settings) {
