@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,29 +12,36 @@ namespace tovrex::emulator {
 namespace {
 
 constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
+// Data bytes in one USB packet of an FTDI adapter (64 bytes, two of them
+// status).
+constexpr std::size_t kAdapterPacketBytes = 62;
 
-int MillisecondsUntil(Line::Clock::time_point when) {
-  const auto left = when - Line::Clock::now();
-  if (left <= Line::Clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+timespec ToTimespec(Line::Clock::duration d) {
+  if (d < Line::Clock::duration::zero()) d = Line::Clock::duration::zero();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
 }  // namespace
 
-Line::Line(int master, int bits_per_second, std::optional<std::uint64_t> drop_after,
+Line::Line(int master, Pacing pacing, std::optional<std::uint64_t> drop_after,
            const volatile int& stop)
-    : master_(master), bits_per_second_(bits_per_second), drop_after_(drop_after), stop_(stop) {}
-
-Line::Clock::duration Line::ByteTime(std::uint64_t count) const {
-  if (bits_per_second_ <= 0) return Clock::duration::zero();
-  return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::nanoseconds(count * kBitsPerByte * 1'000'000'000ull / bits_per_second_));
+    : master_(master), pacing_(pacing), drop_after_(drop_after), stop_(stop) {
+  last_packet_ = Clock::now();
 }
 
-bool Line::Collect(int timeout_ms, bool want_write) {
+Line::Clock::duration Line::ByteTime(std::uint64_t count) const {
+  if (pacing_.bits_per_second <= 0) return Clock::duration::zero();
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::nanoseconds(count * kBitsPerByte * 1'000'000'000ull /
+                               static_cast<std::uint64_t>(pacing_.bits_per_second)));
+}
+
+bool Line::Collect(Clock::duration timeout, bool want_write) {
   if (master_ < 0) return false;
   pollfd entry{master_, static_cast<short>(POLLIN | (want_write ? POLLOUT : 0)), 0};
-  const int ready = poll(&entry, 1, timeout_ms);
+  const timespec wait = ToTimespec(timeout);
+  const int ready = ppoll(&entry, 1, &wait, nullptr);
   if (ready < 0) return errno == EINTR;
   if (ready == 0) return true;
   if (entry.revents & POLLOUT) writable_ = true;
@@ -58,7 +66,7 @@ bool Line::Collect(int timeout_ms, bool want_write) {
 }
 
 Bytes Line::Receive(int timeout_ms) {
-  if (received_.empty() && !dropped_) Collect(timeout_ms, false);
+  if (received_.empty() && !dropped_) Collect(std::chrono::milliseconds(timeout_ms), false);
   Bytes bytes;
   bytes.swap(received_);
   return bytes;
@@ -66,32 +74,48 @@ Bytes Line::Receive(int timeout_ms) {
 
 void Line::WaitUntil(Clock::time_point when) {
   while (!stop_ && !host_gone_) {
-    const int wait = MillisecondsUntil(when);
-    if (wait == 0) return;
-    if (!Collect(wait, false)) return;
+    const auto left = when - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    if (!Collect(left, false)) return;
   }
 }
 
-Bytes Line::Send(const Bytes& bytes) {
-  Bytes sent;
-  if (dropped_ || master_ < 0 || bytes.empty()) return sent;
-  const auto start = std::max({Clock::now(), host_done_, camera_free_});
-  WaitUntil(start);
-  std::size_t done = 0;
-  while (done < bytes.size() && !stop_ && !host_gone_) {
-    std::size_t allowed = bytes.size();
-    if (bits_per_second_ > 0) {
-      // Every byte waits for its own moment on the line.
-      const auto elapsed = Clock::now() - start;
-      const auto per_byte = ByteTime(1);
-      allowed =
-          std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(elapsed / per_byte) + 1);
-      if (allowed <= done) {
-        WaitUntil(start + ByteTime(done));
-        continue;
-      }
+std::vector<Line::Clock::time_point> Line::ReleaseTimes(Clock::time_point start,
+                                                        std::size_t count) {
+  std::vector<Clock::time_point> release(count);
+  const auto slot_end = [&](std::size_t k) { return start + ByteTime(k + 1); };
+  if (pacing_.delivery == Delivery::kUart) {
+    for (std::size_t k = 0; k < count; ++k) release[k] = slot_end(k);
+    return release;
+  }
+  if (pacing_.delivery == Delivery::kBurst) {
+    // Once a millisecond, everything whose slot has ended.
+    for (std::size_t k = 0; k < count; ++k) {
+      release[k] = start + std::chrono::ceil<std::chrono::milliseconds>(ByteTime(k + 1));
     }
-    std::size_t chunk = allowed - done;
+    return release;
+  }
+  const auto latency = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::milliseconds(std::max(pacing_.adapter_latency_ms, 1)));
+  for (std::size_t k = 0; k < count;) {
+    // The first tick of the latency timer after this byte has come in; ticks
+    // without data in between sent empty packets and kept the rhythm.
+    const auto entered = slot_end(k);
+    auto tick = last_packet_ + latency;
+    if (entered >= tick) tick += ((entered - tick) / latency + 1) * latency;
+    const std::size_t first = k;
+    while (k < count && slot_end(k) < tick && k - first < kAdapterPacketBytes) ++k;
+    const auto sent = k - first == kAdapterPacketBytes ? slot_end(k - 1) : tick;
+    for (std::size_t i = first; i < k; ++i) release[i] = sent;
+    last_packet_ = sent;
+  }
+  return release;
+}
+
+std::size_t Line::WriteOut(const Bytes& bytes, std::size_t from, std::size_t to) {
+  std::size_t done = from;
+  while (done < to && !stop_ && !host_gone_) {
+    std::size_t chunk = to - done;
     if (drop_after_) {
       const std::uint64_t budget = *drop_after_ > sent_total_ ? *drop_after_ - sent_total_ : 0;
       chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, budget));
@@ -102,7 +126,6 @@ Bytes Line::Send(const Bytes& bytes) {
     }
     const ssize_t written = write(master_, bytes.data() + done, chunk);
     if (written > 0) {
-      sent.insert(sent.end(), bytes.begin() + done, bytes.begin() + done + written);
       done += static_cast<std::size_t>(written);
       sent_total_ += static_cast<std::uint64_t>(written);
       if (drop_after_ && sent_total_ >= *drop_after_) {
@@ -117,7 +140,37 @@ Bytes Line::Send(const Bytes& bytes) {
     }
     // The host is not reading: wait for room, still taking its bytes in.
     writable_ = false;
-    while (!writable_ && !stop_ && !host_gone_) Collect(100, true);
+    while (!writable_ && !stop_ && !host_gone_) Collect(std::chrono::milliseconds(100), true);
+  }
+  return done - from;
+}
+
+Bytes Line::Send(const Bytes& bytes) {
+  Bytes sent;
+  if (dropped_ || master_ < 0 || bytes.empty()) return sent;
+  const auto start = std::max({Clock::now(), host_done_, camera_free_});
+  WaitUntil(start);
+  if (pacing_.bits_per_second <= 0) {
+    const std::size_t n = WriteOut(bytes, 0, bytes.size());
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  const std::vector<Clock::time_point> release = ReleaseTimes(start, bytes.size());
+  std::size_t done = 0;
+  while (done < bytes.size() && !stop_ && !host_gone_ && !dropped_) {
+    WaitUntil(release[done]);
+    if (stop_ || host_gone_) break;
+    // A byte at a time for a UART; otherwise everything whose moment has come.
+    std::size_t upto = done + 1;
+    if (pacing_.delivery != Delivery::kUart) {
+      const auto now = Clock::now();
+      while (upto < bytes.size() && release[upto] <= now) ++upto;
+    }
+    const std::size_t wanted = upto - done;
+    const std::size_t n = WriteOut(bytes, done, upto);
+    sent.insert(sent.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done),
+                bytes.begin() + static_cast<std::ptrdiff_t>(done + n));
+    done += n;
+    if (n < wanted) break;
   }
   camera_free_ = start + ByteTime(bytes.size());
   return sent;

@@ -1,22 +1,40 @@
 #pragma once
 // The camera's end of the serial line: receives the host's bytes, sends
 // replies at the chosen line rate, and drops the line after a byte budget.
+//
+// Paced, every byte leaves when its 10-bit slot on the line ends, as a real
+// line hands it over; how the bytes reach the host then depends on what sits
+// between the line and the host:
+//   burst    once a millisecond, the bytes whose slots have ended are
+//            written together (a UART with a FIFO: a few bytes at a time);
+//   uart     each byte is written on its own at the end of its slot;
+//   adapter  a USB adapter: the bytes collect in a packet that goes out when
+//            it holds 62 bytes, or when the adapter's latency timer runs out
+//            (the timer restarts with every packet it sends).
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "bytes.h"
 
 namespace tovrex::emulator {
 
+enum class Delivery { kBurst, kUart, kAdapter };
+
+struct Pacing {
+  int bits_per_second = 0;  // 0: no pacing
+  Delivery delivery = Delivery::kBurst;
+  int adapter_latency_ms = 16;  // for kAdapter
+};
+
 class Line {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `bits_per_second` 0: no pacing. `drop_after`: camera bytes after which
-  // the line goes dead.
-  Line(int master, int bits_per_second, std::optional<std::uint64_t> drop_after,
+  // `drop_after`: camera bytes after which the line goes dead.
+  Line(int master, Pacing pacing, std::optional<std::uint64_t> drop_after,
        const volatile int& stop);
 
   // Host bytes that arrived, waiting up to `timeout_ms` when none are buffered.
@@ -24,7 +42,7 @@ class Line {
   Bytes Receive(int timeout_ms);
 
   // Sends `bytes` once the host's bytes so far would have arrived at the line
-  // rate, spread over the time they take. Returns the bytes actually sent
+  // rate, each byte at the end of its slot. Returns the bytes actually sent
   // (fewer when the line was dropped or the emulator is stopping).
   Bytes Send(const Bytes& bytes);
 
@@ -33,13 +51,18 @@ class Line {
 
  private:
   Clock::duration ByteTime(std::uint64_t count) const;
+  // When each byte of a reply starting at `start` is handed to the host.
+  std::vector<Clock::time_point> ReleaseTimes(Clock::time_point start, std::size_t count);
   // Waits until `when`, collecting host bytes meanwhile.
   void WaitUntil(Clock::time_point when);
-  // One poll/read; returns false on a fatal line error.
-  bool Collect(int timeout_ms, bool want_write);
+  // One poll/read waiting at most `timeout`; returns false on a fatal line
+  // error.
+  bool Collect(Clock::duration timeout, bool want_write);
+  // Writes bytes [from, to) of `bytes`; returns how many went out.
+  std::size_t WriteOut(const Bytes& bytes, std::size_t from, std::size_t to);
 
   int master_;
-  int bits_per_second_;
+  Pacing pacing_;
   std::optional<std::uint64_t> drop_after_;
   const volatile int& stop_;
   std::uint64_t sent_total_ = 0;
@@ -49,6 +72,7 @@ class Line {
   Bytes received_;
   Clock::time_point host_done_{};    // when the host's last byte would have arrived
   Clock::time_point camera_free_{};  // when the camera's last byte is out
+  Clock::time_point last_packet_{};  // when the adapter last sent a packet
 };
 
 }  // namespace tovrex::emulator

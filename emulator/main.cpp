@@ -1,6 +1,7 @@
 // camera-emulator: plays the camera on a pseudo-terminal (see README.md).
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -135,9 +136,20 @@ int main(int argc, char** argv) {
               options->link.empty() ? pty.SlavePath().c_str() : options->link.c_str());
   std::fflush(stdout);
 
+  // Bytes leave at the end of their slots: a quarter of a millisecond apart
+  // at 38400 bit/s, closer than the usual slack of a timer.
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
   Camera camera(*store, std::move(directory), options->faults);
-  Line line(pty.Master(), options->speed, options->faults.drop_after, stop_flag);
-  const ServeEnd end = Serve(pty, line, camera, log, options->exit_on_disconnect, stop_flag);
+  Pacing pacing;
+  pacing.bits_per_second = options->speed;
+  if (options->uart) pacing.delivery = Delivery::kUart;
+  if (options->adapter_latency_ms) {
+    pacing.delivery = Delivery::kAdapter;
+    pacing.adapter_latency_ms = *options->adapter_latency_ms;
+  }
+  Line line(pty.Master(), pacing, options->faults.drop_after, stop_flag);
+  const ServeEnd end =
+      Serve(pty, line, camera, log, options->exit_on_disconnect, options->camera_speed, stop_flag);
   if (!options->link.empty()) RemoveDeviceLink(pty.SlavePath(), options->link);
   pty.Close();
   if (end == ServeEnd::kLineLost) {

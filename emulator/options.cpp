@@ -43,7 +43,8 @@ bool ParsePictureWithCount(std::string_view text, int& number, int& count) {
 const char* UsageText() {
   return "usage: camera-emulator [--link PATH] [--pictures N | --store DIR] [--numbers LIST]\n"
          "         [--picture-size BYTES] [--directory-records N] [--dump DIR]\n"
-         "         [--speed 9600|19200|38400] [--log FILE] [--exit-on-disconnect]\n"
+         "         [--speed 9600|19200|38400 [--uart | --adapter-latency MS]]\n"
+         "         [--camera-speed 9600|19200|38400] [--log FILE] [--exit-on-disconnect]\n"
          "         [--no-answer[=CMD[@N]]] [--bad-checksum=CMD[@N]] [--echo=CMD[@N]]\n"
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
          "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
@@ -103,6 +104,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
          return (v == "9600" || v == "19200" || v == "38400") &&
                 ParseNumber(v, options.speed, 9600, 38400);
        }},
+      {"--adapter-latency",
+       [&](const std::string& v) {
+         int ms = 0;
+         if (!ParseNumber(v, ms, 1, 255)) return false;
+         options.adapter_latency_ms = ms;
+         return true;
+       }},
+      {"--camera-speed",
+       [&](const std::string& v) {
+         return (v == "9600" || v == "19200" || v == "38400") &&
+                ParseNumber(v, options.camera_speed, 9600, 38400);
+       }},
       {"--log",
        [&](const std::string& v) {
          options.log = v;
@@ -160,9 +173,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       }
       continue;
     }
-    if (!has_value && (name == "--empty-first-block" || name == "--exit-on-disconnect")) {
-      (name == "--empty-first-block" ? options.faults.empty_first_block
-                                     : options.exit_on_disconnect) = true;
+    if (!has_value &&
+        (name == "--empty-first-block" || name == "--exit-on-disconnect" || name == "--uart")) {
+      (name == "--empty-first-block"    ? options.faults.empty_first_block
+       : name == "--exit-on-disconnect" ? options.exit_on_disconnect
+                                        : options.uart) = true;
       continue;
     }
     const auto handler = valued.find(name);
@@ -184,6 +199,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
   }
 
+  if ((options.uart || options.adapter_latency_ms) && options.speed == 0) {
+    error = "--uart and --adapter-latency pace the line: they need --speed";
+    return std::nullopt;
+  }
+  if (options.uart && options.adapter_latency_ms) {
+    error = "--uart and --adapter-latency exclude each other";
+    return std::nullopt;
+  }
   if (options.pictures && !options.store.empty()) {
     error = "--pictures and --store exclude each other";
     return std::nullopt;

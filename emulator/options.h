@@ -18,7 +18,10 @@ struct Options {
   std::optional<int> directory_records;
   std::string store;
   std::string dump;
-  int speed = 0;  // 0: unpaced
+  int speed = 0;                          // 0: unpaced
+  bool uart = false;                      // --uart: a byte at a time
+  std::optional<int> adapter_latency_ms;  // --adapter-latency MS
+  int camera_speed = 0;                   // --camera-speed: 0 answers at any speed
   std::string log;
   bool exit_on_disconnect = false;
   bool help = false;

@@ -73,6 +73,32 @@ int Pty::UnreadByHost() const {
   return waiting;
 }
 
+int Pty::HostBitsPerSecond() const {
+  termios mode{};
+  // The master reports the settings of the slave, where the host sets them.
+  if (master_ < 0 || tcgetattr(master_, &mode) != 0) return 0;
+  switch (cfgetospeed(&mode)) {
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
+  }
+}
+
 bool MakeDeviceLink(const std::string& target, const std::string& link, std::string& error) {
   struct stat info {};
   if (lstat(link.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {

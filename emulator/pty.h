@@ -23,6 +23,8 @@ class Pty {
   const std::string& SlavePath() const { return slave_path_; }
   // Bytes written to the host that it has not read yet (-1 when unknown).
   int UnreadByHost() const;
+  // The speed the host has set on its side of the line (0 when unknown).
+  int HostBitsPerSecond() const;
 
  private:
   int master_ = -1;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "framing.h"
@@ -34,7 +35,7 @@ void LetHostRead(const Pty& pty, std::chrono::milliseconds limit) {
 }  // namespace
 
 ServeEnd Serve(Pty& pty, Line& line, Camera& camera, FrameLog& log, bool exit_on_disconnect,
-               const volatile int& stop) {
+               int camera_speed, const volatile int& stop) {
   FrameSplitter splitter;
   auto last_byte = std::chrono::steady_clock::now();
   while (!stop) {
@@ -52,6 +53,14 @@ ServeEnd Serve(Pty& pty, Line& line, Camera& camera, FrameLog& log, bool exit_on
       if (!piece.problem.empty()) {
         log.Malformed(piece.bytes, piece.problem);
         continue;
+      }
+      if (camera_speed != 0) {
+        const int host_speed = pty.HostBitsPerSecond();
+        if (host_speed != camera_speed) {
+          log.Malformed(piece.bytes, "line at " + std::to_string(host_speed) +
+                                         " bit/s, camera at " + std::to_string(camera_speed));
+          continue;
+        }
       }
       const CheckedFrame checked = CheckHostFrame(piece.bytes);
       if (!checked.frame) {

@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (result != tovrex::ResultOk) {
     FUZZ_CHECK(result == tovrex::ResultTimeout || result == tovrex::ResultChecksum ||
-                   result == tovrex::ResultPortError,
-               "a failed read gives the failing exchange's result");
+                   result == tovrex::ResultPortError || result == tovrex::ResultLength,
+               "a failed read gives the failing exchange's result, or 5 for a reply or a "
+               "directory too long");
     for (int i = 0; i <= tovrex::kCellCount; ++i) {
       FUZZ_CHECK(table.PictureNumber[i] == kUntouched, "a failed read changes no entry");
     }

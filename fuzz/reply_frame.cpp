@@ -9,7 +9,10 @@
 //           at once), high four bits the gap between pieces in tenths of a
 //           second
 //   byte 2  bit 0: the reset frame goes out instead of a command
-//   rest    the bytes that arrive after the host's frame
+//           bit 1: the port runs at 38400 bit/s (else its rate is unknown)
+//           bit 2: the reply is expected as long as a 1024-byte block
+//   rest    the bytes that arrive after the host's frame (more than the
+//           link's bound of a reply, too)
 
 #include <algorithm>
 #include <cstddef>
@@ -33,9 +36,15 @@ constexpr std::size_t kHeaderLength = 3;
 void CheckReply(const tovrex::CameraLink& link, tovrex::ResultCode result, std::size_t arrived) {
   const Bytes& reply = link.ReplyFrame();
   FUZZ_CHECK(result == tovrex::ResultOk || result == tovrex::ResultTimeout ||
-                 result == tovrex::ResultChecksum || result == tovrex::ResultPortError,
-             "an exchange gives 0, 1, 2 or 3");
+                 result == tovrex::ResultChecksum || result == tovrex::ResultPortError ||
+                 result == tovrex::ResultLength,
+             "an exchange gives 0, 1, 2, 3 or 5");
   FUZZ_CHECK(reply.size() <= arrived, "the reply holds no more than arrived");
+  FUZZ_CHECK(reply.size() <= tovrex::kMaxReplyLength, "a reply never grows past its bound");
+  if (result == tovrex::ResultLength) {
+    FUZZ_CHECK(reply.size() == tovrex::kMaxReplyLength && arrived > tovrex::kMaxReplyLength,
+               "only a reply past the bound is too long");
+  }
   if (result == tovrex::ResultOk || result == tovrex::ResultChecksum) {
     FUZZ_CHECK(!reply.empty() && reply.back() == tovrex::kFrameEnd, "a checked frame is complete");
   }
@@ -63,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pieceLength = data[1] & 0x0F;
   const double gapSeconds = (data[1] >> 4) / 10.0;
   const bool reset = (data[2] & 1) != 0;
+  const bool knownRate = (data[2] & 2) != 0;
+  const std::size_t expected =
+      (data[2] & 4) != 0 ? tovrex::ExpectedReplyLength(tovrex::cmdReadBlock(tovrex::kBlockLength))
+                         : tovrex::kReplyLengthUnknown;
   const Bytes line(data + kHeaderLength, data + size);
 
   std::vector<ReplyPiece> pieces;
@@ -82,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::testing::ManualClock clock;
   tovrex::testing::FakeSerialPort port(clock);
   tovrex::NoEventPump pump;
+  if (knownRate) port.ApplySettings("38400,N,8,1");
   port.Open();
   port.QueueReplyPieces(pieces);
   const Bytes secondPayload{0x03, 0x02, 0x00, 0x00};
@@ -94,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(link.SequenceIndex() == 0, "the reset rewinds the sequence");
     FUZZ_CHECK(clock.MonotonicSeconds() - start <= 1.1, "the reset waits one second at most");
   } else {
-    const tovrex::ResultCode result = link.SendCommand(tovrex::cmdGetStatus(), timeout);
+    const tovrex::ResultCode result = link.SendCommand(tovrex::cmdGetStatus(), timeout, expected);
     CheckReply(link, result, line.size());
     FUZZ_CHECK(link.SequenceIndex() == 1, "every frame written moves the sequence on");
     const double budget = tovrex::ReplyTimeoutSeconds(timeout);
@@ -105,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whatever of the first reply has arrived by now is stale; the next
   // exchange must still read its own reply exactly.
   const bool allArrived = clock.MonotonicSeconds() >= start + lastArrival;
-  const tovrex::ResultCode second = link.SendCommand(tovrex::cmdGetStatus(), 1);
+  const tovrex::ResultCode second =
+      link.SendCommand(tovrex::cmdGetStatus(), 1, tovrex::ExpectedReplyLength(tovrex::cmdGetStatus()));
   if (allArrived) {
     FUZZ_CHECK(second == tovrex::ResultOk, "a late end of a reply does not spoil the next one");
     FUZZ_CHECK(link.ReplyPayload() == secondPayload, "the next reply is read as it was sent");

@@ -1,5 +1,6 @@
 #include "camera/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tovrex {
@@ -47,6 +48,23 @@ Bytes cmdQueryFile(const std::string& path) {
 }
 
 Bytes cmdGetStatus() { return {0x03, 0x02}; }
+
+std::size_t ExpectedReplyLength(const Bytes& command) {
+  // Start and sequence byte in front, checksum and end byte behind.
+  constexpr std::size_t kFraming = 4;
+  constexpr std::size_t kBlockHeader = 7;
+  constexpr std::size_t kFileFoundReply = 10;
+  constexpr std::size_t kCommandAndResult = 3;
+  if (command.size() == 8 && command[0] == 0x02 && command[1] == 0x0C) {
+    const std::size_t requested = static_cast<std::size_t>(command[4]) << 24 |
+                                  static_cast<std::size_t>(command[5]) << 16 |
+                                  static_cast<std::size_t>(command[6]) << 8 | command[7];
+    // A block longer than the program reads is no normal reply.
+    return kFraming + kBlockHeader + std::min<std::size_t>(requested, kBlockLength);
+  }
+  if (command.size() >= 2 && command[0] == 0x02 && command[1] == 0x0F) return kFileFoundReply;
+  return kFraming + kCommandAndResult;
+}
 
 std::string PicturePath(int pictureNumber) {
   char digits[8];

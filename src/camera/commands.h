@@ -1,6 +1,7 @@
 #pragma once
 // The camera's command set: the payload bytes of every command frame.
 
+#include <cstddef>
 #include <string>
 
 #include "common/bytes.h"
@@ -25,6 +26,15 @@ Bytes cmdCloseFile();  // 02 0B 00 00
 Bytes cmdReadBlock(int length);
 Bytes cmdQueryFile(const std::string& path);  // 02 0F path 00
 Bytes cmdGetStatus();                         // 03 02
+
+// The length on the line of the reply the camera normally sends to `command`
+// (start, sequence byte, payload, checksum, end; escapes not counted), for the
+// link's wait (CameraLink::SendCommand): a ReadBlock of n bytes gets the
+// seven-byte block header and n bytes of data, a QueryFile the ten bytes that
+// mean the file exists. Every other reply carries at least the command's two
+// bytes and a result byte, as the query's no-such-file answer does. A reply
+// that comes out shorter (the last block of a file) costs one wait slice.
+std::size_t ExpectedReplyLength(const Bytes& command);
 
 // "/PIC_CAM/PIC00000/PSN00" + three digits + ".PMP".
 std::string PicturePath(int pictureNumber);

@@ -10,10 +10,14 @@ namespace tovrex {
 namespace {
 
 constexpr std::size_t kBlockHeaderLength = 7;
-// Only the header and the records that can be listed matter; a directory that
-// never ends cannot make the buffer grow past them.
+// Only the header and the records that can be listed matter; a long directory
+// cannot make the buffer grow past them.
 constexpr std::size_t kDirectoryUsefulLength =
     kDirectoryHeaderLength + kDirectoryRecordLength * kMaxListedPictures;
+// What a directory can hold: a record names its picture by a one-byte number,
+// so there are never more than 256 records. A camera that goes on sending past
+// that without marking the last block would never end the read.
+constexpr std::size_t kLargestDirectory = kDirectoryHeaderLength + kDirectoryRecordLength * 256;
 
 }  // namespace
 
@@ -45,15 +49,17 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
 }
 
 ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures) {
-  ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout);
+  ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout, ExpectedReplyLength(cmdGetStatus()));
   if (r != ResultOk) return r;
-  r = link.SendCommand(cmdOpenFile(kDirectoryPath, false), dataTimeout);
+  const Bytes open = cmdOpenFile(kDirectoryPath, false);
+  r = link.SendCommand(open, dataTimeout, ExpectedReplyLength(open));
   if (r != ResultOk) return r;
 
+  const Bytes read = cmdReadBlock(kBlockLength);
   Bytes directory;
   std::size_t received = 0;
   for (;;) {
-    r = link.SendCommand(cmdReadBlock(kBlockLength), dataTimeout);
+    r = link.SendCommand(read, dataTimeout, ExpectedReplyLength(read));
     if (r != ResultOk) return r;  // the next session start closes the file
     const auto data = BlockDataOf(link.ReplyFrame());
     received += data.size();
@@ -61,9 +67,14 @@ ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable&
     directory.insert(directory.end(), data.begin(),
                      data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
     if (IsLastBlock(link.ReplyFrame())) break;
+    if (received > kLargestDirectory) {
+      DebugLine("no last block within what a directory holds: receivelen=" +
+                std::to_string(received));
+      return ResultLength;
+    }
   }
 
-  r = link.SendCommand(cmdCloseFile(), dataTimeout);
+  r = link.SendCommand(cmdCloseFile(), dataTimeout, ExpectedReplyLength(cmdCloseFile()));
   if (r != ResultOk) return r;
   DebugLine("receivelen=" + std::to_string(received));
   CutPictureDirectory(directory, pictures, link.Pump());

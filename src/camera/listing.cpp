@@ -32,7 +32,8 @@ ResultCode ListPictures(ListingContext& c) {
     const int number = c.pictures.PictureNumber[entry];
     const std::string path = PicturePath(number);
     DebugLine(path);
-    r = c.link.SendCommand(cmdQueryFile(path), c.dataTimeout);
+    r = c.link.SendCommand(cmdQueryFile(path), c.dataTimeout,
+                           ExpectedReplyLength(cmdQueryFile(path)));
     if (r != ResultOk) return r;
     if (c.link.ReplyFrame().size() < kFileFoundReplyLength) {
       if (SaysNoSuchFile(c.link)) {
@@ -47,18 +48,20 @@ ResultCode ListPictures(ListingContext& c) {
     if (cell != entry) c.pictures.PictureNumber[entry] = kNoPicture;
     c.observer.PictureFound(cell, number);
 
-    r = c.link.SendCommand(cmdGetStatus(), c.dataTimeout);
+    r = c.link.SendCommand(cmdGetStatus(), c.dataTimeout, ExpectedReplyLength(cmdGetStatus()));
     if (r != ResultOk) return r;
-    r = c.link.SendCommand(cmdOpenFile(path, true), c.dataTimeout);
+    r = c.link.SendCommand(cmdOpenFile(path, true), c.dataTimeout,
+                           ExpectedReplyLength(cmdOpenFile(path, true)));
     if (r != ResultOk) return r;
-    r = c.link.SendCommand(cmdReadBlock(kRecordReadLength), c.dataTimeout);
+    r = c.link.SendCommand(cmdReadBlock(kRecordReadLength), c.dataTimeout,
+                           ExpectedReplyLength(cmdReadBlock(kRecordReadLength)));
     if (r != ResultOk) return r;
     const auto data = BlockDataOf(c.link.ReplyFrame());
     if (!data.empty()) {
       r = DecodePictureRecord(Bytes(data.begin(), data.end()), cell, c.pictures);
       if (r != ResultOk) return r;
     }
-    r = c.link.SendCommand(cmdCloseFile(), kSessionTimeout);
+    r = c.link.SendCommand(cmdCloseFile(), kSessionTimeout, ExpectedReplyLength(cmdCloseFile()));
     if (r != ResultOk) return r;
     c.observer.PictureListed(cell);
     ++cell;

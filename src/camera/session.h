@@ -1,6 +1,9 @@
 #pragma once
 // Opening and ending a camera session, and the camera-link failure message.
 
+#include <string>
+#include <vector>
+
 #include "common/message_box.h"
 #include "common/result_codes.h"
 #include "link/camera_link.h"
@@ -20,5 +23,13 @@ void EndSessionCloseFile(CameraLink& link);           // CloseFile; session goes
 // "**E20**" CR LF and the text of the code in the language of `uiLanguage`,
 // stop icon, OK, title "TOVREX"; returns when the user closed the box.
 void ShowLinkError(ResultCode code, int uiLanguage, MessageSink& messages);
+
+// The message of a session start that timed out: the camera-link message of
+// result 1 as it stands ("**E20**" CR LF "Time out."), then a line naming the
+// device, then a line that suggests the speeds not yet tried. `triedSpeeds`
+// are the speed indices tried (0 9600, 1 19200, 2 38400 bit/s); when all
+// three were tried, the line says that no speed answered.
+std::string SessionTimeoutMessage(int uiLanguage, const std::string& device,
+                                  const std::vector<int>& triedSpeeds);
 
 }  // namespace tovrex

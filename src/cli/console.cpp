@@ -29,8 +29,8 @@ MessageAnswer ConsoleMessages::Show(const MessageRequest& request) {
   return request.buttons == MessageButtons::RetryCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
 }
 
-void ExitPortUnavailable(const PortOpenResult& failure) {
-  if (!failure.detail.empty()) std::fprintf(stderr, "tovrex-cli: %s\n", failure.detail.c_str());
+void ExitPortUnavailable(const PortOpenResult&) {
+  // The message already named the device and the reason.
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(kExitPortUnavailable);

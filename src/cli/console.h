@@ -32,8 +32,8 @@ class ConsoleMessages final : public MessageSink {
   std::FILE* out_;
 };
 
-// Ends the program after the port-open error has been printed: the device and
-// the system's reason on one more line, exit status 69.
+// Ends the program after the port-open error has been printed (its lines name
+// the device and the system's reason): exit status 69.
 [[noreturn]] void ExitPortUnavailable(const PortOpenResult& failure);
 
 // An open camera port and the link over it. Ctrl-C asks the running

@@ -18,19 +18,28 @@ std::function<void(std::string_view)>& Sink() {
   return sink;
 }
 
+bool EnvironmentAsksForDebug() {
+  static const bool enabled = std::getenv("TOVREX_DEBUG") != nullptr;
+  return enabled;
+}
+
 void Emit(std::string_view text) {
   std::lock_guard<std::mutex> lock(SinkMutex());
   if (Sink()) {
     Sink()(text);
     return;
   }
-  static const bool enabled = std::getenv("TOVREX_DEBUG") != nullptr;
-  if (enabled) std::fwrite(text.data(), 1, text.size(), stderr);
+  if (EnvironmentAsksForDebug()) std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace
 
 void DebugText(std::string_view text) { Emit(text); }
+
+bool DebugEnabled() {
+  std::lock_guard<std::mutex> lock(SinkMutex());
+  return Sink() || EnvironmentAsksForDebug();
+}
 
 void DebugLine(std::string_view text) {
   std::string line(text);

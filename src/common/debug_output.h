@@ -13,6 +13,10 @@ void DebugText(std::string_view text);
 // Writes text and ends the line.
 void DebugLine(std::string_view text);
 
+// Whether diagnostic lines go anywhere; text that is costly to build (a hex
+// dump of a reply) is built only then.
+bool DebugEnabled();
+
 // Replaces the destination of diagnostic output (an empty function restores
 // the default). Each call of the sink receives a piece of text; line ends are
 // passed as "\n".

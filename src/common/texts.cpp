@@ -80,8 +80,8 @@ constexpr Pair kTexts[] = {
    "ファイルの EOF記号が標準と異なります。または、EOF記号を越えてデータを読み込もうとしました。",
    "Input Past End of File"},
   {TextId::PortPermissionDenied,
-   "ポートを開く権限がありません。dialout グループに入ってから、ログインし直してください: ",
-   "No permission to open the port. Join the dialout group, then log in again: "},
+   "ポートを開く権限がありません。%1 グループに入ってから、ログインし直してください: ",
+   "No permission to open the port. Join the %1 group, then log in again: "},
   {TextId::CliCameraReady, "カメラの準備ができました", "camera ready"},
   {TextId::CliCopying, "コピー中", "Copying"},
   {TextId::CliSkippedNoSpace, "空き容量が足りないため飛ばしました", "skipped: not enough free space"},
@@ -130,6 +130,46 @@ constexpr Pair kTexts[] = {
   {TextId::FolderInUse,
    "出力先のフォルダは別のコピーが使っています。そのコピーが終わってから、やり直してください: ",
    "The output folder is in use by another copy. Try again when that copy has finished: "},
+  {TextId::PortPermissionNoGroup,
+   "ポートを開く権限がありません。グループ %1 にも読み書きの権限がないので、管理者に頼んでください: ",
+   "No permission to open the port, and its group %1 may not use it either; ask the administrator: "},
+  {TextId::DeviceProgramTerminal, "このプログラムの端末で、シリアルポートではありません",
+   "the terminal of this program, not a serial port"},
+  {TextId::DeviceNotSerial, "シリアルポートではありません (%1)", "not a serial port (%1)"},
+  {TextId::DeviceKindRegularFile, "通常のファイル", "a regular file"},
+  {TextId::DeviceKindFolder, "フォルダ", "a folder"},
+  {TextId::DeviceKindPipe, "パイプ", "a pipe"},
+  {TextId::DeviceKindSocket, "ソケット", "a socket"},
+  {TextId::DeviceKindBlockDevice, "ブロックデバイス", "a block device"},
+  {TextId::DeviceKindOther, "特殊なファイル", "a special file"},
+  {TextId::SessionTimeoutDevice, "デバイス: ", "Device: "},
+  {TextId::SessionTimeoutSpeeds, "%1 bit/s では応答がありません。カメラの速度は %2 bit/s ではありませんか。",
+   "No answer at %1 bit/s: is the camera set to %2 bit/s?"},
+  {TextId::SessionTimeoutNoSpeed,
+   "%1 bit/s のどれでも応答がありません。ケーブルとカメラの電源を確かめてください。",
+   "No answer at %1 bit/s: check the cable and that the camera is on."},
+  {TextId::SpeedsOr, " または ", " or "},
+  {TextId::CliSpeedTrying, "%1 bit/s を試しています...", "trying %1 bit/s..."},
+  {TextId::CliSpeedFound, "カメラは %1 bit/s で応答しました", "camera found at %1 bit/s"},
+  {TextId::CliVerboseDevice, "デバイス", "device"},
+  {TextId::CliVerboseDriver, "ドライバ", "driver"},
+  {TextId::CliVerboseUsbId, "USB ID", "USB id"},
+  {TextId::CliVerboseLatencyTimer, "遅延タイマー", "latency timer"},
+  {TextId::CliMilliseconds, "%1 ms", "%1 ms"},
+  {TextId::CliVerboseSpeed, "速度", "speed"},
+  {TextId::CliVerboseLowLatency, "低遅延", "low latency"},
+  {TextId::CliLowLatencyNotSupported, "ドライバが対応していません", "not supported by the driver"},
+  {TextId::CliLowLatencyAlreadyOn, "すでに有効です", "already on"},
+  {TextId::CliLowLatencyTurnedOn, "有効にしました (閉じるときに元に戻します)",
+   "turned on (put back when the port closes)"},
+  {TextId::CliLowLatencyRefused, "ドライバが受け付けませんでした", "refused by the driver"},
+  {TextId::CliVerboseSessionStart, "セッション開始", "session start"},
+  {TextId::CliVerboseRoundTrip, "%1 回のやり取りで %2 ms (1 回 %3 ms)",
+   "%1 exchanges in %2 ms (%3 ms each)"},
+  {TextId::CliVerboseUnknown, "不明", "unknown"},
+  {TextId::CliPortsProduct, "製品", "product"},
+  {TextId::CliPortsNone, "シリアルポートが見つかりません", "no serial port found"},
+  {TextId::CliPortsNotListed, "(システムの一覧にありません)", "(not in the system's list)"},
 };
 // clang-format on
 
@@ -161,6 +201,16 @@ const std::string& Text(TextId id, Language language) {
   const Table& t = TheTable();
   const auto i = static_cast<std::size_t>(id);
   return language == Language::Japanese ? t.japanese.at(i) : t.english.at(i);
+}
+
+std::string FillText(std::string text, std::initializer_list<std::string> values) {
+  int n = 1;
+  for (const std::string& value : values) {
+    const std::string mark = "%" + std::to_string(n++);
+    const std::size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), value);
+  }
+  return text;
 }
 
 std::string LinkErrorMessage(ResultCode code, Language language) {

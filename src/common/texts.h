@@ -2,6 +2,7 @@
 // Every user-visible text of the program, in Japanese and in English, kept in
 // one table. Texts are UTF-8; half-width katakana stays half-width.
 
+#include <initializer_list>
 #include <string>
 
 #include "common/result_codes.h"
@@ -116,10 +117,47 @@ enum class TextId {
   FolderInUse,      // another copy holds the folder; followed by the folder
   IndexNotPlaced,   // the index page has no body line: the run's entries are not in it
   IndexIncomplete,  // index entries or pages that could not be written, in the CLI
+  // The serial line, devices and the camera's speed ("%1", "%2": values put
+  // in by FillText).
+  PortPermissionNoGroup,  // the owning group may not use the device either
+  DeviceProgramTerminal,  // /dev/tty or the program's own terminal
+  DeviceNotSerial,        // "not a serial port (%1)", %1 one of the kinds below
+  DeviceKindRegularFile,
+  DeviceKindFolder,
+  DeviceKindPipe,
+  DeviceKindSocket,
+  DeviceKindBlockDevice,
+  DeviceKindOther,
+  SessionTimeoutDevice,   // "Device: " and the device
+  SessionTimeoutSpeeds,   // no answer at %1, try %2
+  SessionTimeoutNoSpeed,  // no answer at any of %1
+  SpeedsOr,               // " or " between two speeds
+  CliSpeedTrying,         // %1 bit/s
+  CliSpeedFound,          // %1 bit/s
+  CliVerboseDevice,
+  CliVerboseDriver,
+  CliVerboseUsbId,
+  CliVerboseLatencyTimer,
+  CliMilliseconds,  // %1 ms
+  CliVerboseSpeed,
+  CliVerboseLowLatency,
+  CliLowLatencyNotSupported,
+  CliLowLatencyAlreadyOn,
+  CliLowLatencyTurnedOn,
+  CliLowLatencyRefused,
+  CliVerboseSessionStart,  // %1 exchanges in %2 ms
+  CliVerboseRoundTrip,     // %1 ms an exchange
+  CliVerboseUnknown,       // a value the system does not give
+  CliPortsProduct,         // column head of tovrex-cli ports
+  CliPortsNone,            // no serial port on the system
+  CliPortsNotListed,       // a COM entry that names no port of the system
   Count
 };
 
 const std::string& Text(TextId id, Language language);
+
+// `text` with "%1", "%2", ... replaced by the values, in order.
+std::string FillText(std::string text, std::initializer_list<std::string> values);
 
 // "**E20**" CR LF and the text of the result code, as the camera-link failure
 // message shows it.

@@ -1,5 +1,6 @@
 #include "link/camera_link.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,17 @@ class BusyScope {
  private:
   bool& busy_;
 };
+
+constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
+// The line may run a little faster than its nominal rate (a camera's clock is
+// not exact): sleeps aim this much short of the time the bytes need.
+constexpr double kLineRateMargin = 0.97;
+// A sleep shorter than this is no saving over waking up for the next byte.
+constexpr int kShortestSleepMicroseconds = 300;
+
+void TraceFrame(const char* direction, const Bytes& frame) {
+  if (DebugEnabled()) DebugLine(direction + HexText(frame));
+}
 
 std::string UpperHex(int value) {
   char text[8];
@@ -48,10 +60,11 @@ void CameraLink::DiscardStaleInput() {
   // reply to this one.
   if (port_.BytesWaiting() == 0) return;
   const Bytes stale = port_.ReadAll();
-  if (!stale.empty()) DebugLine("stale input dropped: " + HexText(stale));
+  if (!stale.empty()) TraceFrame("stale input dropped: ", stale);
 }
 
-ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds) {
+ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds,
+                                   std::size_t expectedReplyLength) {
   if (busy_) {
     // The line carries one exchange at a time; a nested one would take the
     // other's reply (and must not use up a cancel meant for the next command).
@@ -67,10 +80,10 @@ ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds) {
   DiscardStaleInput();
 
   const Bytes frame = BuildCommandFrame(sequencePrefix_[sequenceIndex_], command);
-  DebugLine("> " + HexText(frame));
+  TraceFrame("> ", frame);
   ResultCode result = ResultPortError;
   if (port_.Write(frame)) {
-    result = ReceiveFrame(timeoutSeconds);
+    result = ReceiveReply(timeoutSeconds, expectedReplyLength, frame.size());
     if (reply_.size() >= 2 && reply_[0] == frame[0] && reply_[1] == frame[1]) {
       result = ResultPortError;
     }
@@ -82,15 +95,33 @@ ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds) {
   return result;
 }
 
-ResultCode CameraLink::ReceiveFrame(int timeoutSeconds) {
+ResultCode CameraLink::ReceiveFrame(int timeoutSeconds, std::size_t expectedReplyLength) {
+  return ReceiveReply(timeoutSeconds, expectedReplyLength, 0);
+}
+
+ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedReplyLength,
+                                    std::size_t requestBytes) {
   const int timeout = ReplyTimeoutSeconds(timeoutSeconds);
   // A budget for the whole reply, on a clock that never jumps.
-  const double deadline = clock_.MonotonicSeconds() + timeout;
+  const double written = clock_.MonotonicSeconds();
+  const double deadline = written + timeout;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
     if (!arrived.empty()) {
-      Append(reply_, arrived);
+      if (!Collect(arrived)) {
+        DebugLine("-----Reply too long: " + std::to_string(reply_.size()) + " bytes");
+        return ResultLength;
+      }
+      // An end byte last is looked at again at once, before events run (a
+      // repaint there would delay every reply): only a look that finds
+      // nothing more completes the frame. Otherwise the frame goes on, and the
+      // wait for the rest needs no look first.
+      if (reply_.back() == kFrameEnd) {
+        if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
+        continue;
+      }
+      WaitForRest(expectedReplyLength, requestBytes, written);
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
@@ -99,16 +130,52 @@ ResultCode CameraLink::ReceiveFrame(int timeoutSeconds) {
       DebugLine("-----Line lost");
       return ResultPortError;
     } else {
-      port_.WaitForBytes(kWaitSliceMilliseconds);
+      WaitForRest(expectedReplyLength, requestBytes, written);
     }
     pump_.ProcessEvents();
     if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
   }
 }
 
+bool CameraLink::Collect(const Bytes& arrived) {
+  const std::size_t room = kMaxReplyLength - reply_.size();
+  if (arrived.size() > room) {
+    reply_.insert(reply_.end(), arrived.begin(),
+                  arrived.begin() + static_cast<std::ptrdiff_t>(room));
+    return false;
+  }
+  Append(reply_, arrived);
+  return true;
+}
+
+void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
+                             double written) {
+  const int bitsPerSecond = port_.BitsPerSecond();
+  const std::size_t have = reply_.size();
+  if (bitsPerSecond > 0 && expectedReplyLength > have + 1) {
+    // Sleep while the bytes before the last one cross the line, a piece at a
+    // time so that events are still pumped; the last byte is waited for with
+    // a wait that wakes when it comes. The last byte comes at the earliest
+    // when the rest has come at the line rate from now on, and when the
+    // request and the whole reply have crossed the line since the write.
+    const double byteSeconds = static_cast<double>(kBitsPerByte) / bitsPerSecond * kLineRateMargin;
+    const double now = clock_.MonotonicSeconds();
+    const double fromNow = static_cast<double>(expectedReplyLength - have - 1) * byteSeconds;
+    const double fromWrite =
+        written + static_cast<double>(requestBytes + expectedReplyLength - 1) * byteSeconds - now;
+    const double microseconds =
+        std::min(std::max(fromNow, fromWrite) * 1e6, kFrameSleepMilliseconds * 1000.0);
+    if (microseconds >= kShortestSleepMicroseconds) {
+      port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
+      return;
+    }
+  }
+  port_.WaitForBytes(kWaitSliceMilliseconds);
+}
+
 ResultCode CameraLink::CheckCompletedFrame() {
   UnstuffFrame(reply_);
-  DebugLine("< " + HexText(reply_));
+  TraceFrame("< ", reply_);
   if (reply_.size() < 3) {
     // Start and end byte at most: no checksum to compare with.
     DebugLine("-----Frame too short");
@@ -132,7 +199,7 @@ void CameraLink::SendResetFrame() {
   reply_.clear();
   DiscardStaleInput();
   const Bytes frame = ResetFrame();
-  DebugLine("> " + HexText(frame));
+  TraceFrame("> ", frame);
   if (port_.Write(frame)) {
     ReceiveFrame(1);
   } else {

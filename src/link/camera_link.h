@@ -4,6 +4,7 @@
 // a whole-reply deadline and returns a result code. The link owns the reply
 // frame, the sequence index and the cancel flag.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/bytes.h"
@@ -23,6 +24,19 @@ int ReplyTimeoutSeconds(int timeoutSeconds);
 // sleep while nothing comes.
 inline constexpr int kWaitSliceMilliseconds = 10;
 
+// Longest sleep while the bytes of an expected reply cross the line. Events
+// are pumped after each (50 times a second keeps a window responsive), and a
+// reply that comes out shorter than expected costs at most one sleep.
+inline constexpr int kFrameSleepMilliseconds = 20;
+
+// An expected reply length that is not known: the wait wakes for every byte.
+inline constexpr std::size_t kReplyLengthUnknown = 0;
+
+// No reply is longer than a 1024-byte block with its seven-byte header, framed,
+// with every byte escaped (2067 bytes on the line). Whatever keeps coming
+// beyond this many bytes is no reply: the exchange ends with result 5.
+inline constexpr std::size_t kMaxReplyLength = 4096;
+
 class CameraLink {
  public:
   CameraLink(SerialPort& port, EventPump& pump, Clock& clock);
@@ -31,15 +45,26 @@ class CameraLink {
   // successful opening of the port.
   void InitSequence();
 
-  // Results 0, 1, 2, 3 or 9; the reply stays in ReplyFrame(). Bytes waiting
-  // before the request are dropped first: the camera speaks only when spoken
-  // to, so they are the late end of an earlier reply. A line that refuses the
-  // write or goes away during the wait gives 3. Called from an event handler
-  // while another exchange waits, it writes nothing and returns 3.
-  ResultCode SendCommand(const Bytes& command, int timeoutSeconds);
-  // Waits for the reply frame; results 0, 1 or 2 (3 for a line that is gone).
-  // A completed frame shorter than three bytes has no checksum and gives 2.
-  ResultCode ReceiveFrame(int timeoutSeconds);
+  // Results 0, 1, 2, 3, 5 or 9; the reply stays in ReplyFrame(). Bytes
+  // waiting before the request are dropped first: the camera speaks only when
+  // spoken to, so they are the late end of an earlier reply. A line that
+  // refuses the write or goes away during the wait gives 3, a reply longer
+  // than kMaxReplyLength gives 5. Called from an event handler while another
+  // exchange waits, it writes nothing and returns 3.
+  //
+  // `expectedReplyLength` is the length on the line of the reply as the camera
+  // normally sends it (unescaped: escapes only make it longer). With it and
+  // the port's line rate, the wait sleeps while those bytes cross the line
+  // instead of waking for each one, and still takes the last bytes the moment
+  // they arrive; a reply that comes out shorter costs at most one sleep
+  // (kFrameSleepMilliseconds).
+  ResultCode SendCommand(const Bytes& command, int timeoutSeconds,
+                         std::size_t expectedReplyLength = kReplyLengthUnknown);
+  // Waits for the reply frame; results 0, 1 or 2 (3 for a line that is gone,
+  // 5 for a reply past kMaxReplyLength). A completed frame shorter than three
+  // bytes has no checksum and gives 2.
+  ResultCode ReceiveFrame(int timeoutSeconds,
+                          std::size_t expectedReplyLength = kReplyLengthUnknown);
   // The reset frame, a 1-second wait whose answer is ignored, index back to 0.
   void SendResetFrame();
 
@@ -67,6 +92,16 @@ class CameraLink {
 
  private:
   void DiscardStaleInput();
+  // Adds arrived bytes to the reply; false once it would pass the bound (the
+  // reply then keeps its first kMaxReplyLength bytes).
+  bool Collect(const Bytes& arrived);
+  // The reply loop; `requestBytes` is the length of the frame just written,
+  // which has to cross the line before the reply can.
+  ResultCode ReceiveReply(int timeoutSeconds, std::size_t expectedReplyLength,
+                          std::size_t requestBytes);
+  // One wait of the reply loop for the part of the reply still to come;
+  // `written` is when the request was written.
+  void WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, double written);
   ResultCode CheckCompletedFrame();
 
   SerialPort& port_;

@@ -1,10 +1,42 @@
 #include "link/port_open.h"
 
+#include <optional>
+
 #include "common/debug_output.h"
 #include "common/texts.h"
+#include "platform/device_path.h"
 #include "platform/port_devices.h"
 
 namespace tovrex {
+namespace {
+
+// The group a Debian system gives serial ports, for a device that has gone
+// before its group could be looked at.
+constexpr const char* kUsualSerialGroup = "dialout";
+
+TextId KindText(const std::string& kind) {
+  if (kind == "regular file") return TextId::DeviceKindRegularFile;
+  if (kind == "folder") return TextId::DeviceKindFolder;
+  if (kind == "pipe") return TextId::DeviceKindPipe;
+  if (kind == "socket") return TextId::DeviceKindSocket;
+  if (kind == "block device") return TextId::DeviceKindBlockDevice;
+  return TextId::DeviceKindOther;
+}
+
+PortOpenResult Refused(const std::string& device, const DeviceCheck& check, Language language) {
+  PortOpenResult r;
+  r.failure = PortOpenFailure::Raised;
+  r.code = kDeviceRefusedCode;
+  r.device = device;
+  r.reason = check.refusal == DeviceRefusal::ProgramTerminal
+                 ? Text(TextId::DeviceProgramTerminal, language)
+                 : FillText(Text(TextId::DeviceNotSerial, language),
+                            {Text(KindText(check.kind), language)});
+  r.detail = device + ": " + r.reason;
+  return r;
+}
+
+}  // namespace
 
 std::string PortSettingsString(int speedIndex) {
   switch (speedIndex) {
@@ -17,15 +49,51 @@ std::string PortSettingsString(int speedIndex) {
   }
 }
 
+int BitsPerSecondOf(int speedIndex) {
+  switch (speedIndex) {
+    case 0:
+      return 9600;
+    case 1:
+      return 19200;
+    default:
+      return 38400;
+  }
+}
+
+std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage) {
+  const Language language = LanguageOf(uiLanguage);
+  std::string text = PortOpenErrorMessage(failure.code);
+  if (!failure.device.empty() || !failure.reason.empty()) {
+    text += kCrLf + failure.device + (failure.reason.empty() ? "" : ": " + failure.reason);
+  }
+  if (failure.permissionDenied) {
+    const std::optional<DeviceGroup> group = DeviceOwnerGroup(failure.device);
+    const bool joinable = !group || (group->mayReadWrite && group->name != "root");
+    const std::string name = group ? group->name : kUsualSerialGroup;
+    text += kCrLf +
+            FillText(Text(joinable ? TextId::PortPermissionDenied : TextId::PortPermissionNoGroup,
+                          language),
+                     {name}) +
+            failure.device;
+  }
+  return text;
+}
+
 int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink& messages,
                    const PortFailureTerminator& terminate, const PortOpenOptions& options) {
   port.ApplySettings(PortSettingsString(speedIndex));
 
   DebugLine("Open! Com" + std::to_string(portNumber));
-  const std::string device = options.device.empty() ? DeviceForPort(portNumber) : options.device;
+  const std::string device =
+      ResolveDevicePath(options.device.empty() ? DeviceForPort(portNumber) : options.device);
   port.SetDevice(device);
 
-  const PortOpenResult opened = port.Open();
+  // Camera frames must never go to a terminal or into a file.
+  const DeviceCheck check = CheckSerialDevice(device);
+  PortOpenResult opened = check.refusal == DeviceRefusal::None
+                              ? port.Open()
+                              : Refused(device, check, LanguageOf(options.uiLanguage));
+  if (opened.device.empty()) opened.device = device;
   if (opened.failure == PortOpenFailure::None && port.IsOpen()) {
     DebugLine("-----Port Open OK!");
     return 1;
@@ -36,12 +104,9 @@ int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink
     return 0;
   }
 
-  DebugLine("opnerr=" + std::to_string(opened.code) + " " + device + ": " + opened.detail);
+  DebugLine("opnerr=" + std::to_string(opened.code) + " " + opened.detail);
   MessageRequest box;
-  box.text = PortOpenErrorMessage(opened.code);
-  if (opened.permissionDenied) {
-    box.text += kCrLf + Text(TextId::PortPermissionDenied, LanguageOf(options.uiLanguage)) + device;
-  }
+  box.text = PortOpenFailureMessage(opened, options.uiLanguage);
   box.title = Text(TextId::DefaultTitle, Language::English);
   box.icon = MessageIcon::Stop;
   box.buttons = MessageButtons::Ok;

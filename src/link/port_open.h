@@ -24,14 +24,27 @@ struct PortOpenOptions {
 
 // "9600,N,8,1", "19200,N,8,1", and "38400,N,8,1" for index 2 and any other.
 std::string PortSettingsString(int speedIndex);
+// 9600, 19200, and 38400 for index 2 and any other.
+int BitsPerSecondOf(int speedIndex);
 
-// Applies the settings of the speed index, sets the device of the port number
-// and opens the port. Returns 1 when the port is open. A failure the port
-// reports as a status closes it again and returns 0 (the caller shows E01).
-// A failure the port raises (missing, in use, refused) shows
-// "PORT Open Error (" code ")" with a stop icon and ends the program through
-// `terminate`; when the user may not use the device, a line naming the
-// dialout group and the device follows.
+// The failure code of a device refused before it is opened (see
+// OpenCameraPort): no serial port there, as for a missing device.
+inline constexpr int kDeviceRefusedCode = 1;
+
+// The text of a raised port failure: "PORT Open Error (" code ")" as its first
+// line, then the device tried and the system's reason, and for a device the
+// user may not open, which group to join (the group that owns the device).
+std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage);
+
+// Applies the settings of the speed index, finds the device (the given one, or
+// the device of the port number; a relative path is a path from the current
+// folder, a bare name that is not there is /dev/NAME) and opens it. Returns 1
+// when the port is open. A failure the port reports as a status closes it
+// again and returns 0 (the caller shows E01). A failure the port raises
+// (missing, in use, refused), and a device refused before anything is written
+// to it (/dev/tty, the program's own terminal, anything that is not a
+// character device), shows PortOpenFailureMessage with a stop icon and ends
+// the program through `terminate`.
 int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink& messages,
                    const PortFailureTerminator& terminate, const PortOpenOptions& options = {});
 

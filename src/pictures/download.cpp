@@ -114,7 +114,7 @@ class Download {
 
  private:
   ResultCode Send(const Bytes& command, int timeout) {
-    return c_.link.SendCommand(command, timeout);
+    return c_.link.SendCommand(command, timeout, ExpectedReplyLength(command));
   }
 
   bool SaysNoSuchFile() const {

@@ -2,23 +2,36 @@
 
 #include <QtCore/QCoreApplication>
 #include <csignal>
+#include <iterator>
 
 namespace tovrex {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+// Set by the first signal caught since the pump was made; the next one ends
+// the program.
+volatile std::sig_atomic_t caught = 0;
 
 #ifndef _WIN32
-struct sigaction previousAction;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previousActions[3];
 #else
-void (*previousHandler)(int) = SIG_DFL;
+constexpr int kSignals[] = {SIGINT, SIGTERM};
+void (*previousHandlers[2])(int) = {SIG_DFL, SIG_DFL};
 #endif
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signalNumber) {
+  if (caught != 0) {
+    // What the signal would have done without us: the program ends now.
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    return;
+  }
+  caught = 1;
   interrupted = 1;
 #ifdef _WIN32
-  // The handler goes back to the default after one delivery only when asked.
-  std::signal(SIGINT, SIG_DFL);
+  // The handler goes back to the default after each delivery.
+  std::signal(signalNumber, OnInterrupt);
 #endif
 }
 
@@ -26,25 +39,36 @@ extern "C" void OnInterrupt(int) {
 
 InterruptPump::InterruptPump() {
   interrupted = 0;
+  caught = 0;
 #ifndef _WIN32
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  // The first Ctrl-C is ours; the next one gets the default behaviour back.
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, &previousAction);
+  // One signal at a time: a second one waits until the first has been noted.
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = 0;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    sigaction(kSignals[i], &action, &previousActions[i]);
+  }
 #else
-  previousHandler = std::signal(SIGINT, OnInterrupt);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    previousHandlers[i] = std::signal(kSignals[i], OnInterrupt);
+  }
 #endif
 }
 
 InterruptPump::~InterruptPump() {
 #ifndef _WIN32
-  sigaction(SIGINT, &previousAction, nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    sigaction(kSignals[i], &previousActions[i], nullptr);
+  }
 #else
-  std::signal(SIGINT, previousHandler);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    std::signal(kSignals[i], previousHandlers[i]);
+  }
 #endif
   interrupted = 0;
+  caught = 0;
 }
 
 bool InterruptPump::TakeInterrupt() {

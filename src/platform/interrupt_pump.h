@@ -1,8 +1,9 @@
 #pragma once
-// The event pump of the command-line front end. Ctrl-C (SIGINT) is caught
-// while the pump exists: the next ProcessEvents() reports it once to the
-// handler, which asks the running operation to stop at its next command. A
-// second Ctrl-C ends the program at once, as it normally would.
+// The event pump of the command-line front end. Ctrl-C (SIGINT), SIGTERM and
+// SIGHUP are caught while the pump exists: the next ProcessEvents() reports
+// the first of them once to the handler, which asks the running operation to
+// stop at its next command. A second signal of the three ends the program at
+// once, as it normally would.
 
 #include <functional>
 #include <utility>
@@ -14,7 +15,7 @@ namespace tovrex {
 class InterruptPump final : public EventPump {
  public:
   InterruptPump();
-  // Puts the previous Ctrl-C behaviour back.
+  // Puts the previous behaviour of the three signals back.
   ~InterruptPump() override;
   InterruptPump(const InterruptPump&) = delete;
   InterruptPump& operator=(const InterruptPump&) = delete;

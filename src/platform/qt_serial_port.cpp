@@ -4,7 +4,9 @@
 #include <QtCore/QString>
 #include <QtSerialPort/QSerialPort>
 #include <cerrno>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -88,12 +90,15 @@ bool DeviceRefusesUser(const std::string& device) {
 
 }  // namespace
 
-QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
+QtSerialPort::QtSerialPort(LowLatencyControl& lowLatency)
+    : lowLatency_(lowLatency), port_(std::make_unique<QSerialPort>()) {}
 
 QtSerialPort::~QtSerialPort() { Close(); }
 
 void QtSerialPort::ApplySettings(const std::string& settings) {
-  ApplyFormat(*port_, ParseSettings(settings));
+  const LineFormat format = ParseSettings(settings);
+  ApplyFormat(*port_, format);
+  bitsPerSecond_ = format.baud;
   port_->clearError();
 }
 
@@ -106,7 +111,9 @@ PortOpenResult QtSerialPort::Open() {
   if (port_->isOpen()) {
     result.failure = PortOpenFailure::Raised;
     result.code = QSerialPort::OpenError;
-    result.detail = "the port is already open";
+    result.device = device_;
+    result.reason = "the port is already open";
+    result.detail = device_ + ": " + result.reason;
     return result;
   }
   lineLost_ = false;
@@ -116,7 +123,9 @@ PortOpenResult QtSerialPort::Open() {
   if (!port_->open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_->error();
     result.code = static_cast<int>(error);
-    result.detail = device_ + ": " + port_->errorString().toStdString();
+    result.device = device_;
+    result.reason = port_->errorString().toStdString();
+    result.detail = device_ + ": " + result.reason;
     // The device opened but would not take the line format: the port layer
     // reports that as a status.
     result.failure = error == QSerialPort::UnsupportedOperationError ? PortOpenFailure::Status
@@ -133,10 +142,35 @@ PortOpenResult QtSerialPort::Open() {
   }
   port_->clearError();
   port_->clear(QSerialPort::AllDirections);
+  TurnOnLowLatency();
   return result;
 }
 
+void QtSerialPort::TurnOnLowLatency() {
+  lowLatencyState_ = LowLatency::NotSupported;
+#ifndef _WIN32
+  const int fd = static_cast<int>(port_->handle());
+  const std::optional<bool> on = lowLatency_.Get(fd);
+  if (!on) return;
+  if (*on) {
+    lowLatencyState_ = LowLatency::AlreadyOn;
+  } else if (lowLatency_.Set(fd, true)) {
+    lowLatencyState_ = LowLatency::TurnedOn;
+  } else {
+    lowLatencyState_ = LowLatency::Refused;
+    DebugLine("low latency refused by the driver of " + device_);
+  }
+#endif
+}
+
 void QtSerialPort::Close() {
+#ifndef _WIN32
+  // The adapter is left as it was found, for whoever uses it next.
+  if (port_->isOpen() && lowLatencyState_ == LowLatency::TurnedOn) {
+    lowLatency_.Set(static_cast<int>(port_->handle()), false);
+  }
+#endif
+  lowLatencyState_ = LowLatency::NotSupported;
   if (port_->isOpen()) port_->close();
   port_->clearError();
   lineLost_ = false;
@@ -201,6 +235,16 @@ bool QtSerialPort::WaitForBytes(int milliseconds) {
   if (port_->bytesAvailable() > 0) return true;
   if (!lineLost_) PullFromLine(milliseconds < 0 ? 0 : milliseconds);
   return port_->bytesAvailable() > 0;
+}
+
+void QtSerialPort::WaitForByteCount(std::size_t count, int microseconds) {
+  if (!port_->isOpen() || lineLost_) return;
+  if (static_cast<std::size_t>(port_->bytesAvailable()) >= count) return;
+  if (count <= 1) {
+    PullFromLine(microseconds <= 0 ? 0 : (microseconds + 999) / 1000);
+    return;
+  }
+  if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
 
 bool QtSerialPort::HungUp() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/low_latency.h"
 #include "platform/serial_port.h"
 
 class QSerialPort;
@@ -13,7 +14,9 @@ namespace tovrex {
 
 class QtSerialPort final : public SerialPort {
  public:
-  QtSerialPort();
+  // `lowLatency` is asked for low latency when the port opens and puts the
+  // old setting back when it closes.
+  explicit QtSerialPort(LowLatencyControl& lowLatency = SystemLowLatencyControl());
   ~QtSerialPort() override;
   QtSerialPort(const QtSerialPort&) = delete;
   QtSerialPort& operator=(const QtSerialPort&) = delete;
@@ -21,6 +24,7 @@ class QtSerialPort final : public SerialPort {
   // "38400,N,8,1": speed, parity (N, E, O), data bits, stop bits. Applied at
   // once when the port is open, else at the next Open().
   void ApplySettings(const std::string& settings) override;
+  int BitsPerSecond() const override { return bitsPerSecond_; }
   void SetDevice(const std::string& device) override;
   std::string Device() const override;
   PortOpenResult Open() override;
@@ -33,14 +37,22 @@ class QtSerialPort final : public SerialPort {
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
   bool WaitForBytes(int milliseconds) override;
+  // Sleeps: the bytes collect in the system's buffer meanwhile, and no wake-up
+  // is spent on each of them.
+  void WaitForByteCount(std::size_t count, int microseconds) override;
   // Also true for a port that is not open: it cannot deliver bytes either.
   bool LineLost() override;
+  LowLatency LowLatencyState() const override { return lowLatencyState_; }
 
  private:
   void PullFromLine(int milliseconds);
+  void TurnOnLowLatency();
   bool HungUp() const;
 
+  LowLatencyControl& lowLatency_;
   std::unique_ptr<QSerialPort> port_;
+  LowLatency lowLatencyState_ = LowLatency::NotSupported;
+  int bitsPerSecond_ = 0;
   std::string device_;
   bool lineLost_ = false;
   int readFailures_ = 0;

@@ -19,7 +19,18 @@ struct PortOpenResult {
   PortOpenFailure failure = PortOpenFailure::None;
   int code = 0;                   // the port layer's failure code
   bool permissionDenied = false;  // the user may not open the device
-  std::string detail;             // the system's own description
+  std::string device;             // the path that was tried
+  std::string reason;             // the system's own words for the failure
+  std::string detail;             // "<device>: <reason>"
+};
+
+// What opening the port did about the adapter's latency (Linux drivers that
+// know ASYNC_LOW_LATENCY). Whatever was changed is put back at Close().
+enum class LowLatency {
+  NotSupported,  // the driver does not say; the port is used as it is
+  AlreadyOn,
+  TurnedOn,
+  Refused,  // the driver would not take it; the port is used as it is
 };
 
 class SerialPort {
@@ -27,6 +38,8 @@ class SerialPort {
   virtual ~SerialPort() = default;
   // "9600,N,8,1" and the like.
   virtual void ApplySettings(const std::string& settings) = 0;
+  // The line rate of the settings applied last; 0 when not known.
+  virtual int BitsPerSecond() const { return 0; }
   // The device the port stands for ("/dev/ttyUSB0", "COM3").
   virtual void SetDevice(const std::string& device) = 0;
   virtual std::string Device() const = 0;
@@ -41,9 +54,19 @@ class SerialPort {
   // Waits at most `milliseconds` for received bytes; returns early when bytes
   // arrive. True when bytes are waiting.
   virtual bool WaitForBytes(int milliseconds) = 0;
+  // Waits at most `microseconds` for `count` received bytes to be waiting,
+  // without waking up for each byte on the way; may return once they are
+  // there. The caller looks at the line afterwards. By default the wait
+  // returns at the first byte, as WaitForBytes does.
+  virtual void WaitForByteCount(std::size_t count, int microseconds) {
+    (void)count;
+    WaitForBytes((microseconds + 999) / 1000);
+  }
   // True once the device has gone away or hung up; a lost line never delivers
   // bytes again.
   virtual bool LineLost() = 0;
+  // What the last Open() did about the adapter's latency.
+  virtual LowLatency LowLatencyState() const { return LowLatency::NotSupported; }
 };
 
 }  // namespace tovrex

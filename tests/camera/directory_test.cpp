@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/counting_event_pump.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
@@ -133,6 +135,31 @@ TEST_F(ReadDirectoryTest, CancelEndsAtTheNextRead) {
   // The second read was the last frame sent.
   EXPECT_EQ(camera.Commands().size(), 4u);
 }
+
+TEST_F(ReadDirectoryTest, DirectoryThatNeverEndsFailsWithTheDataLengthResult) {
+  // No block ever carries the last-block mark.
+  camera.SetDirectory(MakeDirectory(OneTo(20)));
+  camera.SetEndlessFiles(true);
+  table.PictureNumber[1] = 77;
+  EXPECT_EQ(ReadPictureDirectory(link, 15, table), ResultLength);
+  EXPECT_EQ(table.PictureNumber[1], 77);
+  // The header and 256 records (5152 bytes) is all a directory can hold: the
+  // sixth block goes past it. The file stays open for the next session start.
+  const auto& c = camera.Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "read 1024"), 6);
+  EXPECT_EQ(c.back(), "read 1024");
+}
+
+class LongDirectory : public ReadDirectoryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongDirectory, IsReadToItsLastBlockAndListsOneHundredAndNine) {
+  camera.SetDirectory(MakeDirectory(OneTo(GetParam())));
+  ASSERT_EQ(ReadPictureDirectory(link, 15, table), ResultOk);
+  EXPECT_EQ(Listed(table), OneTo(109));
+  EXPECT_EQ(camera.Commands().back(), "close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, LongDirectory, ::testing::Values(110, 200, 256));
 
 }  // namespace
 }  // namespace tovrex

@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 using testing::CliResult;
 using testing::CliRunOptions;
 using testing::RunCli;
+using testing::RunCliWith;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -340,7 +341,7 @@ TEST_F(CliTest, CtrlCCancelsAtTheNextCommandDeletesThePartialFileAndExits9) {
       ::kill(pid, SIGINT);
     }
   };
-  const CliResult r = RunCli(Copy({"--all"}), options);
+  const CliResult r = RunCliWith(Copy({"--all"}), options);
   ASSERT_TRUE(sent);
   EXPECT_EQ(r.exitStatus, 9) << r.out << r.err;
   EXPECT_NE(r.err.find("**E20**\nTerminated."), std::string::npos) << r.err;
@@ -352,7 +353,7 @@ TEST_F(CliTest, ProgressBarOnlyOnATerminal) {
   Start({"--pictures", "1", "--picture-size", "12000", "--speed", "38400"});
   CliRunOptions options;
   options.errorOnTerminal = true;
-  const CliResult r = RunCli(Copy({"--all"}), options);
+  const CliResult r = RunCliWith(Copy({"--all"}), options);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_NE(r.err.find('\r'), std::string::npos);
   EXPECT_NE(r.err.find("100%  12000/12000 bytes"), std::string::npos) << r.err;

@@ -1,11 +1,18 @@
 // tovrex-cli probe, run as a child process against the camera emulator.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/qt_event_pump.h"
@@ -96,6 +103,13 @@ TEST(Probe, PortNumberMapsThroughTheEnvironment) {
   EXPECT_EQ(r.out, "camera ready\n");
 }
 
+// `text` with "{device}" replaced by the device.
+std::string WithDevice(std::string text, const std::string& device) {
+  const std::size_t at = text.find("{device}");
+  if (at != std::string::npos) text.replace(at, 8, device);
+  return text;
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> emulator;
@@ -116,7 +130,7 @@ TEST_P(ProbeFails, PrintsE20AndExitsWithTheResultCode) {
       testing::RunCli({"probe", "--device", emulator.Device(), "--lang", c.lang});
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitStatus, c.exitStatus);
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.err, WithDevice(c.err, emulator.Device()));
   EXPECT_EQ(r.out, "");
   ASSERT_TRUE(emulator.WaitForHostFrames(c.frames.size()));
   EXPECT_EQ(emulator.HostFrames(), c.frames);
@@ -128,13 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--pictures", "1", "--no-answer"},
                                   "en",
                                   1,
-                                  "**E20**\nTime out.\n",
+                                  "**E20**\nTime out.\nDevice: {device}\nNo answer at 38400 "
+                                  "bit/s: is the camera set to 19200 or 9600 bit/s?\n",
                                   {kSessionFrames[0], kSessionFrames[1], "C0 22 01 02 DB C1"}},
                       FailureCase{"NoAnswerJapanese",
                                   {"--pictures", "1", "--no-answer"},
                                   "ja",
                                   1,
-                                  "**E20**\nタイムアウトエラーです\n",
+                                  "**E20**\nタイムアウトエラーです\nデバイス: {device}\n38400 "
+                                  "bit/s では応答がありません。カメラの速度は 19200 または 9600 "
+                                  "bit/s ではありませんか。\n",
                                   {kSessionFrames[0], kSessionFrames[1], "C0 22 01 02 DB C1"}},
                       FailureCase{"BadChecksumOnIdentify",
                                   {"--pictures", "1", "--bad-checksum=identify"},
@@ -152,12 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    kSessionFrames[3], kSessionFrames[4], "C0 88 01 02 75 C1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Probe, CtrlCStopsAtTheNextCommand) {
+class ProbeSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProbeSignal, StopsAtTheNextCommandAndEndsTheSession) {
   EmulatorProcess emulator({"--pictures", "1", "--no-answer"});
   testing::CliProcess probe({"probe", "--device", emulator.Device()});
-  // Ctrl-C while the reset frame waits for its answer.
+  // The signal comes while the reset frame waits for its answer.
   ASSERT_TRUE(emulator.WaitForHostFrames(1));
-  probe.Interrupt();
+  probe.Signal(GetParam());
   const testing::CliResult r = probe.Wait();
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitStatus, 9);
@@ -165,6 +184,30 @@ TEST(Probe, CtrlCStopsAtTheNextCommand) {
   // CloseFile is never written; Disconnect still ends the session.
   ASSERT_TRUE(emulator.WaitForHostFrames(2));
   EXPECT_EQ(emulator.HostFrames(), (Frames{"C0 85 7B C1", "C0 00 01 02 FD C1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ProbeSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "SIGINT"
+                                              : info.param == SIGTERM ? "SIGTERM"
+                                                                      : "SIGHUP");
+                         });
+
+TEST(Probe, SecondSignalQuitsAtOnce) {
+  EmulatorProcess emulator({"--pictures", "1", "--no-answer"});
+  testing::CliProcess probe({"probe", "--device", emulator.Device()});
+  ASSERT_TRUE(emulator.WaitForHostFrames(1));
+  probe.Signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto second = std::chrono::steady_clock::now();
+  probe.Signal(SIGHUP);
+  const testing::CliResult r = probe.Wait();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+  ASSERT_TRUE(r.finished);
+  EXPECT_TRUE(r.crashed);
+  // Without the second signal the reset and Disconnect waits would take ~2 s.
+  EXPECT_LT(took, 0.8);
 }
 
 TEST(Probe, MissingDeviceEndsWithThePortOpenError) {
@@ -176,7 +219,7 @@ TEST(Probe, MissingDeviceEndsWithThePortOpenError) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(Probe, DeviceTheUserMayNotOpenNamesTheDialoutGroup) {
+TEST(Probe, DeviceTheUserMayNotOpenNamesItsGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the probe as another user";
   if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
   EmulatorProcess emulator({"--pictures", "1"});
@@ -190,9 +233,141 @@ TEST(Probe, DeviceTheUserMayNotOpenNamesTheDialoutGroup) {
   const std::string err = probe.readAllStandardError().toStdString();
   if (probe.exitCode() == 0) GTEST_SKIP() << "the device is open to every user here";
   EXPECT_EQ(probe.exitCode(), 69) << err;
-  EXPECT_NE(err.find("PORT Open Error ("), std::string::npos) << err;
-  EXPECT_NE(err.find("dialout"), std::string::npos) << err;
-  EXPECT_NE(err.find(emulator.Device()), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("PORT Open Error (", 0), 0u) << err;
+  EXPECT_NE(err.find("\n" + emulator.Device() + ": "), std::string::npos) << err;
+  struct stat info {};
+  ASSERT_EQ(::stat(emulator.Device().c_str(), &info), 0);
+  const group* owner = ::getgrgid(info.st_gid);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_NE(err.find(std::string(" ") + owner->gr_name + " "), std::string::npos) << err;
+  EXPECT_EQ(err.find("dialout"), std::string::npos) << err;
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string device;
+  const char* err;  // "{device}" stands for the path tried
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeDevice : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ProbeDevice, WhatIsNoSerialPortIsRefusedAndNamed) {
+  const testing::CliResult r = testing::RunCli({"probe", "--device", GetParam().device});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitStatus, 69);
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  std::string tried = GetParam().device;
+  if (tried.front() != '/')
+    tried = tried.find('/') == std::string::npos ? "/dev/" + tried : here + ("/" + tried);
+  EXPECT_EQ(r.err, WithDevice(GetParam().err, tried));
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ProbeDevice,
+    ::testing::Values(
+        RefusedCase{"Tty", "/dev/tty",
+                    "PORT Open Error (1)\n{device}: the terminal of this program, not a serial "
+                    "port\n"},
+        RefusedCase{"BareTty", "tty",
+                    "PORT Open Error (1)\n{device}: the terminal of this program, not a serial "
+                    "port\n"},
+        RefusedCase{"Folder", "/tmp",
+                    "PORT Open Error (1)\n{device}: not a serial port (a folder)\n"},
+        RefusedCase{"BareMissingName", "tovrex-no-such-port",
+                    "PORT Open Error (1)\n{device}: No such file or directory\n"},
+        RefusedCase{"RelativeMissingPath", "r/tty",
+                    "PORT Open Error (1)\n{device}: No such file or directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Probe, RegularFileIsRefusedAndLeftAsItWas) {
+  const std::string file = "/tmp/tovrex-probe-file-" + std::to_string(::getpid());
+  std::ofstream(file) << "keep";
+  const testing::CliResult r = testing::RunCli({"probe", "--device", file});
+  std::ifstream in(file);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(file.c_str());
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitStatus, 69);
+  EXPECT_EQ(r.err, "PORT Open Error (1)\n" + file + ": not a serial port (a regular file)\n");
+  EXPECT_EQ(kept, "keep");
+}
+
+class ProbeSpeedAuto : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProbeSpeedAuto, FindsTheSpeedTheCameraIsSetTo) {
+  const std::string speed = std::to_string(GetParam());
+  EmulatorProcess emulator({"--pictures", "1", "--camera-speed", speed});
+  const testing::CliResult r =
+      testing::RunCli({"probe", "--device", emulator.Device(), "--speed", "auto"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "camera found at " + speed + " bit/s\ncamera ready\n");
+  // Each speed tried is named while it is tried, 38400 first.
+  std::string trying;
+  for (const char* s : {"38400", "19200", "9600"}) {
+    trying += std::string("trying ") + s + " bit/s...\n";
+    if (speed == s) break;
+  }
+  EXPECT_EQ(r.err, trying);
+  // The camera answered only frames at its own speed: one whole session.
+  ASSERT_TRUE(emulator.WaitForHostFrames(6));
+  Frames expected = kSessionFrames;
+  expected.push_back("C0 88 01 02 75 C1");
+  EXPECT_EQ(emulator.HostFrames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ProbeSpeedAuto, ::testing::Values(38400, 19200, 9600),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+TEST(Probe, SpeedAutoWithoutAnAnswerSaysNoSpeedAnswered) {
+  EmulatorProcess emulator({"--pictures", "1", "--no-answer"});
+  const testing::CliResult r =
+      testing::RunCli({"probe", "--device", emulator.Device(), "--speed", "auto"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string tail = "**E20**\nTime out.\nDevice: " + emulator.Device() +
+                           "\nNo answer at 38400, 19200 or 9600 bit/s: check the cable and that "
+                           "the camera is on.\n";
+  ASSERT_GE(r.err.size(), tail.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+}
+
+TEST(Probe, SpeedAutoAndVerboseBelongToProbe) {
+  for (const char* command : {"list", "copy"}) {
+    const testing::CliResult r = testing::RunCli({command, "--speed", "auto", "--all"});
+    EXPECT_EQ(r.exitStatus, 64) << command;
+  }
+  EXPECT_EQ(testing::RunCli({"list", "--verbose"}).exitStatus, 64);
+}
+
+TEST(Probe, VerboseReportsTheAdapterAndTheSessionStart) {
+  EmulatorProcess emulator({"--pictures", "1", "--speed", "38400", "--uart"});
+  const testing::CliResult r =
+      testing::RunCli({"probe", "--device", emulator.Device(), "--verbose"});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  // A pseudo-terminal has no driver in sysfs and no low-latency setting.
+  const std::regex expected("device: " + emulator.Device() +
+                            "\n"
+                            "driver: unknown\n"
+                            "latency timer: unknown\n"
+                            "low latency: not supported by the driver\n"
+                            "speed: 38400 bit/s\n"
+                            "session start: 5 exchanges in ([0-9.]+) ms \\(([0-9.]+) ms each\\)\n"
+                            "camera ready\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.out, m, expected)) << r.out;
+  // The five frames of the session start and their replies take about 29 ms
+  // on the line at 38400 bit/s.
+  const double total = std::stod(m[1].str());
+  EXPECT_GT(total, 25.0);
+  EXPECT_LT(total, 1000.0);
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

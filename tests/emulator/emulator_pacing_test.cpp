@@ -1,7 +1,14 @@
-// Pacing at the line rate: ten bits a byte in both directions. Measured
-// loosely: never faster than the line, and not grossly slower.
+// Pacing at the line rate: ten bits a byte in both directions, every byte
+// leaving when its slot ends. Measured loosely upwards (never faster than the
+// line, and not grossly slower), and the ways the bytes reach the host: a few
+// at a time, one at a time (--uart), or in packets held by a USB adapter's
+// latency timer (--adapter-latency).
 
 #include <gtest/gtest.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "emulator/host_line.h"
 #include "support/emulator_process.h"
@@ -42,7 +49,8 @@ TEST_P(EmulatorPacingTest, ReplyTakesTheTimeItsBytesNeedOnTheLine) {
   const double took = Seconds(Clock::now() - start);
   ASSERT_TRUE(ParseReply(reply).well_formed);
   const double line_time = (frame.size() + reply.size()) * 10.0 / speed;
-  EXPECT_GE(took, line_time * 0.95) << speed;
+  // The last byte leaves when its slot has ended, never at its start.
+  EXPECT_GE(took, line_time) << speed;
   EXPECT_LE(took, line_time * 2 + 0.5) << speed;
 }
 
@@ -63,7 +71,7 @@ TEST(EmulatorPacing, AnswersNoEarlierThanTheRequestWouldHaveArrived) {
   const Bytes reply = host.ReadFrame(5s, 0ms);
   const double took = Seconds(Clock::now() - start);
   ASSERT_TRUE(ParseReply(reply).well_formed);
-  EXPECT_GE(took, (frame.size() + reply.size()) * 10.0 / 9600 * 0.95);
+  EXPECT_GE(took, (frame.size() + reply.size()) * 10.0 / 9600);
 }
 
 TEST(EmulatorPacing, BytesArriveSpreadOutNotInOneBurst) {
@@ -78,6 +86,102 @@ TEST(EmulatorPacing, BytesArriveSpreadOutNotInOneBurst) {
   const Bytes early = host.ReadFor(150ms);
   EXPECT_GT(early.size(), 20u);
   EXPECT_LT(early.size(), 250u);
+}
+
+// Opens picture 1 and asks for a block of `length` bytes; returns the request.
+Bytes AskForBlock(HostLine& host, std::uint16_t length) {
+  host.Reset();
+  host.Command(Payload({0x02, 0x0A, 0x00, 0x00}, PicturePath(1), {0x00}));
+  return host.Send({0x02, 0x0C, 0x00, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(length >> 8),
+                    static_cast<std::uint8_t>(length)});
+}
+
+// The reads that bring one reply, as the host gets them.
+std::vector<Bytes> ReadsOfReply(HostLine& host) {
+  std::vector<Bytes> reads;
+  Bytes all;
+  while (all.empty() || all.back() != 0xC1) {
+    Bytes got = host.ReadSome(3000ms);
+    if (got.empty()) break;
+    all.insert(all.end(), got.begin(), got.end());
+    reads.push_back(std::move(got));
+  }
+  return reads;
+}
+
+TEST(EmulatorPacing, UartHandsOverOneByteAtATime) {
+  EmulatorProcess emulator({"--pictures", "1", "--speed", "9600", "--uart"});
+  HostLine host(emulator.Device());
+  AskForBlock(host, 100);
+  const std::vector<Bytes> reads = ReadsOfReply(host);
+  std::size_t bytes = 0;
+  for (const Bytes& r : reads) bytes += r.size();
+  ASSERT_GE(bytes, 111u);
+  // A byte takes over a millisecond at 9600 bit/s: a host that reads at once
+  // gets them one by one (one that wakes late, on a busy machine, finds a few).
+  EXPECT_GE(reads.size(), bytes / 3);
+}
+
+TEST(EmulatorPacing, BurstHandsOverWhatCameDueEachMillisecond) {
+  EmulatorProcess emulator({"--pictures", "1", "--speed", "38400"});
+  HostLine host(emulator.Device());
+  AskForBlock(host, 1024);
+  const std::vector<Bytes> reads = ReadsOfReply(host);
+  std::size_t bytes = 0;
+  for (const Bytes& r : reads) bytes += r.size();
+  ASSERT_GE(bytes, 1035u);
+  // About 3.8 bytes a millisecond: fewer reads than bytes, but many of them.
+  EXPECT_LE(reads.size(), bytes / 2);
+  EXPECT_GE(reads.size(), bytes / 40);
+}
+
+TEST(EmulatorPacing, AdapterSendsPacketsOfAtMostSixtyTwoBytes) {
+  EmulatorProcess emulator({"--pictures", "1", "--speed", "38400", "--adapter-latency", "16"});
+  HostLine host(emulator.Device());
+  AskForBlock(host, 1024);
+  const std::vector<Bytes> reads = ReadsOfReply(host);
+  std::size_t bytes = 0;
+  for (const Bytes& r : reads) bytes += r.size();
+  ASSERT_GE(bytes, 1035u);
+  // A packet a latency period (16 ms, about 61 bytes at 38400 bit/s); a host
+  // that wakes late may read two at once.
+  EXPECT_GE(reads.size(), bytes / 124);
+  EXPECT_LE(reads.size(), bytes / 40);
+}
+
+TEST(EmulatorPacing, AdapterHoldsTheEndOfAReplyUntilItsTimerRunsOut) {
+  EmulatorProcess emulator({"--speed", "38400", "--adapter-latency", "60"});
+  HostLine host(emulator.Device());
+  // The refusal of an unknown command: 7 bytes, well within one packet.
+  std::vector<double> late;
+  for (int i = 0; i < 4; ++i) {
+    const auto start = Clock::now();
+    const Bytes frame = host.Send({0x04, 0x07});
+    const std::vector<Bytes> reads = ReadsOfReply(host);
+    const double took = Seconds(Clock::now() - start);
+    ASSERT_EQ(reads.size(), 1u) << "the reply comes in one packet";
+    const double line_time = (frame.size() + reads[0].size()) * 10.0 / 38400;
+    EXPECT_GE(took, line_time);
+    EXPECT_LE(took, line_time + 0.060 + 0.050);
+    late.push_back(took - line_time);
+  }
+  // The timer runs on its own: the replies do not all wait the same.
+  EXPECT_GT(*std::max_element(late.begin(), late.end()), 0.005);
+}
+
+TEST(EmulatorCameraSpeed, AnswersOnlyAtTheSpeedTheCameraIsSetTo) {
+  EmulatorProcess emulator({"--camera-speed", "19200"});
+  HostLine host(emulator.Device());
+  host.SetSpeed(B38400);
+  host.Write({0xC0, 0x85, 0x7B, 0xC1});
+  EXPECT_TRUE(host.ReadFor(300ms).empty());
+  ASSERT_TRUE(emulator.WaitForMalformedFrames(1));
+  EXPECT_EQ(emulator.MalformedFrames()[0], "C0 85 7B C1 line at 38400 bit/s, camera at 19200");
+  EXPECT_TRUE(emulator.HostFrames().empty());
+
+  host.SetSpeed(B19200);
+  EXPECT_EQ(HexText(host.Reset()), "C0 11 85 00 6A C1");
+  EXPECT_EQ(emulator.HostFrames().size(), 1u);
 }
 
 }  // namespace

@@ -83,6 +83,23 @@ HostLine::HostLine(const std::string& device) {
   tcsetattr(fd_, TCSANOW, &mode);
 }
 
+void HostLine::SetSpeed(unsigned speed) {
+  termios mode{};
+  tcgetattr(fd_, &mode);
+  cfsetispeed(&mode, static_cast<speed_t>(speed));
+  cfsetospeed(&mode, static_cast<speed_t>(speed));
+  tcsetattr(fd_, TCSANOW, &mode);
+}
+
+Bytes HostLine::ReadSome(std::chrono::milliseconds timeout) {
+  pollfd entry{fd_, POLLIN, 0};
+  if (poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) return {};
+  std::uint8_t buffer[4096];
+  const ssize_t got = read(fd_, buffer, sizeof buffer);
+  if (got <= 0) return {};
+  return Bytes(buffer, buffer + got);
+}
+
 HostLine::~HostLine() {
   if (fd_ >= 0) close(fd_);
 }

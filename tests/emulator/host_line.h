@@ -35,6 +35,11 @@ class HostLine {
   HostLine& operator=(const HostLine&) = delete;
 
   void Write(const Bytes& bytes);
+  // Sets the line's speed as a host's serial port does (B9600, B38400).
+  void SetSpeed(unsigned speed);
+  // One read of what has arrived, waiting up to `timeout` for it; empty on
+  // time-out.
+  Bytes ReadSome(std::chrono::milliseconds timeout);
   // Bytes until the last one is C1 and nothing follows for `settle`, or until
   // `timeout` has passed.
   Bytes ReadFrame(std::chrono::milliseconds timeout = 3s, std::chrono::milliseconds settle = 5ms);

@@ -1,6 +1,10 @@
 #include "link/port_open.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -92,6 +96,7 @@ struct RaisedCase {
   const char* name;
   int code;
   bool permissionDenied;
+  const char* reason;
   int uiLanguage;
   const char* text;
 };
@@ -100,14 +105,19 @@ void PrintTo(const RaisedCase& c, std::ostream* os) { *os << c.name; }
 
 class PortRaised : public PortOpenTest, public ::testing::WithParamInterface<RaisedCase> {};
 
-TEST_P(PortRaised, ShowsTheOpenErrorAndEndsTheProgram) {
+// A device path that is nowhere, so that its group cannot be looked up.
+constexpr const char* kGoneDevice = "/dev/tovrex-test-gone";
+
+TEST_P(PortRaised, ShowsTheOpenErrorWithDeviceAndReasonAndEndsTheProgram) {
   PortOpenResult raised;
   raised.failure = PortOpenFailure::Raised;
   raised.code = GetParam().code;
   raised.permissionDenied = GetParam().permissionDenied;
+  raised.device = kGoneDevice;
+  raised.reason = GetParam().reason;
   port.SetOpenResult(raised);
 
-  EXPECT_EQ(Open(3, 2, {"/dev/ttyUSB0", GetParam().uiLanguage}), 0);
+  EXPECT_EQ(Open(3, 2, {kGoneDevice, GetParam().uiLanguage}), 0);
   ASSERT_EQ(messages.Shown().size(), 1u);
   const MessageRequest& box = messages.Shown()[0];
   EXPECT_EQ(box.text, GetParam().text);
@@ -121,15 +131,144 @@ TEST_P(PortRaised, ShowsTheOpenErrorAndEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Link, PortRaised,
-    ::testing::Values(RaisedCase{"Missing", 1, false, 1, "PORT Open Error (1)"},
-                      RaisedCase{"InUse", 2, false, 0, "PORT Open Error (2)"},
-                      RaisedCase{
-                          "NoPermissionEnglish", 2, true, 1,
-                          "PORT Open Error (2)\r\nNo permission to open the port. Join the dialout "
-                          "group, then log in again: /dev/ttyUSB0"},
-                      RaisedCase{"NoPermissionJapanese", 2, true, 0,
-                                 "PORT Open Error (2)\r\nポートを開く権限がありません。dialout "
-                                 "グループに入ってから、ログインし直してください: /dev/ttyUSB0"}),
+    ::testing::Values(
+        RaisedCase{"Missing", 1, false, "No such file or directory", 1,
+                   "PORT Open Error (1)\r\n/dev/tovrex-test-gone: No such file or directory"},
+        RaisedCase{"InUse", 2, false, "Device or resource busy", 0,
+                   "PORT Open Error (2)\r\n/dev/tovrex-test-gone: Device or resource busy"},
+        // A device gone before its group was looked at: the usual group.
+        RaisedCase{"NoPermissionEnglish", 2, true, "Permission denied", 1,
+                   "PORT Open Error (2)\r\n/dev/tovrex-test-gone: Permission denied\r\nNo "
+                   "permission to open the port. Join the dialout group, then log in again: "
+                   "/dev/tovrex-test-gone"},
+        RaisedCase{"NoPermissionJapanese", 2, true, "Permission denied", 0,
+                   "PORT Open Error (2)\r\n/dev/tovrex-test-gone: Permission denied\r\n"
+                   "ポートを開く権限がありません。dialout "
+                   "グループに入ってから、ログインし直してください: /dev/tovrex-test-gone"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortOpenTest, RaisedFailureWithoutADeviceOfItsOwnNamesThePathTried) {
+  PortOpenResult raised;
+  raised.failure = PortOpenFailure::Raised;
+  raised.code = 1;
+  port.SetOpenResult(raised);
+  EXPECT_EQ(Open(1, 2, {"tovrex-no-such-port", 1}), 0);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "PORT Open Error (1)\r\n/dev/tovrex-no-such-port");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->device, "/dev/tovrex-no-such-port");
+}
+
+// A pseudo-terminal given to a group, standing for a serial port that the
+// user may not open.
+class PermissionHint : public PortOpenTest {
+ protected:
+  void SetUp() override {
+    PortOpenTest::SetUp();
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+      GTEST_SKIP() << "no pseudo-terminal";
+    }
+    device_ = ::ptsname(master_);
+  }
+  void TearDown() override {
+    if (master_ >= 0) ::close(master_);
+    PortOpenTest::TearDown();
+  }
+  // Gives the device to `group` with `mode`; false when this user may not.
+  bool GiveTo(gid_t group, mode_t mode) {
+    return ::chown(device_.c_str(), static_cast<uid_t>(-1), group) == 0 &&
+           ::chmod(device_.c_str(), mode) == 0;
+  }
+  std::string ShownFor() {
+    PortOpenResult raised;
+    raised.failure = PortOpenFailure::Raised;
+    raised.code = 2;
+    raised.permissionDenied = true;
+    raised.device = device_;
+    raised.reason = "Permission denied";
+    port.SetOpenResult(raised);
+    EXPECT_EQ(Open(1, 2, {device_, 1}), 0);
+    return messages.Shown().empty() ? "" : messages.Shown().back().text;
+  }
+
+  int master_ = -1;
+  std::string device_;
+};
+
+TEST_F(PermissionHint, NamesTheGroupThatOwnsTheDevice) {
+  const group* other = ::getgrnam("nogroup");
+  if (other == nullptr) other = ::getgrgid(65534);
+  if (other == nullptr || !GiveTo(other->gr_gid, 0660)) GTEST_SKIP() << "cannot change the group";
+  const std::string text = ShownFor();
+  EXPECT_NE(text.find(std::string("Join the ") + other->gr_name + " group"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("dialout"), std::string::npos) << text;
+}
+
+TEST_F(PermissionHint, GroupThatMayNotUseTheDeviceIsNotWorthJoining) {
+  const group* other = ::getgrnam("nogroup");
+  if (other == nullptr) other = ::getgrgid(65534);
+  if (other == nullptr || !GiveTo(other->gr_gid, 0600)) GTEST_SKIP() << "cannot change the group";
+  const std::string text = ShownFor();
+  EXPECT_EQ(text.find("Join the"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("its group ") + other->gr_name + " may not use it either"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(PortOpenTest, RelativeDeviceIsAPathFromTheCurrentFolder) {
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(Open(1, 2, {"r/tty", 1}), 1);
+  EXPECT_EQ(port.Device(), std::string(here) + "/r/tty");
+  EXPECT_EQ(Open(1, 2, {"tovrex-no-such-name", 1}), 1);
+  EXPECT_EQ(port.Device(), "/dev/tovrex-no-such-name");
+}
+
+struct RefusalCase {
+  const char* name;
+  std::string device;  // empty: a regular file made by the test
+  int uiLanguage;
+  const char* reason;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class PortRefused : public PortOpenTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PortRefused, IsShownAndEndsTheProgramBeforeAnythingIsOpened) {
+  std::string device = GetParam().device;
+  std::string file;
+  if (device.empty()) {
+    char name[] = "/tmp/tovrex-not-a-port-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    device = file = name;
+  }
+  EXPECT_EQ(Open(1, 2, {device, GetParam().uiLanguage}), 0);
+  if (!file.empty()) ::unlink(file.c_str());
+  EXPECT_EQ(port.OpenCalls(), 0);
+  EXPECT_TRUE(port.Writes().empty());
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text,
+            "PORT Open Error (1)\r\n" + device + ": " + GetParam().reason);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->failure, PortOpenFailure::Raised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, PortRefused,
+    ::testing::Values(RefusalCase{"ControllingTerminal", "/dev/tty", 1,
+                                  "the terminal of this program, not a serial port"},
+                      RefusalCase{"ControllingTerminalJapanese", "/dev/tty", 0,
+                                  "このプログラムの端末で、シリアルポートではありません"},
+                      RefusalCase{"Folder", "/tmp", 1, "not a serial port (a folder)"},
+                      RefusalCase{"RegularFile", "", 1, "not a serial port (a regular file)"},
+                      RefusalCase{"RegularFileJapanese", "", 0,
+                                  "シリアルポートではありません (通常のファイル)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

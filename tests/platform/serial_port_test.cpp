@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/qt_event_pump.h"
 
@@ -219,6 +221,144 @@ TEST_F(SerialPortTest, DeviceTheUserMayNotOpenIsAPermissionFailure) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 not raised, 12 not a permission failure";
+}
+
+// The driver of an adapter as the port sees it through the low-latency seam.
+class RecordingLowLatency final : public LowLatencyControl {
+ public:
+  explicit RecordingLowLatency(std::optional<bool> on, bool refuses = false)
+      : on_(on), refuses_(refuses) {}
+  std::optional<bool> Get(int fd) override {
+    calls.push_back("get");
+    fds.push_back(fd);
+    return on_;
+  }
+  bool Set(int fd, bool on) override {
+    calls.push_back(on ? "on" : "off");
+    fds.push_back(fd);
+    if (refuses_) return false;
+    on_ = on;
+    return true;
+  }
+  std::optional<bool> State() const { return on_; }
+
+  std::vector<std::string> calls;
+  std::vector<int> fds;
+
+ private:
+  std::optional<bool> on_;
+  bool refuses_;
+};
+
+class LowLatencyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureCoreApplication();
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  }
+  // Opens a port over `control`, and shows that it carries bytes both ways.
+  void OpenAndUse(QtSerialPort& port) {
+    port.ApplySettings("38400,N,8,1");
+    port.SetDevice(pty.Device());
+    ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+    ASSERT_TRUE(port.Write({0xC0, 0x85, 0x7B, 0xC1}));
+    EXPECT_EQ(HexText(pty.Receive(4, 1.0)), "C0 85 7B C1");
+    pty.Send({0xC0, 0x11, 0x85, 0x00, 0x6A, 0xC1});
+    port.WaitForBytes(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.BytesWaiting(), 6u);
+    EXPECT_EQ(HexText(port.ReadAll()), "C0 11 85 00 6A C1");
+  }
+
+  PtyPair pty;
+};
+
+TEST_F(LowLatencyTest, IsAskedForOnOpenAndPutBackOnClose) {
+  RecordingLowLatency driver(false);
+  QtSerialPort port(driver);
+  OpenAndUse(port);
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"get", "on"}));
+  EXPECT_EQ(port.LowLatencyState(), LowLatency::TurnedOn);
+  EXPECT_EQ(driver.State(), true);
+  ASSERT_FALSE(driver.fds.empty());
+  EXPECT_GE(driver.fds.front(), 0);
+  port.Close();
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"get", "on", "off"}));
+  EXPECT_EQ(driver.State(), false);
+  // The setting went to the descriptor of the open port, not to another one.
+  EXPECT_EQ(driver.fds[2], driver.fds[0]);
+}
+
+TEST_F(LowLatencyTest, IsPutBackWhenThePortGoesWithoutClose) {
+  RecordingLowLatency driver(false);
+  {
+    QtSerialPort port(driver);
+    OpenAndUse(port);
+  }
+  EXPECT_EQ(driver.calls.back(), "off");
+  EXPECT_EQ(driver.State(), false);
+}
+
+TEST_F(LowLatencyTest, AdapterAlreadyLowIsLeftAsItIs) {
+  RecordingLowLatency driver(true);
+  QtSerialPort port(driver);
+  OpenAndUse(port);
+  EXPECT_EQ(port.LowLatencyState(), LowLatency::AlreadyOn);
+  port.Close();
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"get"}));
+  EXPECT_EQ(driver.State(), true);
+}
+
+TEST_F(LowLatencyTest, DriverWithoutTheSettingIsUsedAsItIs) {
+  RecordingLowLatency driver(std::nullopt);
+  QtSerialPort port(driver);
+  OpenAndUse(port);
+  EXPECT_EQ(port.LowLatencyState(), LowLatency::NotSupported);
+  port.Close();
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"get"}));
+}
+
+TEST_F(LowLatencyTest, DriverThatRefusesIsUsedAsItIs) {
+  RecordingLowLatency driver(false, true);
+  QtSerialPort port(driver);
+  OpenAndUse(port);
+  EXPECT_EQ(port.LowLatencyState(), LowLatency::Refused);
+  port.Close();
+  // Nothing was changed, so nothing is put back.
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"get", "on"}));
+}
+
+TEST_F(LowLatencyTest, PseudoTerminalHasNoSuchSettingAndStillWorks) {
+  QtSerialPort port;  // the system's own control
+  OpenAndUse(port);
+  EXPECT_EQ(port.LowLatencyState(), LowLatency::NotSupported);
+}
+
+TEST_F(SerialPortTest, KnowsItsLineRateFromTheSettings) {
+  EXPECT_EQ(port.BitsPerSecond(), 38400);
+  port.ApplySettings("9600,N,8,1");
+  EXPECT_EQ(port.BitsPerSecond(), 9600);
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  port.ApplySettings("19200,N,8,1");
+  EXPECT_EQ(port.BitsPerSecond(), 19200);
+}
+
+TEST_F(SerialPortTest, WaitForByteCountSleepsThroughAReplyAndLeavesItWhole) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  std::thread camera([this] {
+    for (int i = 0; i < 40; ++i) {
+      pty.Send({static_cast<std::uint8_t>(0x20 + i)});
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  port.WaitForByteCount(40, 60000);
+  const double slept = Since(start);
+  camera.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GE(slept, 0.055);
+  EXPECT_EQ(port.BytesWaiting(), 40u);
+  EXPECT_EQ(port.ReadAll().size(), 40u);
 }
 
 }  // namespace

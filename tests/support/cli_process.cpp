@@ -58,8 +58,10 @@ CliProcess::~CliProcess() {
   if (err_ >= 0) ::close(err_);
 }
 
-void CliProcess::Interrupt() {
-  if (pid_ > 0) ::kill(pid_, SIGINT);
+void CliProcess::Interrupt() { Signal(SIGINT); }
+
+void CliProcess::Signal(int signalNumber) {
+  if (pid_ > 0) ::kill(pid_, signalNumber);
 }
 
 CliResult CliProcess::Wait() { return Wait(options_.timeoutMs); }
@@ -97,6 +99,7 @@ CliResult CliProcess::Wait(int timeoutMs) {
   pid_ = -1;
   r.finished = !killed;
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.crashed = !WIFEXITED(status);
   return r;
 }
 
@@ -105,10 +108,10 @@ CliResult RunCli(const std::vector<std::string>& arguments,
   CliRunOptions options;
   options.environment = environment;
   options.timeoutMs = timeoutMs;
-  return RunCli(arguments, options);
+  return RunCliWith(arguments, options);
 }
 
-CliResult RunCli(const std::vector<std::string>& arguments, const CliRunOptions& options) {
+CliResult RunCliWith(const std::vector<std::string>& arguments, const CliRunOptions& options) {
   CliProcess process(arguments, options);
   return process.Wait();
 }

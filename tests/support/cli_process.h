@@ -15,6 +15,7 @@ namespace tovrex::testing {
 struct CliResult {
   bool finished = false;  // false: it did not end in time and was killed
   int exitStatus = -1;    // its exit status, or 128 + the signal that ended it
+  bool crashed = false;   // ended by a signal, of its own or another's
   std::string out;
   std::string err;
 };
@@ -46,6 +47,8 @@ class CliProcess {
   // Collects its output until it ends (killing it after the time-out).
   CliResult Wait();
   CliResult Wait(int timeoutMs);
+  // Sends any signal (SIGTERM, SIGHUP).
+  void Signal(int signalNumber);
 
  private:
   CliRunOptions options_;
@@ -57,6 +60,6 @@ class CliProcess {
 // Starts the CLI and waits for its end.
 CliResult RunCli(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment = {}, int timeoutMs = 60000);
-CliResult RunCli(const std::vector<std::string>& arguments, const CliRunOptions& options);
+CliResult RunCliWith(const std::vector<std::string>& arguments, const CliRunOptions& options);
 
 }  // namespace tovrex::testing

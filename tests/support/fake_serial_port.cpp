@@ -1,6 +1,7 @@
 #include "support/fake_serial_port.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tovrex::testing {
 namespace {
@@ -52,9 +53,16 @@ void FakeSerialPort::Deliver(const Bytes& bytes, double delaySeconds) {
   // Nothing to deliver is no arrival: a pending empty one would never be read
   // and would hold the waiting link (and the fake clock) for ever.
   if (lost_ || bytes.empty()) return;
-  arrivals_.push_back(Arrival{clock_.MonotonicSeconds() + delaySeconds, bytes});
-  std::stable_sort(arrivals_.begin(), arrivals_.end(),
-                   [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+  // In time order; an arrival at the same moment as others comes after them.
+  const double at = clock_.MonotonicSeconds() + delaySeconds;
+  const auto place = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
+                                      [](double t, const Arrival& a) { return t < a.at; });
+  arrivals_.insert(place, Arrival{at, bytes});
+}
+
+void FakeSerialPort::ApplySettings(const std::string& settings) {
+  settings_.push_back(settings);
+  bitsPerSecond_ = std::atoi(settings.c_str());
 }
 
 PortOpenResult FakeSerialPort::Open() {
@@ -128,6 +136,28 @@ bool FakeSerialPort::WaitForBytes(int milliseconds) {
   if (!lost_ && !arrivals_.empty()) until = std::min(until, arrivals_.front().at);
   clock_.AdvanceTo(until);
   return Arrived() > 0;
+}
+
+}  // namespace tovrex::testing
+
+namespace tovrex::testing {
+
+void FakeSerialPort::WaitForByteCount(std::size_t count, int microseconds) {
+  ++byteCountWaits_;
+  emptyLooksInARow_ = 0;
+  longestByteCountWait_ = std::max(longestByteCountWait_, microseconds);
+  double until = clock_.MonotonicSeconds() + std::max(microseconds, 0) / 1e6;
+  if (!lost_) {
+    std::size_t total = 0;
+    for (const Arrival& a : arrivals_) {
+      total += a.bytes.size();
+      if (total >= count) {
+        until = std::min(until, std::max(a.at, clock_.MonotonicSeconds()));
+        break;
+      }
+    }
+  }
+  clock_.AdvanceTo(until);
 }
 
 }  // namespace tovrex::testing

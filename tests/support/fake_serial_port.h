@@ -60,6 +60,10 @@ class FakeSerialPort final : public SerialPort {
   int OpenCalls() const { return openCalls_; }
   int CloseCalls() const { return closeCalls_; }
   int WaitCalls() const { return waitCalls_; }
+  // Waits for a number of bytes (WaitForByteCount), and the longest one, in
+  // microseconds.
+  int ByteCountWaits() const { return byteCountWaits_; }
+  int LongestByteCountWait() const { return longestByteCountWait_; }
   // The longest wait asked for, in milliseconds.
   int LongestWaitAsked() const { return longestWait_; }
   // Set when the host looked for bytes many times in a row without waiting;
@@ -67,7 +71,9 @@ class FakeSerialPort final : public SerialPort {
   bool SpinDetected() const { return spinDetected_; }
 
   // --- SerialPort ---
-  void ApplySettings(const std::string& settings) override { settings_.push_back(settings); }
+  void ApplySettings(const std::string& settings) override;
+  // The speed of the settings applied last ("38400,N,8,1" gives 38400).
+  int BitsPerSecond() const override { return bitsPerSecond_; }
   void SetDevice(const std::string& device) override { device_ = device; }
   std::string Device() const override { return device_; }
   PortOpenResult Open() override;
@@ -77,6 +83,9 @@ class FakeSerialPort final : public SerialPort {
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
   bool WaitForBytes(int milliseconds) override;
+  // Moves the clock to the arrival that makes `count` bytes, or to the end of
+  // the wait.
+  void WaitForByteCount(std::size_t count, int microseconds) override;
   bool LineLost() override { return lost_; }
 
  private:
@@ -102,6 +111,9 @@ class FakeSerialPort final : public SerialPort {
   int closeCalls_ = 0;
   int waitCalls_ = 0;
   int longestWait_ = 0;
+  int byteCountWaits_ = 0;
+  int longestByteCountWait_ = 0;
+  int bitsPerSecond_ = 0;
   int emptyLooksInARow_ = 0;
   bool spinDetected_ = false;
 };
