@@ -5,6 +5,7 @@
 #include "camera/picture_record.h"
 #include "camera/session.h"
 #include "common/debug_output.h"
+#include "common/texts.h"
 
 namespace tovrex {
 namespace {
@@ -16,9 +17,10 @@ bool SaysNoSuchFile(const CameraLink& link) {
   return link.ReplyByte(3) == 0x02 && link.ReplyByte(4) == 0x0F && link.ReplyByte(5) == 0xFE;
 }
 
-ResultCode ListPictures(ListingContext& c) {
+ResultCode ListPictures(ListingContext& c, bool& sessionStart) {
   ResultCode r = StartCameraSession(c.link);
   if (r != ResultOk) return r;
+  sessionStart = false;
   r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures);
   if (r != ResultOk) return r;
 
@@ -73,8 +75,19 @@ ResultCode ListPictures(ListingContext& c) {
 }  // namespace
 
 ResultCode FetchPictureList(ListingContext& context) {
-  const ResultCode r = ListPictures(context);
-  if (r != ResultOk) ShowLinkError(r, context.uiLanguage, context.messages);
+  bool sessionStart = true;
+  const ResultCode r = ListPictures(context, sessionStart);
+  if (r == ResultTimeout && sessionStart) {
+    // Most often the wrong device or the wrong speed: say which were tried.
+    MessageRequest box;
+    box.text = SessionTimeoutMessage(context.uiLanguage, context.link.Port().Device(),
+                                     context.triedSpeeds);
+    box.title = Text(TextId::DefaultTitle, Language::English);
+    box.icon = MessageIcon::Stop;
+    context.messages.Show(box);
+  } else if (r != ResultOk) {
+    ShowLinkError(r, context.uiLanguage, context.messages);
+  }
   return r;
 }
 

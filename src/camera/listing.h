@@ -6,6 +6,8 @@
 // without a gap. What it finds is reported to a ListingObserver, so this layer
 // knows nothing of how cells are kept or drawn.
 
+#include <vector>
+
 #include "common/message_box.h"
 #include "common/picture_table.h"
 #include "common/result_codes.h"
@@ -37,6 +39,9 @@ struct ListingContext {
   int uiLanguage;   // language of the failure message
   MessageSink& messages;
   ListingObserver& observer;
+  // The speeds the camera was looked for at (speed indices): a session start
+  // that times out names the device and suggests the others.
+  std::vector<int> triedSpeeds = {2};
 };
 
 // Short query replies without the no-such-file mark that a listing passes over.

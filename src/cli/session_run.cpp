@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "camera/session.h"
+#include "camera/speed_search.h"
+
 namespace tovrex::cli {
 
 SessionRun::SessionRun(const Options& options)
@@ -17,12 +20,49 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   camera_ = ConnectCamera(options_, portMessages_, &exitStatus);
   if (!camera_) return exitStatus;
 
+  // --speed auto: the camera's speed is found first, with a session start at
+  // each speed; the listing then starts its own session at that speed.
+  std::vector<int> tried{options_.speedIndex};
+  int speedIndex = options_.speedIndex;
+  if (options_.speedAuto) {
+    const Language language = TheLanguage();
+    const SpeedSearchResult search = FindCameraSpeed(camera_->Link(), [&](int index) {
+      if (options_.quiet) return;
+      std::fprintf(
+          stderr, "%s\n",
+          FillText(Text(TextId::CliSpeedTrying, language), {std::to_string(BitsPerSecondOf(index))})
+              .c_str());
+      std::fflush(stderr);
+    });
+    tried = search.tried;
+    if (search.result != ResultOk) {
+      if (search.result == ResultTimeout) {
+        MessageRequest box;
+        box.text = SessionTimeoutMessage(options_.uiLanguage, camera_->Port().Device(), tried);
+        box.title = Text(TextId::DefaultTitle, Language::English);
+        box.icon = MessageIcon::Stop;
+        messages_.Show(box);
+      } else {
+        ShowLinkError(search.result, options_.uiLanguage, messages_);
+      }
+      EndSessionDisconnect(camera_->Link());
+      return ExitStatusOf(search.result);
+    }
+    speedIndex = search.speedIndex;
+    if (!options_.quiet) {
+      std::fprintf(stderr, "%s\n",
+                   FillText(Text(TextId::CliSpeedFound, language),
+                            {std::to_string(BitsPerSecondOf(speedIndex))})
+                       .c_str());
+    }
+  }
+
   settings_.UiLanguage = static_cast<std::int16_t>(options_.uiLanguage);
   settings_.JpegOutput = options_.jpegOutput ? 1 : 0;
   settings_.HtmlOption = htmlOutput ? 1 : 0;
   settings_.OutputFolder = options_.outputFolder;
   settings_.PortNumber = static_cast<std::int16_t>(options_.portNumber);
-  settings_.SpeedIndex = static_cast<std::int16_t>(options_.speedIndex);
+  settings_.SpeedIndex = static_cast<std::int16_t>(speedIndex);
 
   SessionSetup setup;
   setup.mode = mode;
@@ -30,6 +70,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.copyAgain = options_.copyAgain;
   setup.exif = options_.exif && options_.jpegOutput;
   setup.lookInFolder = lookInFolder;
+  setup.triedSpeeds = {speedIndex};
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
   session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,

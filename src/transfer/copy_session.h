@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "camera/listing.h"
 #include "common/message_box.h"
@@ -44,6 +45,9 @@ struct SessionSetup {
   bool lookInFolder = true;
   // JPEG files get an Exif segment after their JFIF segment.
   bool exif = false;
+  // The speeds the camera was looked for at (speed indices), for the message
+  // of a session start that times out.
+  std::vector<int> triedSpeeds = {2};
   std::string programFolder;  // free space counts here when the output folder is gone
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.

@@ -613,3 +613,26 @@ TEST_F(CliTest, ExifSegmentOnlyWhenAskedAndPhotoProgramsReadItsDate) {
 
 }  // namespace
 }  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+TEST_F(CliTest, CopyFindsTheCamerasSpeedWhenAskedAndSaysWhich) {
+  Start({"--pictures", "2", "--picture-size", "3000", "--camera-speed", "9600"});
+  const CliResult r = RunCli(Copy({"--all", "--speed", "auto"}));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.err.find("9600 bit/s"), std::string::npos) << r.err;
+  EXPECT_EQ(OutputFiles(".jpg").size(), 2u);
+}
+
+TEST_F(CliTest, SessionStartThatTimesOutNamesTheDeviceAndTheOtherSpeeds) {
+  Start({"--pictures", "1", "--camera-speed", "9600"});
+  const CliResult r = RunCli(Copy({"--all"}));
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err.rfind("**E20**\nTime out.\nDevice: " + emulator->Device() + "\n", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("19200 or 9600"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace tovrex

@@ -130,7 +130,8 @@ const FaultCase kCases[] = {
     {.name = "no_answer",
      .camera = Camera({"--no-answer"}),
      .status = 1,
-     .err = "**E20**\nTime out.\n",
+     .err = "**E20**\nTime out.\nDevice: {device}\n"
+            "No answer at 38400 bit/s: is the camera set to 19200 or 9600 bit/s?\n",
      .summary = Summary(0, 1, false),
      .gain = {}},
     {.name = "no_answer_in_a_download",
@@ -166,7 +167,8 @@ const FaultCase kCases[] = {
     {.name = "noise_after_the_end_byte_at_session_start",
      .camera = Camera({"--noise-after-end=identify"}),
      .status = 1,
-     .err = "**E20**\nTime out.\n",
+     .err = "**E20**\nTime out.\nDevice: {device}\n"
+            "No answer at 38400 bit/s: is the camera set to 19200 or 9600 bit/s?\n",
      .summary = Summary(0, 1, false),
      .gain = {}},
     // Three short replies pass in the listing; the downloads' queries are whole.
@@ -358,8 +360,9 @@ const FaultCase kCases[] = {
 };
 #pragma GCC diagnostic pop
 
-// Whether `text` is `expected` with "{out}" standing for the output folder
-// and "{stem}" for the stem of a picture's name (the time of the run).
+// Whether `text` is `expected` with "{out}" standing for the output folder,
+// "{stem}" for the stem of a picture's name (the time of the run) and
+// "{device}" for the camera's device.
 bool MatchesText(const std::string& text, const std::string& expected, const std::string& out) {
   static const std::string kSpecial = "\\^$.|?*+()[]{}";
   const auto literal = [](const std::string& piece) {
@@ -378,6 +381,9 @@ bool MatchesText(const std::string& text, const std::string& expected, const std
     } else if (expected.compare(at, 6, "{stem}") == 0) {
       pattern += "[0-9A-Z_]{7}(-[0-9]+)?";
       at += 6;
+    } else if (expected.compare(at, 8, "{device}") == 0) {
+      pattern += "/dev/[^\n]+";
+      at += 8;
     } else {
       pattern += literal(std::string(1, expected[at++]));
     }

@@ -414,3 +414,21 @@ TEST_F(WindowFolderTest, FolderHeldByAnotherCopyIsRefusedWithItsMessage) {
 
 }  // namespace
 }  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+TEST_F(WindowFolderTest, SessionStartThatTimesOutSuggestsTheOtherSpeeds) {
+  camera.SetSilentFrom(1);
+  TransferWindowAdapter& m = Make(1);
+  m.Load();
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  const std::string text = messages.Texts()[0];
+  // The message's own first lines stay as they were.
+  EXPECT_EQ(text.rfind("**E20**\r\nTime out.\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("19200 or 9600"), std::string::npos) << text;
+  EXPECT_TRUE(m.Closed());
+}
+
+}  // namespace
+}  // namespace tovrex
