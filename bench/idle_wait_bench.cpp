@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   }
   EnsureCoreApplication();
   QtSerialPort port;
-  port.ApplySettings(PortSettingsString(2));
+  port.ApplySettings(PortSettings(2));
   port.SetDevice(ptsname(master));
   const PortOpenResult opened = port.Open();
   if (opened.failure != PortOpenFailure::None) {

@@ -55,7 +55,7 @@ double Now(clockid_t clock) {
 // exchange), and how often it waits on the port.
 class TimedPort final : public SerialPort {
  public:
-  void ApplySettings(const std::string& settings) override { port_.ApplySettings(settings); }
+  void ApplySettings(const LineSettings& settings) override { port_.ApplySettings(settings); }
   void SetDevice(const std::string& device) override { port_.SetDevice(device); }
   std::string Device() const override { return port_.Device(); }
   PortOpenResult Open() override { return port_.Open(); }
@@ -134,7 +134,7 @@ Figures CopyAtRate(int rate, long size, int pictures) {
 
   TimedPort port;
   port.SetDevice(camera.Device());
-  port.ApplySettings(std::to_string(rate) + ",N,8,1");
+  port.ApplySettings(LineSettings{rate});
   if (port.Open().failure != PortOpenFailure::None) return f;
   QtEventPump pump;
   SystemClock clock;

@@ -74,7 +74,7 @@ Measured CopyOnce(std::size_t size, bool paced) {
 
   QtSerialPort port;
   port.SetDevice(emulator.Device());
-  port.ApplySettings("38400,N,8,1");
+  port.ApplySettings(LineSettings{38400});
   Measured m;
   if (port.Open().failure != PortOpenFailure::None) return m;
   QtEventPump pump;

@@ -10,7 +10,7 @@ SpeedSearchResult FindCameraSpeed(CameraLink& link, const std::function<void(int
   SpeedSearchResult search;
   for (const int speedIndex : kSpeedSearchOrder) {
     if (trying) trying(speedIndex);
-    link.Port().ApplySettings(PortSettingsString(speedIndex));
+    link.Port().ApplySettings(PortSettings(speedIndex));
     search.tried.push_back(speedIndex);
     search.result = StartCameraSession(link);
     DebugLine("speed " + std::to_string(BitsPerSecondOf(speedIndex)) + ": result " +

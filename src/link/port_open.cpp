@@ -38,15 +38,10 @@ PortOpenResult Refused(const std::string& device, const DeviceCheck& check, Lang
 
 }  // namespace
 
-std::string PortSettingsString(int speedIndex) {
-  switch (speedIndex) {
-    case 0:
-      return "9600,N,8,1";
-    case 1:
-      return "19200,N,8,1";
-    default:
-      return "38400,N,8,1";
-  }
+LineSettings PortSettings(int speedIndex) {
+  LineSettings settings;
+  settings.bitsPerSecond = BitsPerSecondOf(speedIndex);
+  return settings;
 }
 
 int BitsPerSecondOf(int speedIndex) {
@@ -81,7 +76,7 @@ std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage
 
 int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink& messages,
                    const PortFailureTerminator& terminate, const PortOpenOptions& options) {
-  port.ApplySettings(PortSettingsString(speedIndex));
+  port.ApplySettings(PortSettings(speedIndex));
 
   DebugLine("Open! Com" + std::to_string(portNumber));
   const std::string device =

@@ -22,8 +22,9 @@ struct PortOpenOptions {
   int uiLanguage = 1;
 };
 
-// "9600,N,8,1", "19200,N,8,1", and "38400,N,8,1" for index 2 and any other.
-std::string PortSettingsString(int speedIndex);
+// The line of a speed index: 9600, 19200, or 38400 bit/s for index 2 and any
+// other; no parity, 8 data bits, 1 stop bit ("38400,N,8,1").
+LineSettings PortSettings(int speedIndex);
 // 9600, 19200, and 38400 for index 2 and any other.
 int BitsPerSecondOf(int speedIndex);
 

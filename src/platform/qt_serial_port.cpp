@@ -25,57 +25,33 @@ constexpr int kWriteMilliseconds = 5000;
 // Failed reads in a row after which the line counts as gone.
 constexpr int kReadFailuresForLoss = 3;
 
-struct LineFormat {
-  qint32 baud = 38400;
-  QSerialPort::Parity parity = QSerialPort::NoParity;
-  QSerialPort::DataBits dataBits = QSerialPort::Data8;
-  QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-};
-
-LineFormat ParseSettings(const std::string& settings) {
-  std::vector<std::string> fields;
-  std::stringstream in(settings);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  LineFormat f;
-  if (!fields.empty()) {
-    try {
-      const int baud = std::stoi(fields[0]);
-      if (baud > 0) f.baud = baud;
-    } catch (...) {
-      // Keeps the default speed; the settings strings come from a fixed table.
-    }
+void ApplyFormat(QSerialPort& port, const LineSettings& f) {
+  port.setBaudRate(f.bitsPerSecond);
+  switch (f.parity) {
+    case LineSettings::Parity::None:
+      port.setParity(QSerialPort::NoParity);
+      break;
+    case LineSettings::Parity::Even:
+      port.setParity(QSerialPort::EvenParity);
+      break;
+    case LineSettings::Parity::Odd:
+      port.setParity(QSerialPort::OddParity);
+      break;
   }
-  if (fields.size() > 1 && !fields[1].empty()) {
-    switch (fields[1][0]) {
-      case 'E':
-      case 'e':
-        f.parity = QSerialPort::EvenParity;
-        break;
-      case 'O':
-      case 'o':
-        f.parity = QSerialPort::OddParity;
-        break;
-      default:
-        f.parity = QSerialPort::NoParity;
-    }
+  switch (f.dataBits) {
+    case 5:
+      port.setDataBits(QSerialPort::Data5);
+      break;
+    case 6:
+      port.setDataBits(QSerialPort::Data6);
+      break;
+    case 7:
+      port.setDataBits(QSerialPort::Data7);
+      break;
+    default:
+      port.setDataBits(QSerialPort::Data8);
   }
-  if (fields.size() > 2) {
-    if (fields[2] == "7")
-      f.dataBits = QSerialPort::Data7;
-    else if (fields[2] == "6")
-      f.dataBits = QSerialPort::Data6;
-    else if (fields[2] == "5")
-      f.dataBits = QSerialPort::Data5;
-  }
-  if (fields.size() > 3 && fields[3] == "2") f.stopBits = QSerialPort::TwoStop;
-  return f;
-}
-
-void ApplyFormat(QSerialPort& port, const LineFormat& f) {
-  port.setBaudRate(f.baud);
-  port.setParity(f.parity);
-  port.setDataBits(f.dataBits);
-  port.setStopBits(f.stopBits);
+  port.setStopBits(f.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
   port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
@@ -95,10 +71,9 @@ QtSerialPort::QtSerialPort(LowLatencyControl& lowLatency)
 
 QtSerialPort::~QtSerialPort() { Close(); }
 
-void QtSerialPort::ApplySettings(const std::string& settings) {
-  const LineFormat format = ParseSettings(settings);
-  ApplyFormat(*port_, format);
-  bitsPerSecond_ = format.baud;
+void QtSerialPort::ApplySettings(const LineSettings& settings) {
+  ApplyFormat(*port_, settings);
+  bitsPerSecond_ = settings.bitsPerSecond;
   port_->clearError();
 }
 

@@ -21,9 +21,7 @@ class QtSerialPort final : public SerialPort {
   QtSerialPort(const QtSerialPort&) = delete;
   QtSerialPort& operator=(const QtSerialPort&) = delete;
 
-  // "38400,N,8,1": speed, parity (N, E, O), data bits, stop bits. Applied at
-  // once when the port is open, else at the next Open().
-  void ApplySettings(const std::string& settings) override;
+  void ApplySettings(const LineSettings& settings) override;
   int BitsPerSecond() const override { return bitsPerSecond_; }
   void SetDevice(const std::string& device) override;
   std::string Device() const override;

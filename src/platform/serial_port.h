@@ -33,11 +33,28 @@ enum class LowLatency {
   Refused,  // the driver would not take it; the port is used as it is
 };
 
+// The line format: speed, parity, data bits and stop bits.
+struct LineSettings {
+  enum class Parity { None, Even, Odd };
+  int bitsPerSecond = 38400;
+  Parity parity = Parity::None;
+  int dataBits = 8;
+  int stopBits = 1;
+
+  bool operator==(const LineSettings&) const = default;
+  // "38400,N,8,1": as the debug output and the tests write it.
+  std::string Text() const {
+    const char parityLetter = parity == Parity::Even ? 'E' : parity == Parity::Odd ? 'O' : 'N';
+    return std::to_string(bitsPerSecond) + "," + parityLetter + "," + std::to_string(dataBits) +
+           "," + std::to_string(stopBits);
+  }
+};
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
-  // "9600,N,8,1" and the like.
-  virtual void ApplySettings(const std::string& settings) = 0;
+  // Applied at once when the port is open, else at the next Open().
+  virtual void ApplySettings(const LineSettings& settings) = 0;
   // The line rate of the settings applied last; 0 when not known.
   virtual int BitsPerSecond() const { return 0; }
   // The device the port stands for ("/dev/ttyUSB0", "COM3").

@@ -65,7 +65,7 @@ class EmulatorTransfer : public ::testing::Test {
     arguments.push_back((folder / "dump").string());
     emulator = std::make_unique<EmulatorProcess>(arguments);
     port.SetDevice(emulator->Device());
-    port.ApplySettings("38400,N,8,1");
+    port.ApplySettings(LineSettings{38400});
     ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
     link.InitSequence();
   }

@@ -49,8 +49,8 @@ void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "speed index " << c.
 
 class PortSpeed : public PortOpenTest, public ::testing::WithParamInterface<SpeedCase> {};
 
-TEST_P(PortSpeed, SettingsStringComesFromTheSpeedIndex) {
-  EXPECT_EQ(PortSettingsString(GetParam().speedIndex), GetParam().settings);
+TEST_P(PortSpeed, LineSettingsComeFromTheSpeedIndex) {
+  EXPECT_EQ(PortSettings(GetParam().speedIndex).Text(), GetParam().settings);
   EXPECT_EQ(Open(1, GetParam().speedIndex, {"/dev/camera", 1}), 1);
   ASSERT_EQ(port.AppliedSettings().size(), 1u);
   EXPECT_EQ(port.AppliedSettings()[0], GetParam().settings);

@@ -59,7 +59,7 @@ void PrintTo(const RateCase& c, std::ostream* os) { *os << c.bitsPerSecond; }
 class FullBlock : public ReplyWaitTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(FullBlock, WakesForSlicesNotBytesAndTakesTheLastByteAtOnce) {
-  port.ApplySettings(GetParam().settings);
+  port.ApplySettings(LineSettings{GetParam().bitsPerSecond});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
   ASSERT_EQ(reply.size(), 1035u);
   const double last = QueueBytewise(reply, GetParam().bitsPerSecond);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Link, FullBlock,
                          [](const auto& info) { return std::to_string(info.param.bitsPerSecond); });
 
 TEST_F(ReplyWaitTest, WithoutAnExpectedLengthEveryByteIsWaitedFor) {
-  port.ApplySettings("38400,N,8,1");
+  port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(96));
   const double last = QueueBytewise(reply, 38400);
   EXPECT_EQ(link.SendCommand(kReadBlock, 5), ResultOk);
@@ -103,7 +103,7 @@ TEST_F(ReplyWaitTest, WithoutALineRateEveryByteIsWaitedFor) {
 
 TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSleep) {
   // The last block of a file: far less than the 1024 bytes asked for.
-  port.ApplySettings("38400,N,8,1");
+  port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(307));
   const double last = QueueBytewise(reply, 38400);
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
@@ -113,7 +113,7 @@ TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSleep) {
 }
 
 TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
-  port.ApplySettings("9600,N,8,1");
+  port.ApplySettings(LineSettings{9600});
   const Bytes reply = testing::CameraReplyFrame(Payload(200));
   const double last = QueueBytewise(reply, 9600 * 1.02);
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
@@ -123,7 +123,7 @@ TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
 TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
   // The camera thinks a while before it answers; the sleeps assume no more
   // than that the rest could come at the line rate from now on.
-  port.ApplySettings("38400,N,8,1");
+  port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(500));
   const double last = QueueBytewise(reply, 38400, 0.250);
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
@@ -133,7 +133,7 @@ TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
 TEST_F(ReplyWaitTest, LongRequestIsSleptThroughAndTheReplyTakenAtItsLastByte) {
   // The identification crosses the line first (40 bytes, 42 ms at 9600
   // bit/s); the camera answers at once.
-  port.ApplySettings("9600,N,8,1");
+  port.ApplySettings(LineSettings{9600});
   Bytes identify{0x01, 0x01};
   identify.resize(32, 0x20);
   const Bytes reply = testing::CameraReplyFrame({0x01, 0x01, 0x00});
@@ -146,7 +146,7 @@ TEST_F(ReplyWaitTest, LongRequestIsSleptThroughAndTheReplyTakenAtItsLastByte) {
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {
-  port.ApplySettings("38400,N,8,1");
+  port.ApplySettings(LineSettings{38400});
   EXPECT_EQ(link.SendCommand(kReadBlock, 2, 1035), ResultTimeout);
   EXPECT_GE(Elapsed(), 2.0);
   EXPECT_LT(Elapsed(), 2.0 + kFrameSleepMilliseconds / 1000.0 + 0.001);
@@ -166,7 +166,7 @@ class Flood : public ReplyWaitTest, public ::testing::WithParamInterface<FloodCa
 
 TEST_P(Flood, ReplyPastTheBoundEndsWithTheDataLengthResult) {
   const FloodCase& c = GetParam();
-  port.ApplySettings("38400,N,8,1");
+  port.ApplySettings(LineSettings{38400});
   const Bytes flood(c.bytes, 0x41);  // no end byte ever
   if (c.piece == 0) {
     port.QueueReply(flood);

@@ -78,7 +78,7 @@ class SerialPortTest : public ::testing::Test {
   void SetUp() override {
     EnsureCoreApplication();
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
-    port.ApplySettings("38400,N,8,1");
+    port.ApplySettings(LineSettings{38400});
     port.SetDevice(pty.Device());
   }
 
@@ -101,7 +101,7 @@ TEST_F(SerialPortTest, OpensATypedPseudoTerminalPathInRawMode) {
   EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
   EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);  // no echo of the host's frames
 
-  port.ApplySettings("9600,N,8,1");
+  port.ApplySettings(LineSettings{9600});
   ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
   EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B9600));
 }
@@ -181,7 +181,7 @@ TEST_F(SerialPortTest, MissingDeviceIsRaised) {
 
 TEST_F(SerialPortTest, PortHeldByAnotherIsRaisedWithoutBlamingPermissions) {
   QtSerialPort other;
-  other.ApplySettings("38400,N,8,1");
+  other.ApplySettings(LineSettings{38400});
   other.SetDevice(pty.Device());
   ASSERT_EQ(other.Open().failure, PortOpenFailure::None);
   const PortOpenResult r = port.Open();
@@ -211,7 +211,7 @@ TEST_F(SerialPortTest, DeviceTheUserMayNotOpenIsAPermissionFailure) {
       ::_exit(10);
     }
     QtSerialPort mine;
-    mine.ApplySettings("38400,N,8,1");
+    mine.ApplySettings(LineSettings{38400});
     mine.SetDevice(pty.Device());
     const PortOpenResult r = mine.Open();
     if (r.failure != PortOpenFailure::Raised) ::_exit(11);
@@ -258,7 +258,7 @@ class LowLatencyTest : public ::testing::Test {
   }
   // Opens a port over `control`, and shows that it carries bytes both ways.
   void OpenAndUse(QtSerialPort& port) {
-    port.ApplySettings("38400,N,8,1");
+    port.ApplySettings(LineSettings{38400});
     port.SetDevice(pty.Device());
     ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
     ASSERT_TRUE(port.Write({0xC0, 0x85, 0x7B, 0xC1}));
@@ -336,10 +336,10 @@ TEST_F(LowLatencyTest, PseudoTerminalHasNoSuchSettingAndStillWorks) {
 
 TEST_F(SerialPortTest, KnowsItsLineRateFromTheSettings) {
   EXPECT_EQ(port.BitsPerSecond(), 38400);
-  port.ApplySettings("9600,N,8,1");
+  port.ApplySettings(LineSettings{9600});
   EXPECT_EQ(port.BitsPerSecond(), 9600);
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
-  port.ApplySettings("19200,N,8,1");
+  port.ApplySettings(LineSettings{19200});
   EXPECT_EQ(port.BitsPerSecond(), 19200);
 }
 

@@ -22,7 +22,7 @@ class EmulatorLink {
   explicit EmulatorLink(std::vector<std::string> arguments = {}, int speedIndex = 2)
       : emulator_(std::move(arguments)) {
     EnsureCoreApplication();
-    port_.ApplySettings(PortSettingsString(speedIndex));
+    port_.ApplySettings(PortSettings(speedIndex));
     port_.SetDevice(emulator_.Device());
     openResult_ = port_.Open();
     link_.InitSequence();

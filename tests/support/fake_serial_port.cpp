@@ -60,9 +60,9 @@ void FakeSerialPort::Deliver(const Bytes& bytes, double delaySeconds) {
   arrivals_.insert(place, Arrival{at, bytes});
 }
 
-void FakeSerialPort::ApplySettings(const std::string& settings) {
-  settings_.push_back(settings);
-  bitsPerSecond_ = std::atoi(settings.c_str());
+void FakeSerialPort::ApplySettings(const LineSettings& settings) {
+  settings_.push_back(settings.Text());
+  bitsPerSecond_ = settings.bitsPerSecond;
 }
 
 PortOpenResult FakeSerialPort::Open() {

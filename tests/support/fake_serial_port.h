@@ -71,7 +71,7 @@ class FakeSerialPort final : public SerialPort {
   bool SpinDetected() const { return spinDetected_; }
 
   // --- SerialPort ---
-  void ApplySettings(const std::string& settings) override;
+  void ApplySettings(const LineSettings& settings) override;
   // The speed of the settings applied last ("38400,N,8,1" gives 38400).
   int BitsPerSecond() const override { return bitsPerSecond_; }
   void SetDevice(const std::string& device) override { device_ = device; }
