@@ -25,7 +25,7 @@ timespec ToTimespec(Line::Clock::duration d) {
 }  // namespace
 
 Line::Line(int master, Pacing pacing, std::optional<std::uint64_t> drop_after,
-           const volatile int& stop)
+           const volatile sig_atomic_t& stop)
     : master_(master), pacing_(pacing), drop_after_(drop_after), stop_(stop) {
   last_packet_ = Clock::now();
 }

@@ -13,6 +13,7 @@
 //            (the timer restarts with every packet it sends).
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -35,7 +36,7 @@ class Line {
 
   // `drop_after`: camera bytes after which the line goes dead.
   Line(int master, Pacing pacing, std::optional<std::uint64_t> drop_after,
-       const volatile int& stop);
+       const volatile sig_atomic_t& stop);
 
   // Host bytes that arrived, waiting up to `timeout_ms` when none are buffered.
   // Empty on time-out; sets HostGone() when the line is unusable.
@@ -64,7 +65,7 @@ class Line {
   int master_;
   Pacing pacing_;
   std::optional<std::uint64_t> drop_after_;
-  const volatile int& stop_;
+  const volatile sig_atomic_t& stop_;
   std::uint64_t sent_total_ = 0;
   bool dropped_ = false;
   bool host_gone_ = false;

@@ -26,13 +26,9 @@ constexpr int kUsageError = 64;
 constexpr int kCannotCreate = 73;
 constexpr int kSystemError = 71;
 
-volatile sig_atomic_t stop_requested = 0;
-volatile int stop_flag = 0;
+volatile sig_atomic_t stop_flag = 0;
 
-void OnStopSignal(int) {
-  stop_requested = 1;
-  stop_flag = 1;
-}
+void OnStopSignal(int) { stop_flag = 1; }
 
 void InstallSignals() {
   struct sigaction action {};

@@ -35,7 +35,7 @@ void LetHostRead(const Pty& pty, std::chrono::milliseconds limit) {
 }  // namespace
 
 ServeEnd Serve(Pty& pty, Line& line, Camera& camera, FrameLog& log, bool exit_on_disconnect,
-               int camera_speed, const volatile int& stop) {
+               int camera_speed, const volatile sig_atomic_t& stop) {
   FrameSplitter splitter;
   auto last_byte = std::chrono::steady_clock::now();
   while (!stop) {

@@ -1,6 +1,8 @@
 #pragma once
 // The camera's main loop: frames in, replies out, every frame logged.
 
+#include <csignal>
+
 #include "camera.h"
 #include "frame_log.h"
 #include "line.h"
@@ -16,6 +18,6 @@ enum class ServeEnd { kStopped, kDisconnected, kDropped, kLineLost };
 // another speed would reach it garbled, so it is logged as malformed and not
 // answered.
 ServeEnd Serve(Pty& pty, Line& line, Camera& camera, FrameLog& log, bool exit_on_disconnect,
-               int camera_speed, const volatile int& stop);
+               int camera_speed, const volatile sig_atomic_t& stop);
 
 }  // namespace tovrex::emulator

@@ -83,20 +83,4 @@ void UnstuffFrame(Bytes& frame) {
   frame = std::move(out);
 }
 
-void TraceBytes(const Bytes& bytes, bool endLine) {
-  std::string line;
-  line.reserve(bytes.size() * 3);
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (std::uint8_t b : bytes) {
-    line.push_back(kDigits[b >> 4]);
-    line.push_back(kDigits[b & 0x0F]);
-    line.push_back(' ');
-  }
-  if (endLine) {
-    DebugLine(line);
-  } else {
-    DebugText(line);
-  }
-}
-
 }  // namespace tovrex

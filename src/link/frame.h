@@ -31,7 +31,4 @@ Bytes ResetFrame();
 // Undoes the escapes of a received frame in place (start to end byte).
 void UnstuffFrame(Bytes& frame);
 
-// Diagnostic trace of bytes as "XX " each; ends the line when endLine is set.
-void TraceBytes(const Bytes& bytes, bool endLine);
-
 }  // namespace tovrex

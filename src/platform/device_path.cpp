@@ -1,6 +1,5 @@
 #include "platform/device_path.h"
 
-#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,11 +7,9 @@
 
 #include <cerrno>
 #include <vector>
-#endif
 
 namespace tovrex {
 
-#ifndef _WIN32
 namespace {
 
 // /dev/tty: whatever terminal the process is attached to.
@@ -50,24 +47,18 @@ const char* KindOf(mode_t mode) {
 }
 
 }  // namespace
-#endif
 
 std::string ResolveDevicePath(const std::string& given) {
-#ifdef _WIN32
-  return given;
-#else
   if (given.empty() || given.front() == '/') return given;
   if (given.find('/') == std::string::npos) {
     struct stat here {};
     if (::lstat(given.c_str(), &here) != 0) return "/dev/" + given;
   }
   return CurrentFolder() + "/" + given;
-#endif
 }
 
 DeviceCheck CheckSerialDevice(const std::string& path) {
   DeviceCheck check;
-#ifndef _WIN32
   struct stat info {};
   // Links are followed: a link to a serial device is one.
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return check;
@@ -77,14 +68,10 @@ DeviceCheck CheckSerialDevice(const std::string& path) {
   } else if (IsProgramTerminal(info.st_rdev)) {
     check.refusal = DeviceRefusal::ProgramTerminal;
   }
-#else
-  (void)path;
-#endif
   return check;
 }
 
 std::optional<DeviceGroup> DeviceOwnerGroup(const std::string& path) {
-#ifndef _WIN32
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   DeviceGroup group;
@@ -98,10 +85,6 @@ std::optional<DeviceGroup> DeviceOwnerGroup(const std::string& path) {
   }
   group.mayReadWrite = (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
   return group;
-#else
-  (void)path;
-  return std::nullopt;
-#endif
 }
 
 }  // namespace tovrex

@@ -11,7 +11,7 @@ namespace tovrex {
 // A path with a slash in it is a path from the current folder; a bare name is
 // the file of that name in the current folder when there is one, otherwise
 // /dev/NAME (people write "ttyUSB0"). A relative result is made absolute.
-// Windows port names (COM3) come back as they are, and so does an empty text.
+// An empty text comes back as it is.
 std::string ResolveDevicePath(const std::string& given);
 
 enum class DeviceRefusal {

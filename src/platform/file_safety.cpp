@@ -1,5 +1,9 @@
 #include "platform/file_safety.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,17 +12,6 @@
 #include <random>
 
 #include "common/file_errors.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tovrex {
 namespace {
@@ -69,58 +62,6 @@ std::string RandomPart() {
   return part;
 }
 
-#ifdef _WIN32
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-int FailureNumberFromWindowsError(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return FailFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-      return FailPathNotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return FailPermissionDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return FailDiskFull;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return FailFileAlreadyOpen;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return FailBadFileName;
-    case ERROR_NOT_READY:
-      return FailDiskNotReady;
-    case ERROR_DEV_NOT_EXIST:
-      return FailDeviceUnavailable;
-    default:
-      return FailDeviceIo;
-  }
-}
-
-FileResult LastFailure(const char* operation, const std::string& path) {
-  const DWORD error = GetLastError();
-  return Failure(FailureNumberFromWindowsError(error), operation, path,
-                 "system error " + std::to_string(error));
-}
-
-HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-constexpr std::intptr_t kClosed = -1;  // INVALID_HANDLE_VALUE
-
-#else
-
 // Reads errno before anything can change it; the description is built after.
 FileResult LastFailure(const char* operation, const std::string& path) {
   const int error = errno;
@@ -156,8 +97,6 @@ FileResult OpenNew(const std::string& path, std::intptr_t& handle) {
   return Ok();
 }
 
-#endif
-
 }  // namespace
 
 std::string FileResult::Place() const {
@@ -176,22 +115,14 @@ bool IsMissingFile(const FileResult& result) {
 }
 
 std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-  const auto cut = path.find_last_of("/\\");
-#else
   const auto cut = path.find_last_of('/');
-#endif
   if (cut == std::string::npos) return ".";
   if (cut == 0) return path.substr(0, 1);
   return path.substr(0, cut);
 }
 
 std::string NameOf(const std::string& path) {
-#ifdef _WIN32
-  const auto cut = path.find_last_of("/\\");
-#else
   const auto cut = path.find_last_of('/');
-#endif
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
@@ -247,15 +178,7 @@ bool FileWriter::IsOpen() const { return handle_ != kClosed; }
 FileResult FileWriter::CreateNew(const std::string& path) {
   if (IsOpen()) (void)Close();
   path_ = path;
-#ifdef _WIN32
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastFailure("create", path);
-  handle_ = reinterpret_cast<std::intptr_t>(h);
-  return Ok();
-#else
   return OpenNew(path, handle_);
-#endif
 }
 
 FileResult FileWriter::CreateTemporary(const std::string& folder, const std::string& finalName) {
@@ -327,20 +250,11 @@ FileResult FileWriter::Write(std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-#ifdef _WIN32
-    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(AsHandle(handle_), p, chunk, &written, nullptr)) {
-      return LastFailure("write", path_);
-    }
-    const std::size_t n = written;
-#else
     const ssize_t n = ::write(static_cast<int>(handle_), p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       return LastFailure("write", path_);
     }
-#endif
     if (n == 0) return FailureFromErrno(ENOSPC, "write", path_);
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -350,9 +264,6 @@ FileResult FileWriter::Write(std::string_view bytes) {
 
 FileResult FileWriter::Flush() {
   if (!IsOpen()) return FailureFromErrno(EBADF, "flush", path_);
-#ifdef _WIN32
-  if (!FlushFileBuffers(AsHandle(handle_))) return LastFailure("flush", path_);
-#else
   const int fd = static_cast<int>(handle_);
 #ifdef __APPLE__
   // fsync alone leaves the bytes in the drive's cache on this system.
@@ -363,7 +274,6 @@ FileResult FileWriter::Flush() {
     rc = ::fsync(fd);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return LastFailure("flush", path_);
-#endif
   return Ok();
 }
 
@@ -371,33 +281,23 @@ FileResult FileWriter::Close() {
   if (!IsOpen()) return Ok();
   const std::intptr_t h = handle_;
   handle_ = kClosed;
-#ifdef _WIN32
-  if (!CloseHandle(AsHandle(h))) return LastFailure("close", path_);
-#else
   // A failed close is final on this system (the descriptor is gone); EINTR is
   // not retried for that reason.
   if (::close(static_cast<int>(h)) != 0 && errno != EINTR) return LastFailure("close", path_);
-#endif
   return Ok();
 }
 
 FileIdentity FileWriter::Identity() const {
   FileIdentity id;
-#ifndef _WIN32
   struct stat st {};
   if (IsOpen() && ::fstat(static_cast<int>(handle_), &st) == 0) id = IdentityFromStat(st);
-#endif
   return id;
 }
 
 void FileWriter::MatchPermissionsOf(const std::string& path) {
-#ifndef _WIN32
   struct stat st {};
   if (!IsOpen() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   (void)::fchmod(static_cast<int>(handle_), st.st_mode & 07777);
-#else
-  (void)path;
-#endif
 }
 
 // ---- FileReader
@@ -407,16 +307,6 @@ FileReader::~FileReader() { (void)Close(); }
 FileResult FileReader::Open(const std::string& path) {
   (void)Close();
   path_ = path;
-#ifdef _WIN32
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastFailure("open", path);
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return NotRegular("open", path);
-  }
-  handle_ = reinterpret_cast<std::intptr_t>(h);
-#else
   // A FIFO or a device is refused before it is opened (opening some of them
   // waits or has effects of its own), and once more on the open file, since
   // the name may have changed in between; without waiting for either.
@@ -435,28 +325,18 @@ FileResult FileReader::Open(const std::string& path) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   handle_ = fd;
-#endif
   return Ok();
 }
 
 FileResult FileReader::Read(char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   if (handle_ == kClosed) return FailureFromErrno(EBADF, "read", path_);
-#ifdef _WIN32
-  const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-  DWORD n = 0;
-  if (!ReadFile(AsHandle(handle_), buffer, chunk, &n, nullptr)) {
-    return LastFailure("read", path_);
-  }
-  got = n;
-#else
   ssize_t n;
   do {
     n = ::read(static_cast<int>(handle_), buffer, size);
   } while (n < 0 && errno == EINTR);
   if (n < 0) return LastFailure("read", path_);
   got = static_cast<std::size_t>(n);
-#endif
   return Ok();
 }
 
@@ -464,11 +344,7 @@ FileResult FileReader::Close() {
   if (handle_ == kClosed) return Ok();
   const std::intptr_t h = handle_;
   handle_ = kClosed;
-#ifdef _WIN32
-  CloseHandle(AsHandle(h));
-#else
   ::close(static_cast<int>(h));
-#endif
   return Ok();
 }
 
@@ -492,42 +368,20 @@ FileResult ReadFileUpTo(const std::string& path, std::size_t limit, std::string&
 
 FileResult IdentityOf(const std::string& path, FileIdentity& identity) {
   identity = {};
-#ifdef _WIN32
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
-    return LastFailure("look at", path);
-  }
-  identity.size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  identity.regular =
-      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-#else
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return LastFailure("look at", path);
   identity = IdentityFromStat(st);
-#endif
   return Ok();
 }
 
 FileResult ProbeRegularFile(const std::string& path) {
-#ifdef _WIN32
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastFailure("open", path);
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NotRegular("open", path);
-#else
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return LastFailure("open", path);
   if (!S_ISREG(st.st_mode)) return NotRegular("open", path);
-#endif
   return Ok();
 }
 
 FileResult RenameReplacing(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return LastFailure("rename", from + " to " + to);
-  }
-#else
   if (::rename(from.c_str(), to.c_str()) != 0) {
     const int error = errno;
     FileResult r = FailureFromErrno(error, "rename " + from + " to", to);
@@ -535,17 +389,10 @@ FileResult RenameReplacing(const std::string& from, const std::string& to) {
     if (error == ENOENT) r.path = from;
     return r;
   }
-#endif
   return Ok();
 }
 
 FileResult RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    return LastFailure("rename", from + " to " + to);
-  }
-  return Ok();
-#else
   if (::link(from.c_str(), to.c_str()) == 0) {
     (void)::unlink(from.c_str());
     return Ok();
@@ -565,15 +412,9 @@ FileResult RenameNoReplace(const std::string& from, const std::string& to) {
 #endif
   }
   return FailureFromErrno(error, "name " + from + " as", to);
-#endif
 }
 
 FileResult FlushFolder(const std::string& folder) {
-#ifdef _WIN32
-  // MOVEFILE_WRITE_THROUGH has already put the rename on the disk.
-  (void)folder;
-  return Ok();
-#else
   int fd;
   do {
     fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -593,27 +434,16 @@ FileResult FlushFolder(const std::string& folder) {
     return FailureFromErrno(error, "flush folder", folder);
   }
   return Ok();
-#endif
 }
 
 FileResult RemoveFile(const std::string& path) {
-#ifdef _WIN32
-  if (!DeleteFileW(Wide(path).c_str())) return LastFailure("remove", path);
-#else
   if (::unlink(path.c_str()) != 0) return LastFailure("remove", path);
-#endif
   return Ok();
 }
 
 FileResult ProbeFile(const std::string& path) {
-#ifdef _WIN32
-  if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    return LastFailure("look for", path);
-  }
-#else
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return LastFailure("look for", path);
-#endif
   return Ok();
 }
 

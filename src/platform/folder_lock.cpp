@@ -1,22 +1,15 @@
 #include "platform/folder_lock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <thread>
 
 #include "common/file_errors.h"
 #include "common/paths.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tovrex {
 namespace {
@@ -34,45 +27,6 @@ FileResult NotUsable(const std::string& path) {
 }  // namespace
 
 FolderLock::~FolderLock() { Release(); }
-
-#ifdef _WIN32
-
-FolderLockResult FolderLock::Acquire(const std::string& folder, std::chrono::milliseconds wait,
-                                     const std::function<bool()>& stillWaiting) {
-  Release();
-  path_ = JoinPath(folder, kFolderLockName);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  std::wstring wide(path_.begin(), path_.end());
-  FolderLockResult result;
-  for (;;) {
-    // Nobody else may open the file while it is held; the system closes it,
-    // and so deletes it, when the holder ends.
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<std::intptr_t>(h);
-      result.state = FolderLockState::Held;
-      return result;
-    }
-    if (GetLastError() != ERROR_SHARING_VIOLATION) {
-      result.failure = FailureFromErrno(EACCES, "lock", path_);
-      return result;
-    }
-    if (std::chrono::steady_clock::now() >= deadline || (stillWaiting && !stillWaiting())) {
-      result.state = FolderLockState::InUse;
-      return result;
-    }
-    std::this_thread::sleep_for(kLookAgain);
-  }
-}
-
-void FolderLock::Release() {
-  if (handle_ == -1) return;
-  CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  handle_ = -1;
-}
-
-#else
 
 FolderLockResult FolderLock::Acquire(const std::string& folder, std::chrono::milliseconds wait,
                                      const std::function<bool()>& stillWaiting) {
@@ -143,7 +97,5 @@ void FolderLock::Release() {
   ::close(static_cast<int>(handle_));
   handle_ = -1;
 }
-
-#endif
 
 }  // namespace tovrex

@@ -1,11 +1,9 @@
 #include "platform/instance_lock.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +25,6 @@ constexpr int kLeftoverMinimumAgeSeconds = 5;
 // the system drops that lock when the owner dies in any way. An old file that
 // nobody holds is a leftover, whatever process id or host name it names.
 bool IsLeftover(const std::string& path) {
-#ifndef _WIN32
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return false;
   if (::time(nullptr) - info.st_mtime < kLeftoverMinimumAgeSeconds) return false;
@@ -36,19 +33,9 @@ bool IsLeftover(const std::string& path) {
   const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   ::close(fd);
   return free;
-#else
-  (void)path;
-  return false;
-#endif
 }
 
-std::string UserId() {
-#ifndef _WIN32
-  return std::to_string(::getuid());
-#else
-  return qEnvironmentVariable("USERNAME").toStdString();
-#endif
-}
+std::string UserId() { return std::to_string(::getuid()); }
 
 }  // namespace
 

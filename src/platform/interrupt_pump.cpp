@@ -12,13 +12,8 @@ volatile std::sig_atomic_t interrupted = 0;
 // the program.
 volatile std::sig_atomic_t caught = 0;
 
-#ifndef _WIN32
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previousActions[3];
-#else
-constexpr int kSignals[] = {SIGINT, SIGTERM};
-void (*previousHandlers[2])(int) = {SIG_DFL, SIG_DFL};
-#endif
 
 extern "C" void OnInterrupt(int signalNumber) {
   if (caught != 0) {
@@ -29,10 +24,6 @@ extern "C" void OnInterrupt(int signalNumber) {
   }
   caught = 1;
   interrupted = 1;
-#ifdef _WIN32
-  // The handler goes back to the default after each delivery.
-  std::signal(signalNumber, OnInterrupt);
-#endif
 }
 
 }  // namespace
@@ -40,7 +31,6 @@ extern "C" void OnInterrupt(int signalNumber) {
 InterruptPump::InterruptPump() {
   interrupted = 0;
   caught = 0;
-#ifndef _WIN32
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -50,23 +40,12 @@ InterruptPump::InterruptPump() {
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], &action, &previousActions[i]);
   }
-#else
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    previousHandlers[i] = std::signal(kSignals[i], OnInterrupt);
-  }
-#endif
 }
 
 InterruptPump::~InterruptPump() {
-#ifndef _WIN32
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], &previousActions[i], nullptr);
   }
-#else
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    std::signal(kSignals[i], previousHandlers[i]);
-  }
-#endif
   interrupted = 0;
   caught = 0;
 }

@@ -63,32 +63,22 @@ std::vector<std::string> SystemSerialDevices() {
 }
 
 std::string DeviceForPort(int portNumber) {
-#ifdef _WIN32
-  return "COM" + std::to_string(portNumber);
-#else
   const std::string variable = "TOVREX_COM" + std::to_string(portNumber);
   const char* value = std::getenv(variable.c_str());
   if (value != nullptr && *value != '\0') return value;
   return DeviceForPort(portNumber, nullptr, SystemSerialDevices());
-#endif
 }
 
 std::vector<PortChoice> PortChoices() {
   std::vector<PortChoice> choices;
-#ifndef _WIN32
   // One look at the system for all five entries.
   const std::vector<std::string> system = SystemSerialDevices();
-#endif
   for (int n = 1; n <= kPortChoiceCount; ++n) {
     PortChoice c;
     c.portNumber = n;
     c.label = "COM " + std::to_string(n);
-#ifdef _WIN32
-    c.device = DeviceForPort(n);
-#else
     const std::string variable = "TOVREX_COM" + std::to_string(n);
     c.device = DeviceForPort(n, std::getenv(variable.c_str()), system);
-#endif
     choices.push_back(c);
   }
   return choices;

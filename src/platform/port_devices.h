@@ -1,6 +1,6 @@
 #pragma once
-// Which device "COM n" stands for. On Windows it is COMn. Elsewhere it is the
-// path in the environment variable TOVREX_COM<n> when that is set, otherwise
+// Which device "COM n" stands for: the path in the environment variable
+// TOVREX_COM<n> when that is set, otherwise
 // the n-th serial port the system reports (USB and ACM adapters first, then
 // the built-in ports), otherwise /dev/ttyS<n-1>.
 
@@ -22,8 +22,8 @@ struct PortChoice {
 // (ttyUSB2 before ttyUSB10).
 std::vector<std::string> OrderSerialDevices(std::vector<std::string> devices);
 
-// The device of COM n outside Windows, from the value of TOVREX_COM<n> (null or
-// empty when unset) and the ordered system devices.
+// The device of COM n from the value of TOVREX_COM<n> (null or empty when
+// unset) and the ordered system devices.
 std::string DeviceForPort(int portNumber, const char* environmentValue,
                           const std::vector<std::string>& systemDevices);
 

@@ -1,5 +1,8 @@
 #include "platform/qt_serial_port.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QString>
 #include <QtSerialPort/QSerialPort>
@@ -8,11 +11,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-
-#ifndef _WIN32
-#include <poll.h>
-#include <unistd.h>
-#endif
 
 #include "common/debug_output.h"
 
@@ -56,12 +54,7 @@ void ApplyFormat(QSerialPort& port, const LineSettings& f) {
 }
 
 bool DeviceRefusesUser(const std::string& device) {
-#ifndef _WIN32
   return ::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
-#else
-  (void)device;
-  return false;
-#endif
 }
 
 }  // namespace
@@ -123,7 +116,6 @@ PortOpenResult QtSerialPort::Open() {
 
 void QtSerialPort::TurnOnLowLatency() {
   lowLatencyState_ = LowLatency::NotSupported;
-#ifndef _WIN32
   const int fd = static_cast<int>(port_->handle());
   const std::optional<bool> on = lowLatency_.Get(fd);
   if (!on) return;
@@ -135,16 +127,13 @@ void QtSerialPort::TurnOnLowLatency() {
     lowLatencyState_ = LowLatency::Refused;
     DebugLine("low latency refused by the driver of " + device_);
   }
-#endif
 }
 
 void QtSerialPort::Close() {
-#ifndef _WIN32
   // The adapter is left as it was found, for whoever uses it next.
   if (port_->isOpen() && lowLatencyState_ == LowLatency::TurnedOn) {
     lowLatency_.Set(static_cast<int>(port_->handle()), false);
   }
-#endif
   lowLatencyState_ = LowLatency::NotSupported;
   if (port_->isOpen()) port_->close();
   port_->clearError();
@@ -223,15 +212,11 @@ void QtSerialPort::WaitForByteCount(std::size_t count, int microseconds) {
 }
 
 bool QtSerialPort::HungUp() const {
-#ifndef _WIN32
   pollfd p{};
   p.fd = port_->handle();
   p.events = POLLIN;
   if (p.fd < 0 || ::poll(&p, 1, 0) < 0) return false;
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-  return false;
-#endif
 }
 
 bool QtSerialPort::LineLost() {

@@ -129,14 +129,5 @@ TEST(Frame, UnstuffUndoesTheCamerasEscapes) {
   }
 }
 
-TEST(Frame, TraceBytesWritesHexPairsAndEndsTheLineOnRequest) {
-  std::string out;
-  SetDebugSink([&](std::string_view text) { out += text; });
-  TraceBytes({0x01, 0xAB}, false);
-  TraceBytes({0xC0}, true);
-  SetDebugSink({});
-  EXPECT_EQ(out, "01 AB C0 \n");
-}
-
 }  // namespace
 }  // namespace tovrex

@@ -1,9 +1,7 @@
 #include "platform/device_path.h"
 
-#include <gtest/gtest.h>
-
-#ifndef _WIN32
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -129,4 +127,3 @@ TEST(DevicePath, OwnerGroupAndItsRights) {
 
 }  // namespace
 }  // namespace tovrex
-#endif

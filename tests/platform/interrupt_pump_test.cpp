@@ -4,8 +4,6 @@
 #include "platform/interrupt_pump.h"
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,4 +75,3 @@ TEST(InterruptPump, PreviousBehaviourComesBackWhenThePumpGoes) {
 
 }  // namespace
 }  // namespace tovrex
-#endif

@@ -51,7 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{"ComFive", 5, nullptr, {}, "/dev/ttyS4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#ifndef _WIN32
 TEST(PortDevices, ChoicesNameEveryComEntryAndItsDevice) {
   ::setenv("TOVREX_COM3", "/tmp/camera-link", 1);
   const std::vector<PortChoice> choices = PortChoices();
@@ -66,7 +65,6 @@ TEST(PortDevices, ChoicesNameEveryComEntryAndItsDevice) {
   // The live mapping agrees with the list.
   EXPECT_EQ(DeviceForPort(1), choices[0].device);
 }
-#endif
 
 }  // namespace
 }  // namespace tovrex

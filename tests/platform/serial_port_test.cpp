@@ -1,12 +1,8 @@
 // The real serial port against a pseudo-terminal whose other side the test
 // holds: what the camera link relies on, on a real tty.
-#include <gtest/gtest.h>
-
-#include "platform/qt_serial_port.h"
-
-#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -22,6 +18,7 @@
 #include <vector>
 
 #include "platform/qt_event_pump.h"
+#include "platform/qt_serial_port.h"
 
 namespace tovrex {
 namespace {
@@ -363,4 +360,3 @@ TEST_F(SerialPortTest, WaitForByteCountSleepsThroughAReplyAndLeavesItWhole) {
 
 }  // namespace
 }  // namespace tovrex
-#endif
