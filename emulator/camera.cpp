@@ -170,6 +170,16 @@ Bytes Camera::Read(const Bytes& payload) {
   OpenFile& file = *open_;
   std::size_t length = std::min<std::size_t>(BigEndian32(payload, 4), kMaxBlock);
   if (faults_.max_block > 0) length = std::min(length, faults_.max_block);
+  if (faults_.endless_files && file.position + length > file.end) {
+    // Past the end the camera goes on sending, and always says more follows.
+    const std::size_t real = file.end - std::min(file.position, file.end);
+    PutBigEndian32(reply, 0x10000);
+    reply.insert(reply.end(), file.bytes->begin() + static_cast<std::ptrdiff_t>(file.position),
+                 file.bytes->begin() + static_cast<std::ptrdiff_t>(file.position + real));
+    reply.resize(reply.size() + length - real, 0xEE);
+    file.position += real;
+    return reply;
+  }
   if (file.first_read && faults_.empty_first_block) length = 0;
   file.first_read = false;
   length = std::min(length, file.end - file.position);

@@ -25,6 +25,11 @@ class Camera {
   Bytes Answer(const HostFrame& frame, const Bytes& wire);
 
   bool DisconnectAnswered() const { return disconnect_answered_; }
+  // The faults, for a peer that changes them while it plays (the tests'
+  // camera in the same process).
+  Faults& MutableFaults() { return faults_; }
+  // Queries answered so far (the short-query fault counts them).
+  int Queries() const { return queries_; }
 
   // Camera reply sequence: never the request's own.
   static std::uint8_t ReplySequence(const HostFrame& frame);

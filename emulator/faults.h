@@ -47,6 +47,9 @@ struct Faults {
   std::set<int> missing;
   std::map<int, int> wrong_length;  // picture number -> short transfers (0: every one)
   bool empty_first_block = false;
+  // Reads never reach the end of a file: past it every block is filled with
+  // 0xEE and none carries the last-block mark (a garbled mark).
+  bool endless_files = false;
   std::size_t max_block = 0;  // bytes of data a read reply carries at most (0: as asked)
   std::optional<std::uint64_t> drop_after;
 

@@ -48,7 +48,7 @@ const char* UsageText() {
          "         [--no-answer[=CMD[@N]]] [--bad-checksum=CMD[@N]] [--echo=CMD[@N]]\n"
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
          "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
-         "         [--drop-after=N]\n"
+         "         [--endless-files] [--drop-after=N]\n"
          "CMD: reset identify disconnect selectpath open close read query status\n";
 }
 
@@ -173,9 +173,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       }
       continue;
     }
-    if (!has_value &&
-        (name == "--empty-first-block" || name == "--exit-on-disconnect" || name == "--uart")) {
+    if (!has_value && (name == "--empty-first-block" || name == "--exit-on-disconnect" ||
+                       name == "--uart" || name == "--endless-files")) {
       (name == "--empty-first-block"    ? options.faults.empty_first_block
+       : name == "--endless-files"      ? options.faults.endless_files
        : name == "--exit-on-disconnect" ? options.exit_on_disconnect
                                         : options.uart) = true;
       continue;

@@ -1,11 +1,14 @@
 #include "support/fake_camera.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "emulator/camera.h"
+#include "emulator/framing.h"
+#include "emulator/store.h"
 
 namespace tovrex::testing {
 namespace {
-
-constexpr std::uint8_t kCameraSequence = 0x11;
 
 Bytes Unstuffed(const Bytes& frame) {
   Bytes out;
@@ -25,13 +28,6 @@ std::string PathAfter(const Bytes& payload, std::size_t from) {
     path.push_back(static_cast<char>(payload[i]));
   }
   return path;
-}
-
-int PictureNumberOf(const std::string& path) {
-  // "/PIC_CAM/PIC00000/PSN00" + three digits + ".PMP"
-  const std::string prefix = "/PIC_CAM/PIC00000/PSN00";
-  if (path.rfind(prefix, 0) != 0 || path.size() < prefix.size() + 3) return -1;
-  return std::stoi(path.substr(prefix.size(), 3));
 }
 
 }  // namespace
@@ -76,14 +72,75 @@ Bytes MakeDirectory(const std::vector<int>& pictureNumbers) {
   return d;
 }
 
-FakeCamera::FakeCamera(FakeSerialPort& port) {
+// The camera's files: the pictures added, in the order they were added, and
+// the directory of them unless one was set.
+class FakeCamera::Store final : public emulator::PictureStore {
+ public:
+  std::vector<int> Numbers() const override { return order_; }
+  std::optional<emulator::Bytes> Load(int number) const override {
+    const auto it = files_.find(number);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<emulator::Bytes> Directory() const override { return directory_; }
+
+  void Add(int number, Bytes file) {
+    if (files_.count(number) == 0) order_.push_back(number);
+    files_[number] = std::move(file);
+  }
+  std::optional<Bytes> directory_;
+
+ private:
+  std::map<int, Bytes> files_;
+  std::vector<int> order_;
+};
+
+FakeCamera::FakeCamera(FakeSerialPort& port) : store_(std::make_unique<Store>()) {
   port.SetResponder([this](const Bytes& written, FakeSerialPort& p) { Answer(written, p); });
 }
 
-void FakeCamera::AddPicture(int number, Bytes file) {
-  files_[number] = std::move(file);
-  order_.push_back(number);
+FakeCamera::~FakeCamera() = default;
+
+emulator::Camera& FakeCamera::Camera(bool sessionStart) {
+  if (!camera_ || (changed_ && sessionStart)) {
+    emulator::Faults faults;
+    if (camera_) {
+      faults = camera_->MutableFaults();
+      // The new camera counts its queries from 0 again.
+      faults.short_queries = std::max(0, faults.short_queries - camera_->Queries());
+    }
+    const Bytes directory =
+        store_->directory_ ? *store_->directory_ : emulator::BuildDirectoryFile(store_->Numbers());
+    camera_ = std::make_unique<emulator::Camera>(*store_, directory, faults);
+    changed_ = false;
+  }
+  return *camera_;
 }
+
+void FakeCamera::AddPicture(int number, Bytes file) {
+  store_->Add(number, std::move(file));
+  changed_ = true;
+}
+
+void FakeCamera::SetDirectory(Bytes directory) {
+  store_->directory_ = std::move(directory);
+  changed_ = true;
+}
+
+void FakeCamera::SetMaxBlock(std::size_t bytes) { Camera(false).MutableFaults().max_block = bytes; }
+void FakeCamera::SetMissing(int number) { Camera(false).MutableFaults().missing.insert(number); }
+void FakeCamera::SetShortQueries(int count) {
+  // The next `count` queries, from now on.
+  emulator::Camera& camera = Camera(false);
+  camera.MutableFaults().short_queries = camera.Queries() + count;
+}
+void FakeCamera::SetWrongLength(int number, int times) {
+  Camera(false).MutableFaults().wrong_length[number] = times;
+}
+void FakeCamera::SetEmptyFirstBlock(bool on) {
+  Camera(false).MutableFaults().empty_first_block = on;
+}
+void FakeCamera::SetEndlessFiles(bool on) { Camera(false).MutableFaults().endless_files = on; }
 
 std::vector<std::string> FakeCamera::CommandsFrom(std::size_t from) const {
   if (from >= commands_.size()) return {};
@@ -91,42 +148,12 @@ std::vector<std::string> FakeCamera::CommandsFrom(std::size_t from) const {
                                   commands_.end());
 }
 
-Bytes FakeCamera::ReadReply(std::size_t requested) {
-  if (endlessFiles_) {
-    Bytes payload{0x02, 0x0C, 0x00, 0x00, 0x00, 0x10, 0x00};
-    payload.resize(payload.size() + std::min(requested, maxBlock_), 0xEE);
-    dataBytesSent_ += payload.size() - 7;
-    return payload;
-  }
-  std::size_t n = std::min({requested, maxBlock_, open_.size() - position_});
-  if (firstRead_ && emptyFirstBlock_) n = 0;
-  firstRead_ = false;
-  const std::size_t left = open_.size() - position_ - n;
-  Bytes payload{0x02,
-                0x0C,
-                0x00,
-                static_cast<std::uint8_t>(left >> 24),
-                static_cast<std::uint8_t>(left >> 16),
-                static_cast<std::uint8_t>(left >> 8),
-                static_cast<std::uint8_t>(left)};
-  // An unfinished file whose count happens to end in zero bytes still shows
-  // that more follows.
-  if (left != 0 && (left & 0xFFFFFFFFu) == 0) payload[3] = 0x01;
-  payload.insert(payload.end(), open_.begin() + static_cast<std::ptrdiff_t>(position_),
-                 open_.begin() + static_cast<std::ptrdiff_t>(position_ + n));
-  position_ += n;
-  dataBytesSent_ += n;
-  return payload;
-}
-
 void FakeCamera::Answer(const Bytes& written, FakeSerialPort& port) {
   ++frames_;
   const Bytes frame = Unstuffed(written);
   std::string name;
-  Bytes reply;
   if (frame == Bytes{0xC0, 0x85, 0x7B, 0xC1}) {
     name = "reset";
-    reply = {0x85};
   } else if (frame.size() < 6) {
     name = "? " + HexText(frame);
   } else {
@@ -135,66 +162,23 @@ void FakeCamera::Answer(const Bytes& written, FakeSerialPort& port) {
     const int b = payload[1];
     if (a == 0x01 && b == 0x01) {
       name = "identify";
-      reply = {0x01, 0x01, 0x00};
     } else if (a == 0x01 && b == 0x02) {
       name = "disconnect";
-      reply = {0x01, 0x02, 0x00};
     } else if (a == 0x02 && b == 0x02) {
       name = "selectpath";
-      reply = {0x02, 0x02, 0x00};
     } else if (a == 0x03 && b == 0x02) {
       name = "status";
-      reply = {0x03, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
     } else if (a == 0x02 && b == 0x0B) {
       name = "close";
-      isOpen_ = false;
-      reply = {0x02, 0x0B, 0x00};
     } else if (a == 0x02 && b == 0x0F) {
-      const std::string path = PathAfter(payload, 2);
-      name = "query " + path;
-      const int number = PictureNumberOf(path);
-      if (shortQueries_ > 0) {
-        --shortQueries_;
-        reply = {0x02, 0x0F, 0x00};
-      } else if (missing_.count(number) || !files_.count(number)) {
-        reply = {0x02, 0x0F, 0xFE};
-      } else {
-        const auto size = static_cast<std::uint32_t>(files_[number].size());
-        reply = {0x02,
-                 0x0F,
-                 0x00,
-                 0x00,
-                 static_cast<std::uint8_t>(size >> 24),
-                 static_cast<std::uint8_t>(size >> 16),
-                 static_cast<std::uint8_t>(size >> 8),
-                 static_cast<std::uint8_t>(size)};
-      }
+      name = "query " + PathAfter(payload, 2);
     } else if (a == 0x02 && b == 0x0A && payload.size() >= 4) {
-      const std::string path = PathAfter(payload, 4);
-      name = "open " + path;
-      isOpen_ = true;
-      position_ = 0;
-      firstRead_ = true;
-      if (path == "/PIC_CAM/PIC00000/PIC_INF.PMF") {
-        open_ = directorySet_ ? directory_ : MakeDirectory(order_);
-        openNumber_ = -1;
-      } else {
-        openNumber_ = PictureNumberOf(path);
-        open_ = files_.count(openNumber_) ? files_[openNumber_] : Bytes{};
-      }
-      reply = {0x02, 0x0A, 0x00};
+      name = "open " + PathAfter(payload, 4);
     } else if (a == 0x02 && b == 0x0C && payload.size() >= 8) {
       const std::size_t requested = (static_cast<std::size_t>(payload[4]) << 24) |
                                     (static_cast<std::size_t>(payload[5]) << 16) |
                                     (static_cast<std::size_t>(payload[6]) << 8) | payload[7];
       name = "read " + std::to_string(requested);
-      // Only a whole transfer is cut short; the record read of the listing is not.
-      if (firstRead_ && requested == 1024 && wrongLength_[openNumber_] > 0 && open_.size() > 124) {
-        --wrongLength_[openNumber_];
-        open_.resize(open_.size() - 124);
-      }
-      if (!isOpen_) open_.clear();
-      reply = ReadReply(requested);
     } else {
       name = "? " + HexText(payload);
     }
@@ -202,7 +186,17 @@ void FakeCamera::Answer(const Bytes& written, FakeSerialPort& port) {
   commands_.push_back(name);
   if (onCommand_) onCommand_(name, frames_);
   if (silentFrom_ > 0 && frames_ >= silentFrom_) return;
-  if (!reply.empty()) port.Deliver(CameraReplyFrame(reply, kCameraSequence), replyDelay_);
+
+  const emulator::CheckedFrame checked = emulator::CheckHostFrame(written);
+  if (!checked.frame) return;
+  const emulator::Bytes reply = Camera(checked.frame->reset).Answer(*checked.frame, written);
+  if (reply.empty()) return;
+  if (name.rfind("read ", 0) == 0) {
+    // Start, sequence, the seven header bytes, checksum and end.
+    const Bytes plain = Unstuffed(reply);
+    if (plain.size() > 11) dataBytesSent_ += plain.size() - 11;
+  }
+  port.Deliver(reply, replyDelay_);
 }
 
 }  // namespace tovrex::testing

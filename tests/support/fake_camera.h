@@ -1,19 +1,25 @@
 #pragma once
-// A camera played on a FakeSerialPort: it answers every host frame the way
-// the camera does (directory, picture files, query, status, open, read,
-// close), keeps a list of the commands it received, and can be told to fail
-// in the ways the tests need. For the picture layers' unit tests; the
-// integration tests use camera-emulator instead.
+// The camera of camera-emulator, played in the test's own process on a
+// FakeSerialPort: the emulator's camera answers every host frame (directory,
+// picture files, query, status, open, read, close, and its faults), and this
+// keeps a list of the commands it received, can hold replies back or delay
+// them, and runs a step of the test at a command. The integration tests run
+// the emulator itself on a pseudo-terminal.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/bytes.h"
 #include "support/fake_serial_port.h"
+
+namespace tovrex::emulator {
+class Camera;
+}
 
 namespace tovrex::testing {
 
@@ -29,30 +35,30 @@ Bytes MakeDirectory(const std::vector<int>& pictureNumbers);
 class FakeCamera {
  public:
   explicit FakeCamera(FakeSerialPort& port);
+  ~FakeCamera();
+  FakeCamera(const FakeCamera&) = delete;
+  FakeCamera& operator=(const FakeCamera&) = delete;
 
   // Picture `number` with the camera file `file`; the directory lists the
   // pictures in the order they were added unless SetDirectory replaces it.
   void AddPicture(int number, Bytes file);
-  void SetDirectory(Bytes directory) {
-    directory_ = std::move(directory);
-    directorySet_ = true;
-  }
+  void SetDirectory(Bytes directory);
 
   // --- Faults ---
   // Blocks carry at most this many bytes, whatever the host asked for.
-  void SetMaxBlock(std::size_t bytes) { maxBlock_ = bytes; }
+  void SetMaxBlock(std::size_t bytes);
   // The query for `number` answers "no such file".
-  void SetMissing(int number) { missing_.insert(number); }
-  // The first `count` queries answer a short reply without that mark.
-  void SetShortQueries(int count) { shortQueries_ = count; }
+  void SetMissing(int number);
+  // The next `count` queries answer a short reply without that mark.
+  void SetShortQueries(int count);
   // The file of `number` arrives 124 bytes short in its first `times`
   // transfers of 1024-byte blocks.
-  void SetWrongLength(int number, int times) { wrongLength_[number] = times; }
+  void SetWrongLength(int number, int times);
   // The first read of every file carries no data.
-  void SetEmptyFirstBlock(bool on) { emptyFirstBlock_ = on; }
+  void SetEmptyFirstBlock(bool on);
   // Reads never reach the end: past the file, every block is filled with
   // 0xEE and none carries the last-block mark.
-  void SetEndlessFiles(bool on) { endlessFiles_ = on; }
+  void SetEndlessFiles(bool on);
   // Every reply arrives this long after its request (the host waits and lets
   // events run meanwhile).
   void SetReplyDelay(double seconds) { replyDelay_ = seconds; }
@@ -74,29 +80,18 @@ class FakeCamera {
   std::size_t DataBytesSent() const { return dataBytesSent_; }
 
  private:
+  class Store;
   void Answer(const Bytes& written, FakeSerialPort& port);
-  Bytes ReadReply(std::size_t requested);
+  // The emulator's camera as the pictures and faults stand now; made anew
+  // at a session start once pictures were added.
+  emulator::Camera& Camera(bool sessionStart);
 
-  std::map<int, Bytes> files_;
-  std::vector<int> order_;
-  Bytes directory_;
-  bool directorySet_ = false;
-  std::size_t maxBlock_ = 1024;
-  std::set<int> missing_;
-  int shortQueries_ = 0;
-  std::map<int, int> wrongLength_;
-  bool emptyFirstBlock_ = false;
-  bool endlessFiles_ = false;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<emulator::Camera> camera_;
+  bool changed_ = true;  // pictures or the directory changed since the camera was made
   int silentFrom_ = 0;
   double replyDelay_ = 0;
   std::function<void(const std::string&, int)> onCommand_;
-
-  // The open file.
-  Bytes open_;
-  int openNumber_ = -1;
-  std::size_t position_ = 0;
-  bool firstRead_ = false;
-  bool isOpen_ = false;
 
   std::vector<std::string> commands_;
   std::size_t dataBytesSent_ = 0;
