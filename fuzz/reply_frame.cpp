@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::testing::ManualClock clock;
   tovrex::testing::FakeSerialPort port(clock);
   tovrex::NoEventPump pump;
-  if (knownRate) port.ApplySettings("38400,N,8,1");
+  if (knownRate) port.ApplySettings(tovrex::LineSettings{38400});
   port.Open();
   port.QueueReplyPieces(pieces);
   const Bytes secondPayload{0x03, 0x02, 0x00, 0x00};
