@@ -121,9 +121,20 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
   // A budget for the whole reply, on a clock that never jumps.
   const double written = clock_.MonotonicSeconds();
   const double deadline = written + timeout;
+  // A sleep that brought nothing once the reply could have begun means that
+  // it has not started (or has stopped): the waits then wake at the next
+  // byte, until bytes flow again.
+  const int bitsPerSecond = port_.BitsPerSecond();
+  const double firstByteDue =
+      bitsPerSecond > 0
+          ? written + static_cast<double>((requestBytes + 1) * kBitsPerByte) / bitsPerSecond
+          : written;
+  bool slept = false;
+  bool stalled = false;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
+    stalled = arrived.empty() && (stalled || (slept && clock_.MonotonicSeconds() >= firstByteDue));
     if (!arrived.empty()) {
       if (!Collect(arrived)) {
         DebugLine("-----Reply too long: " + std::to_string(reply_.size()) + " bytes");
@@ -138,7 +149,7 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
         if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
         continue;
       }
-      WaitForRest(expectedReplyLength, requestBytes, written);
+      slept = WaitForRest(expectedReplyLength, requestBytes, written, stalled);
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
@@ -147,7 +158,7 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
       DebugLine("-----Line lost");
       return ResultPortError;
     } else {
-      WaitForRest(expectedReplyLength, requestBytes, written);
+      slept = WaitForRest(expectedReplyLength, requestBytes, written, stalled);
     }
     pump_.ProcessEvents();
     if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
@@ -177,11 +188,12 @@ void CameraLink::NoteLineSpeed(double written) {
   }
 }
 
-void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
-                             double written) {
+bool CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
+                             double written, bool stalled) {
   const int bitsPerSecond = port_.BitsPerSecond();
   const std::size_t have = reply_.size();
-  if (bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_ && expectedReplyLength > have + 1) {
+  if (!stalled && bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_ &&
+      expectedReplyLength > have + 1) {
     // Sleep while the bytes before the last ones cross the line, a piece at a
     // time so that events are still pumped; the last bytes are waited for
     // with a wait that wakes when they come. The last byte comes at the earliest
@@ -197,10 +209,11 @@ void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t reques
                  static_cast<double>(FrameSleepMicroseconds(bitsPerSecond)));
     if (microseconds >= kShortestSleepMicroseconds) {
       port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
-      return;
+      return true;
     }
   }
   port_.WaitForBytes(kWaitSliceMilliseconds);
+  return false;
 }
 
 ResultCode CameraLink::CheckCompletedFrame() {

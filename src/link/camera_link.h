@@ -108,8 +108,10 @@ class CameraLink {
   // Notes a line that brings bytes faster than its rate could.
   void NoteLineSpeed(double written);
   // One wait of the reply loop for the part of the reply still to come;
-  // `written` is when the request was written.
-  void WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, double written);
+  // `written` is when the request was written. A `stalled` reply is waited
+  // for byte by byte. True when it slept.
+  bool WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, double written,
+                   bool stalled);
   ResultCode CheckCompletedFrame();
 
   SerialPort& port_;

@@ -175,7 +175,7 @@ TEST_F(ReplyWaitTest, LongRequestIsSleptThroughAndTheReplyTakenAtItsLastByte) {
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   // Sleeps while the request and the reply cross, then the last bytes one by
   // one.
-  EXPECT_LE(WakeUps(), 6);
+  EXPECT_LE(WakeUps(), 8);
 }
 
 TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
@@ -195,6 +195,33 @@ TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
   port.ApplySettings("9600,N,8,1");
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
   EXPECT_EQ(port.ByteCountWaits(), 2);
+}
+
+TEST_F(ReplyWaitTest, SilentCameraCostsNoMoreWakeUpsThanWithoutAnExpectedLength) {
+  // A short reply expected, none coming: after one sleep, waits that wake at
+  // the first byte, ten milliseconds each.
+  port.ApplySettings("38400,N,8,1");
+  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1, 7), ResultTimeout);
+  EXPECT_LE(WakeUps(), 1000 / kWaitSliceMilliseconds + 2);
+  EXPECT_LE(port.ByteCountWaits(), 1);
+}
+
+TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForByteByByteUntilItFlowsAgain) {
+  port.ApplySettings("38400,N,8,1");
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  const double byte = 10.0 / 38400;
+  // Half the reply, a pause of half a second, the other half.
+  std::vector<testing::ReplyPiece> pieces;
+  double at = 12 * byte;
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    at += byte + (i == 500 ? 0.5 : 0);
+    pieces.push_back({{reply[i]}, at});
+  }
+  port.QueueReplyPieces(std::move(pieces));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), at, 1e-9);
+  // The pause costs waits of ten milliseconds, not a sleep every few bytes.
+  EXPECT_LE(WakeUps(), 2 * static_cast<int>(0.55 / 0.0125) + 500 / kWaitSliceMilliseconds + 16);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {
