@@ -48,14 +48,6 @@ std::string UpperHex(int value) {
 
 }  // namespace
 
-int FrameSleepMicroseconds(int bitsPerSecond) {
-  const double bytes =
-      bitsPerSecond > 0 ? kFrameSleepBytes * static_cast<double>(kBitsPerByte) * 1e6 / bitsPerSecond
-                        : 0;
-  return static_cast<int>(std::clamp(bytes, kShortestFrameSleepMilliseconds * 1000.0,
-                                     kLongestFrameSleepMilliseconds * 1000.0));
-}
-
 int ReplyTimeoutSeconds(int timeoutSeconds) {
   return timeoutSeconds < 1 || timeoutSeconds > 60 ? 3 : timeoutSeconds;
 }
@@ -204,9 +196,8 @@ bool CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t reques
     const double fromNow = static_cast<double>(expectedReplyLength - have - 1) * byteSeconds;
     const double fromWrite =
         written + static_cast<double>(requestBytes + expectedReplyLength - 1) * byteSeconds - now;
-    const double microseconds =
-        std::min((std::max(fromNow, fromWrite) - kTailSeconds) * 1e6,
-                 static_cast<double>(FrameSleepMicroseconds(bitsPerSecond)));
+    const double microseconds = std::min((std::max(fromNow, fromWrite) - kTailSeconds) * 1e6,
+                                         kFrameSleepMilliseconds * 1000.0);
     if (microseconds >= kShortestSleepMicroseconds) {
       port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
       return true;

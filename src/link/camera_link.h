@@ -24,15 +24,10 @@ int ReplyTimeoutSeconds(int timeoutSeconds);
 // sleep while nothing comes.
 inline constexpr int kWaitSliceMilliseconds = 10;
 
-// Longest sleep while the bytes of an expected reply cross the line: the time
-// of 48 bytes at the line's rate, but 10 ms at least and 20 ms at most.
-// Events are pumped after each (50 times a second or more keeps a window
-// responsive), and a reply that comes out shorter than expected costs at most
-// one sleep: 12.5 ms at 38400 bit/s, 20 ms at 9600.
-inline constexpr int kFrameSleepBytes = 48;
-inline constexpr int kShortestFrameSleepMilliseconds = 10;
-inline constexpr int kLongestFrameSleepMilliseconds = 20;
-int FrameSleepMicroseconds(int bitsPerSecond);
+// Longest sleep while the bytes of an expected reply cross the line. Events
+// are pumped after each (50 times a second keeps a window responsive), and a
+// reply that comes out shorter than expected costs at most one sleep.
+inline constexpr int kFrameSleepMilliseconds = 20;
 
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;
@@ -62,7 +57,7 @@ class CameraLink {
   // the port's line rate, the wait sleeps while those bytes cross the line
   // instead of waking for each one, and still takes the last bytes the moment
   // they arrive; a reply that comes out shorter costs at most one sleep
-  // (FrameSleepMicroseconds). A line seen to be faster than its rate is
+  // (kFrameSleepMilliseconds). A line seen to be faster than its rate is
   // waited on byte by byte.
   ResultCode SendCommand(const Bytes& command, int timeoutSeconds,
                          std::size_t expectedReplyLength = kReplyLengthUnknown);

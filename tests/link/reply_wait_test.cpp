@@ -71,7 +71,7 @@ TEST_P(FullBlock, WakesForSlicesNotBytesAndTakesTheLastByteAtOnce) {
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   // A wake-up a sleep and a few for the last bytes, where a byte at a time
   // would have been one for each of 1035 bytes.
-  const int sleep = FrameSleepMicroseconds(GetParam().bitsPerSecond);
+  const int sleep = kFrameSleepMilliseconds * 1000;
   const int slices = static_cast<int>(last * 1e6 / sleep);
   EXPECT_GE(WakeUps(), slices);
   EXPECT_LE(WakeUps(), slices + 8);
@@ -85,13 +85,6 @@ INSTANTIATE_TEST_SUITE_P(Link, FullBlock,
                          ::testing::Values(RateCase{9600, "9600,N,8,1"},
                                            RateCase{38400, "38400,N,8,1"}),
                          [](const auto& info) { return std::to_string(info.param.bitsPerSecond); });
-
-TEST(FrameSleep, IsTheTimeOfFortyEightBytesWithinTenAndTwentyMilliseconds) {
-  EXPECT_EQ(FrameSleepMicroseconds(38400), 12500);
-  EXPECT_EQ(FrameSleepMicroseconds(19200), 20000);
-  EXPECT_EQ(FrameSleepMicroseconds(9600), 20000);
-  EXPECT_EQ(FrameSleepMicroseconds(115200), 10000);
-}
 
 TEST_F(ReplyWaitTest, WithoutAnExpectedLengthEveryByteIsWaitedFor) {
   port.ApplySettings("38400,N,8,1");
@@ -118,7 +111,7 @@ TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSleep) {
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
   EXPECT_EQ(link.ReplyFrame(), reply);
   EXPECT_GE(Elapsed(), last);
-  EXPECT_LE(Elapsed(), last + FrameSleepMicroseconds(38400) / 1e6 + 1e-9);
+  EXPECT_LE(Elapsed(), last + kFrameSleepMilliseconds / 1000.0 + 1e-9);
 }
 
 TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
@@ -221,14 +214,15 @@ TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForByteByByteUntilItFlowsAgain) {
   EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), at, 1e-9);
   // The pause costs waits of ten milliseconds, not a sleep every few bytes.
-  EXPECT_LE(WakeUps(), 2 * static_cast<int>(0.55 / 0.0125) + 500 / kWaitSliceMilliseconds + 16);
+  EXPECT_LE(WakeUps(), 2 * static_cast<int>(0.55 * 1000 / kFrameSleepMilliseconds) +
+                           500 / kWaitSliceMilliseconds + 16);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {
   port.ApplySettings("38400,N,8,1");
   EXPECT_EQ(link.SendCommand(kReadBlock, 2, 1035), ResultTimeout);
   EXPECT_GE(Elapsed(), 2.0);
-  EXPECT_LT(Elapsed(), 2.0 + FrameSleepMicroseconds(38400) / 1e6 + 0.001);
+  EXPECT_LT(Elapsed(), 2.0 + kFrameSleepMilliseconds / 1000.0 + 0.001);
   EXPECT_FALSE(port.SpinDetected());
 }
 
