@@ -4,12 +4,18 @@
 // a 5 MB picture. A run that lists the same camera without copying gives the
 // program's own size; the copies must not need more as the picture grows.
 //
-//   copy_resources_bench [--speed 9600|19200|38400] [SIZE ...]
+//   copy_resources_bench [--speed 9600|19200|38400 [--uart | --adapter-latency MS]] [SIZE ...]
+//   TOVREX_BENCH_FOLDER=/dev/shm copy_resources_bench ...
 //
+// --uart and --adapter-latency are passed to the emulator: the line hands
+// its bytes over one at a time, or in packets held by a USB adapter's latency
+// timer. On a paced line the run's wall time is also set against the line
+// time of every frame it sent and received (10 bits a byte).
 // Without --speed the emulator answers at once, so the CPU time per
 // megabyte is the program's work alone; with --speed the wall time is the
 // line's and the CPU share of it is what a user's machine spends.
-// Goals: flat peak memory; CPU under 5% of the wall time on a paced line.
+// Goals: flat peak memory; CPU at most 1% of the wall time on a paced line,
+// and the program adds at most 0.3% to the line time.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,14 @@
 namespace {
 
 using namespace tovrex;
+
+// Where the pictures are written: TOVREX_BENCH_FOLDER (/dev/shm keeps a busy
+// disk out of the figures), or the system's temporary folder.
+std::filesystem::path BenchFolder() {
+  const char* folder = std::getenv("TOVREX_BENCH_FOLDER");
+  return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder)
+                                              : std::filesystem::temp_directory_path();
+}
 
 double Monotonic() {
   timespec t{};
@@ -72,37 +87,64 @@ ChildCost RunCli(const std::vector<std::string>& arguments) {
   return cost;
 }
 
-void Print(const char* what, long size, const ChildCost& c, long copied) {
+// Every byte of the frames in the emulator's log, both directions.
+long LineBytes(const std::string& log) {
+  long bytes = 0;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("H> ", 0) == 0 || line.rfind("C> ", 0) == 0) {
+      bytes += static_cast<long>(line.size() - 3 + 1) / 3;
+    }
+  }
+  return bytes;
+}
+
+void Print(const char* what, long size, const ChildCost& c, long copied, double lineSeconds) {
   const double megabytes = static_cast<double>(copied) / (1 << 20);
-  std::printf("%-6s %9ld %9.2f %9.3f %7.2f %11.1f %9ld %6d\n", what, size, c.wall, c.cpu,
+  std::printf("%-6s %9ld %9.2f %9.3f %7.2f %11.1f %9ld %6d", what, size, c.wall, c.cpu,
               c.wall > 0 ? c.cpu / c.wall * 100 : 0.0,
               megabytes > 0 ? c.cpu * 1000 / megabytes : 0.0, c.peakKilobytes, c.status);
+  if (lineSeconds > 0) std::printf(" %9.2f %7.2f", lineSeconds, (c.wall / lineSeconds - 1) * 100);
+  std::printf("\n");
   std::fflush(stdout);
+}
+
+// The line time of everything the emulator logged; 0 on an unpaced line.
+double LineSeconds(const EmulatorProcess& emulator, const std::string& speed) {
+  if (speed.empty()) return 0;
+  return static_cast<double>(LineBytes(emulator.LogText())) * 10 / std::atof(speed.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string speed;
+  std::vector<std::string> delivery;
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--speed" && i + 1 < argc) {
       speed = argv[++i];
+    } else if (a == "--uart") {
+      delivery = {"--uart"};
+    } else if (a == "--adapter-latency" && i + 1 < argc) {
+      delivery = {"--adapter-latency", argv[++i]};
     } else {
       sizes.push_back(std::atol(a.c_str()));
     }
   }
   if (sizes.empty()) sizes = {50 * 1024, 500 * 1024, 5 * 1024 * 1024};
 
-  std::printf("line: %s\n", speed.empty() ? "unpaced" : (speed + " bit/s").c_str());
-  std::printf("%-6s %9s %9s %9s %7s %11s %9s %6s\n", "run", "picture", "wall s", "cpu s", "cpu %",
-              "cpu ms/MB", "peak KB", "status");
+  std::string mode = speed.empty() ? "unpaced" : speed + " bit/s";
+  for (const std::string& d : delivery) mode += " " + d;
+  std::printf("line: %s\n", mode.c_str());
+  std::printf("%-6s %9s %9s %9s %7s %11s %9s %6s%s\n", "run", "picture", "wall s", "cpu s", "cpu %",
+              "cpu ms/MB", "peak KB", "status", speed.empty() ? "" : "    line s  over %");
   for (const long size : sizes) {
     std::vector<std::string> camera{"--pictures", "1", "--picture-size", std::to_string(size)};
     if (!speed.empty()) camera.insert(camera.end(), {"--speed", speed});
-    const auto out =
-        std::filesystem::temp_directory_path() / ("tovrex-resources-" + std::to_string(::getpid()));
+    camera.insert(camera.end(), delivery.begin(), delivery.end());
+    const auto out = BenchFolder() / ("tovrex-resources-" + std::to_string(::getpid()));
     std::filesystem::create_directories(out);
 
     std::vector<std::string> line;
@@ -111,7 +153,8 @@ int main(int argc, char** argv) {
       EmulatorProcess emulator(camera);
       std::vector<std::string> list{"list", "--device", emulator.Device()};
       list.insert(list.end(), line.begin(), line.end());
-      Print("list", size, RunCli(list), 0);
+      const ChildCost cost = RunCli(list);
+      Print("list", size, cost, 0, LineSeconds(emulator, speed));
     }
     {
       EmulatorProcess emulator(camera);
@@ -123,7 +166,7 @@ int main(int argc, char** argv) {
       for (const auto& e : std::filesystem::directory_iterator(out)) {
         copied += static_cast<long>(std::filesystem::file_size(e.path()));
       }
-      Print("copy", size, cost, copied);
+      Print("copy", size, cost, copied, LineSeconds(emulator, speed));
       if (copied != size) std::printf("       copied %ld bytes of %ld\n", copied, size);
     }
     std::filesystem::remove_all(out);

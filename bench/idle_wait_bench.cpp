@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "camera/commands.h"
 #include "link/camera_link.h"
 #include "link/port_open.h"
 #include "platform/clock.h"
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
 
   const double wall0 = Seconds(CLOCK_MONOTONIC);
   const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-  const ResultCode result = link.SendCommand({0x03, 0x02}, seconds);
+  // As the program sends it: with the length of the reply it expects.
+  const ResultCode result =
+      link.SendCommand(cmdGetStatus(), seconds, ExpectedReplyLength(cmdGetStatus()));
   const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
   const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
   port.Close();

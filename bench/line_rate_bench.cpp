@@ -8,13 +8,19 @@
 // emulator's) overhead.
 //
 //   line_rate_bench [--rates 9600,19200,38400] [--size BYTES] [--pictures N]
+//                   [--line burst|uart|adapter] [--adapter-latency MS] [--runs N]
+//   TOVREX_BENCH_FOLDER=/dev/shm line_rate_bench ...
 //
+// --line says how the emulator hands the bytes of the line over: a few at a
+// time as they come due (burst, the default), each on its own (uart, a line
+// without FIFO), or in packets held by a USB adapter's latency timer
+// (adapter, 16 ms unless --adapter-latency says otherwise).
 // Default: one picture of 51200 bytes at each rate (about 55 s at 9600).
 // First it prints how late the machine delivers bytes on a pseudo-terminal
 // at that moment: the emulator's line is one, and a loaded machine makes
 // every exchange later by that much, whatever the program does.
-// Each rate runs in a process of its own. Goals: within 1% of the line time,
-// CPU under 5% of the wall time.
+// Each rate runs in a process of its own. Goals: the program adds at most
+// 0.3% to the line time; CPU at most 1% of the wall time.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -42,7 +48,13 @@ namespace {
 
 using namespace tovrex;
 
-// A transfer window nobody looks at.
+// Where the pictures are written: TOVREX_BENCH_FOLDER (/dev/shm keeps a busy
+// disk out of the figures), or the system's temporary folder.
+std::filesystem::path BenchFolder() {
+  const char* folder = std::getenv("TOVREX_BENCH_FOLDER");
+  return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder)
+                                              : std::filesystem::temp_directory_path();
+}
 
 double Now(clockid_t clock) {
   timespec t{};
@@ -56,6 +68,7 @@ double Now(clockid_t clock) {
 class TimedPort final : public SerialPort {
  public:
   void ApplySettings(const LineSettings& settings) override { port_.ApplySettings(settings); }
+  int BitsPerSecond() const override { return port_.BitsPerSecond(); }
   void SetDevice(const std::string& device) override { port_.SetDevice(device); }
   std::string Device() const override { return port_.Device(); }
   PortOpenResult Open() override { return port_.Open(); }
@@ -75,6 +88,10 @@ class TimedPort final : public SerialPort {
   bool WaitForBytes(int milliseconds) override {
     ++waits;
     return port_.WaitForBytes(milliseconds);
+  }
+  void WaitForByteCount(std::size_t count, int microseconds) override {
+    ++waits;
+    port_.WaitForByteCount(count, microseconds);
   }
   bool LineLost() override { return port_.LineLost(); }
 
@@ -122,15 +139,17 @@ std::vector<std::string> FrameLines(const std::string& log) {
   return frames;
 }
 
-Figures CopyAtRate(int rate, long size, int pictures) {
+Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::string>& line) {
   Figures f;
   f.rate = rate;
   EnsureCoreApplication();
-  const auto out =
-      std::filesystem::temp_directory_path() / ("tovrex-line-rate-" + std::to_string(::getpid()));
+  const auto out = BenchFolder() / ("tovrex-line-rate-" + std::to_string(::getpid()));
   std::filesystem::create_directories(out);
-  EmulatorProcess camera({"--pictures", std::to_string(pictures), "--picture-size",
-                          std::to_string(size), "--speed", std::to_string(rate)});
+  std::vector<std::string> arguments{"--pictures",     std::to_string(pictures),
+                                     "--picture-size", std::to_string(size),
+                                     "--speed",        std::to_string(rate)};
+  arguments.insert(arguments.end(), line.begin(), line.end());
+  EmulatorProcess camera(arguments);
 
   TimedPort port;
   port.SetDevice(camera.Device());
@@ -238,12 +257,26 @@ int main(int argc, char** argv) {
   std::vector<int> rates = {9600, 19200, 38400};
   long size = 51200;
   int pictures = 1;
+  std::string mode = "burst";
+  std::string latency = "16";
+  int runs = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--rates") rates = RatesOf(argv[i + 1]);
     if (option == "--size") size = std::atol(argv[i + 1]);
     if (option == "--pictures") pictures = std::atoi(argv[i + 1]);
+    if (option == "--line") mode = argv[i + 1];
+    if (option == "--runs") runs = std::atoi(argv[i + 1]);
+    if (option == "--adapter-latency") {
+      mode = "adapter";
+      latency = argv[i + 1];
+    }
   }
+  std::vector<std::string> line;
+  if (mode == "uart") line = {"--uart"};
+  if (mode == "adapter") line = {"--adapter-latency", latency};
+  std::printf("line: %s%s\n", mode.c_str(),
+              mode == "adapter" ? (" " + latency + " ms").c_str() : "");
 
   // over ms/exch.: what each exchange took beyond its line time; of it, host
   // ms/exch. is the program's own time between a reply and the next request.
@@ -252,13 +285,15 @@ int main(int argc, char** argv) {
               "line bytes", "wall s", "line s", "over %", "over ms", "host ms", "cpu s", "cpu %",
               "cpu ms/MB", "waits/s", "result");
   std::printf("%7s %9s %10s %9s %9s %7s %8s %8s\n", "", "", "", "", "", "", "/exch.", "/exch.");
-  for (const int rate : rates) {
+  std::vector<int> schedule;
+  for (int run = 0; run < runs; ++run) schedule.insert(schedule.end(), rates.begin(), rates.end());
+  for (const int rate : schedule) {
     int ends[2];
     if (::pipe(ends) != 0) return 1;
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(ends[0]);
-      const Figures f = CopyAtRate(rate, size, pictures);
+      const Figures f = CopyAtRate(rate, size, pictures, line);
       const bool sent = ::write(ends[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
       ::_exit(sent ? 0 : 1);
     }

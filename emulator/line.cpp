@@ -89,9 +89,13 @@ std::vector<Line::Clock::time_point> Line::ReleaseTimes(Clock::time_point start,
     return release;
   }
   if (pacing_.delivery == Delivery::kBurst) {
-    // Once a millisecond, everything whose slot has ended.
+    // Once a millisecond, everything whose slot has ended; the end of the
+    // reply goes at the end of its own slot, so that the line's time is not
+    // stretched by the emulator's rhythm.
+    const auto last = slot_end(count - 1);
     for (std::size_t k = 0; k < count; ++k) {
-      release[k] = start + std::chrono::ceil<std::chrono::milliseconds>(ByteTime(k + 1));
+      release[k] =
+          std::min(last, start + std::chrono::ceil<std::chrono::milliseconds>(ByteTime(k + 1)));
     }
     return release;
   }

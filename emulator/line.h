@@ -6,7 +6,8 @@
 // line hands it over; how the bytes reach the host then depends on what sits
 // between the line and the host:
 //   burst    once a millisecond, the bytes whose slots have ended are
-//            written together (a UART with a FIFO: a few bytes at a time);
+//            written together (a UART with a FIFO: a few bytes at a time),
+//            the reply's last byte at the end of its own slot;
 //   uart     each byte is written on its own at the end of its slot;
 //   adapter  a USB adapter: the bytes collect in a packet that goes out when
 //            it holds 62 bytes, or when the adapter's latency timer runs out

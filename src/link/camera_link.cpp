@@ -25,8 +25,16 @@ constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
 // The line may run a little faster than its nominal rate (a camera's clock is
 // not exact): sleeps aim this much short of the time the bytes need.
 constexpr double kLineRateMargin = 0.97;
+// The last millisecond of a reply is waited for byte by byte: a line that
+// hands bytes over in bursts (a UART's FIFO, every millisecond or so) may
+// bring its last bytes together, earlier than one byte after the other would.
+constexpr double kTailSeconds = 0.001;
 // A sleep shorter than this is no saving over waking up for the next byte.
 constexpr int kShortestSleepMicroseconds = 300;
+// A line counts as faster than its rate when it brings more than this much
+// beyond what the rate allows (timers and clocks are not exact).
+constexpr double kLineRateSlack = 1.25;
+constexpr double kSlackBytes = 32;
 
 void TraceFrame(const char* direction, const Bytes& frame) {
   if (DebugEnabled()) DebugLine(direction + HexText(frame));
@@ -105,14 +113,26 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
   // A budget for the whole reply, on a clock that never jumps.
   const double written = clock_.MonotonicSeconds();
   const double deadline = written + timeout;
+  // A sleep that brought nothing once the reply could have begun means that
+  // it has not started (or has stopped): the waits then wake at the next
+  // byte, until bytes flow again.
+  const int bitsPerSecond = port_.BitsPerSecond();
+  const double firstByteDue =
+      bitsPerSecond > 0
+          ? written + static_cast<double>((requestBytes + 1) * kBitsPerByte) / bitsPerSecond
+          : written;
+  bool slept = false;
+  bool stalled = false;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
+    stalled = arrived.empty() && (stalled || (slept && clock_.MonotonicSeconds() >= firstByteDue));
     if (!arrived.empty()) {
       if (!Collect(arrived)) {
         DebugLine("-----Reply too long: " + std::to_string(reply_.size()) + " bytes");
         return ResultLength;
       }
+      NoteLineSpeed(written);
       // An end byte last is looked at again at once, before events run (a
       // repaint there would delay every reply): only a look that finds
       // nothing more completes the frame. Otherwise the frame goes on, and the
@@ -121,7 +141,7 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
         if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
         continue;
       }
-      WaitForRest(expectedReplyLength, requestBytes, written);
+      slept = WaitForRest(expectedReplyLength, requestBytes, written, stalled);
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
@@ -130,7 +150,7 @@ ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedRepl
       DebugLine("-----Line lost");
       return ResultPortError;
     } else {
-      WaitForRest(expectedReplyLength, requestBytes, written);
+      slept = WaitForRest(expectedReplyLength, requestBytes, written, stalled);
     }
     pump_.ProcessEvents();
     if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
@@ -148,14 +168,27 @@ bool CameraLink::Collect(const Bytes& arrived) {
   return true;
 }
 
-void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
-                             double written) {
+void CameraLink::NoteLineSpeed(double written) {
+  const int bitsPerSecond = port_.BitsPerSecond();
+  if (bitsPerSecond <= 0 || fasterLineRate_ == bitsPerSecond) return;
+  // What the line could have carried since the write, generously.
+  const double seconds = clock_.MonotonicSeconds() - written;
+  const double carried = seconds * bitsPerSecond / kBitsPerByte * kLineRateSlack + kSlackBytes;
+  if (static_cast<double>(reply_.size()) > carried) {
+    DebugLine("-----Line faster than " + std::to_string(bitsPerSecond) + " bit/s");
+    fasterLineRate_ = bitsPerSecond;
+  }
+}
+
+bool CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
+                             double written, bool stalled) {
   const int bitsPerSecond = port_.BitsPerSecond();
   const std::size_t have = reply_.size();
-  if (bitsPerSecond > 0 && expectedReplyLength > have + 1) {
-    // Sleep while the bytes before the last one cross the line, a piece at a
-    // time so that events are still pumped; the last byte is waited for with
-    // a wait that wakes when it comes. The last byte comes at the earliest
+  if (!stalled && bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_ &&
+      expectedReplyLength > have + 1) {
+    // Sleep while the bytes before the last ones cross the line, a piece at a
+    // time so that events are still pumped; the last bytes are waited for
+    // with a wait that wakes when they come. The last byte comes at the earliest
     // when the rest has come at the line rate from now on, and when the
     // request and the whole reply have crossed the line since the write.
     const double byteSeconds = static_cast<double>(kBitsPerByte) / bitsPerSecond * kLineRateMargin;
@@ -163,14 +196,15 @@ void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t reques
     const double fromNow = static_cast<double>(expectedReplyLength - have - 1) * byteSeconds;
     const double fromWrite =
         written + static_cast<double>(requestBytes + expectedReplyLength - 1) * byteSeconds - now;
-    const double microseconds =
-        std::min(std::max(fromNow, fromWrite) * 1e6, kFrameSleepMilliseconds * 1000.0);
+    const double microseconds = std::min((std::max(fromNow, fromWrite) - kTailSeconds) * 1e6,
+                                         kFrameSleepMilliseconds * 1000.0);
     if (microseconds >= kShortestSleepMicroseconds) {
       port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
-      return;
+      return true;
     }
   }
   port_.WaitForBytes(kWaitSliceMilliseconds);
+  return false;
 }
 
 ResultCode CameraLink::CheckCompletedFrame() {

@@ -57,7 +57,8 @@ class CameraLink {
   // the port's line rate, the wait sleeps while those bytes cross the line
   // instead of waking for each one, and still takes the last bytes the moment
   // they arrive; a reply that comes out shorter costs at most one sleep
-  // (kFrameSleepMilliseconds).
+  // (kFrameSleepMilliseconds). A line seen to be faster than its rate is
+  // waited on byte by byte.
   ResultCode SendCommand(const Bytes& command, int timeoutSeconds,
                          std::size_t expectedReplyLength = kReplyLengthUnknown);
   // Waits for the reply frame; results 0, 1 or 2 (3 for a line that is gone,
@@ -99,9 +100,13 @@ class CameraLink {
   // which has to cross the line before the reply can.
   ResultCode ReceiveReply(int timeoutSeconds, std::size_t expectedReplyLength,
                           std::size_t requestBytes);
+  // Notes a line that brings bytes faster than its rate could.
+  void NoteLineSpeed(double written);
   // One wait of the reply loop for the part of the reply still to come;
-  // `written` is when the request was written.
-  void WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, double written);
+  // `written` is when the request was written. A `stalled` reply is waited
+  // for byte by byte. True when it slept.
+  bool WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, double written,
+                   bool stalled);
   ResultCode CheckCompletedFrame();
 
   SerialPort& port_;
@@ -112,6 +117,10 @@ class CameraLink {
   int sequenceIndex_ = 0;
   bool cancelRequested_ = false;
   bool busy_ = false;
+  // A line that has brought more bytes than its rate allows (a peer on a
+  // pseudo-terminal that does not pace) is not slept for; the note holds
+  // while the rate stays the same.
+  int fasterLineRate_ = 0;
 };
 
 }  // namespace tovrex

@@ -1,6 +1,7 @@
 #include "platform/interrupt_pump.h"
 
 #include <QtCore/QCoreApplication>
+#include <chrono>
 #include <csignal>
 #include <iterator>
 
@@ -57,7 +58,14 @@ bool InterruptPump::TakeInterrupt() {
 }
 
 void InterruptPump::ProcessEvents() {
-  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+  // Nothing on the command line waits for Qt's events: the serial port is
+  // used through its waiting calls. They are still run now and then, for
+  // whatever Qt itself has posted, but not on every pass of a wait.
+  const auto now = std::chrono::steady_clock::now();
+  if (QCoreApplication::instance() != nullptr && now - lastEvents_ >= kEventInterval) {
+    lastEvents_ = now;
+    QCoreApplication::processEvents();
+  }
   if (TakeInterrupt() && handler_) handler_();
 }
 

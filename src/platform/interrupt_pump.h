@@ -5,6 +5,7 @@
 // stop at its next command. A second signal of the three ends the program at
 // once, as it normally would.
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -23,15 +24,18 @@ class InterruptPump final : public EventPump {
   // Called from ProcessEvents() for each interrupt caught.
   void SetInterruptHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 
-  // Runs pending Qt events when an application object exists, then reports a
-  // caught interrupt.
+  // Reports a caught interrupt; runs pending Qt events when an application
+  // object exists, at most every kEventInterval.
   void ProcessEvents() override;
+
+  static constexpr std::chrono::milliseconds kEventInterval{100};
 
   // An interrupt caught and not yet reported; reading it reports it.
   bool TakeInterrupt();
 
  private:
   std::function<void()> handler_;
+  std::chrono::steady_clock::time_point lastEvents_{};
 };
 
 }  // namespace tovrex

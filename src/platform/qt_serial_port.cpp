@@ -86,6 +86,7 @@ PortOpenResult QtSerialPort::Open() {
   }
   lineLost_ = false;
   readFailures_ = 0;
+  pending_.clear();
   // A full path opens as given (a pseudo-terminal is in no port list).
   port_->setPortName(QString::fromStdString(device_));
   if (!port_->open(QIODevice::ReadWrite)) {
@@ -137,6 +138,7 @@ void QtSerialPort::Close() {
   lowLatencyState_ = LowLatency::NotSupported;
   if (port_->isOpen()) port_->close();
   port_->clearError();
+  pending_.clear();
   lineLost_ = false;
 }
 
@@ -182,28 +184,53 @@ void QtSerialPort::PullFromLine(int milliseconds) {
   }
 }
 
+void QtSerialPort::LookAtLine() {
+#ifndef _WIN32
+  // One read of the descriptor, which is non-blocking: cheaper than a poll
+  // followed by a read, on a path taken after every sleep.
+  std::uint8_t buffer[4096];
+  const ssize_t got = ::read(static_cast<int>(port_->handle()), buffer, sizeof buffer);
+  if (got > 0) {
+    pending_.insert(pending_.end(), buffer, buffer + got);
+    readFailures_ = 0;
+  } else if (got == 0) {
+    // Nothing waiting (the port reads with no minimum and no time), or a
+    // hang-up, which LineLost() tells apart.
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    if (errno == EIO || HungUp() || ++readFailures_ >= kReadFailuresForLoss) lineLost_ = true;
+  }
+#else
+  PullFromLine(0);
+#endif
+}
+
 std::size_t QtSerialPort::BytesWaiting() {
   if (!port_->isOpen()) return 0;
-  if (port_->bytesAvailable() == 0 && !lineLost_) PullFromLine(0);
-  return static_cast<std::size_t>(port_->bytesAvailable());
+  if (port_->bytesAvailable() == 0 && pending_.empty() && !lineLost_) LookAtLine();
+  return pending_.size() + static_cast<std::size_t>(port_->bytesAvailable());
 }
 
 Bytes QtSerialPort::ReadAll() {
   if (!port_->isOpen()) return {};
+  // What was read directly came before anything Qt has read since: it is
+  // only read while Qt's buffer is empty.
+  Bytes bytes;
+  bytes.swap(pending_);
   const QByteArray data = port_->readAll();
-  return Bytes(data.begin(), data.end());
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  return bytes;
 }
 
 bool QtSerialPort::WaitForBytes(int milliseconds) {
   if (!port_->isOpen()) return false;
-  if (port_->bytesAvailable() > 0) return true;
+  if (port_->bytesAvailable() > 0 || !pending_.empty()) return true;
   if (!lineLost_) PullFromLine(milliseconds < 0 ? 0 : milliseconds);
   return port_->bytesAvailable() > 0;
 }
 
 void QtSerialPort::WaitForByteCount(std::size_t count, int microseconds) {
   if (!port_->isOpen() || lineLost_) return;
-  if (static_cast<std::size_t>(port_->bytesAvailable()) >= count) return;
+  if (pending_.size() + static_cast<std::size_t>(port_->bytesAvailable()) >= count) return;
   if (count <= 1) {
     PullFromLine(microseconds <= 0 ? 0 : (microseconds + 999) / 1000);
     return;

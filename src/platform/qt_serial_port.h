@@ -44,6 +44,7 @@ class QtSerialPort final : public SerialPort {
 
  private:
   void PullFromLine(int milliseconds);
+  void LookAtLine();
   void TurnOnLowLatency();
   bool HungUp() const;
 
@@ -54,6 +55,7 @@ class QtSerialPort final : public SerialPort {
   std::string device_;
   bool lineLost_ = false;
   int readFailures_ = 0;
+  Bytes pending_;  // read from the descriptor, not yet handed out
 };
 
 }  // namespace tovrex

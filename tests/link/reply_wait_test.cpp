@@ -28,11 +28,12 @@ class ReplyWaitTest : public ::testing::Test {
  protected:
   double Elapsed() { return clock.MonotonicSeconds() - start; }
   // The next write is answered by `reply`, one byte at a time as a UART hands
-  // them over at `bitsPerSecond` (10 bits a byte), the first after `delay`.
-  // Returns when the last byte arrives, counted from now.
-  double QueueBytewise(const Bytes& reply, double bitsPerSecond, double delay = 0.001) {
+  // them over at `bitsPerSecond` (10 bits a byte), starting `delay` after the
+  // ReadBlock request (12 bytes) has crossed the line. Returns when the last
+  // byte arrives, counted from now.
+  double QueueBytewise(const Bytes& reply, double bitsPerSecond, double delay = 0) {
     std::vector<testing::ReplyPiece> pieces;
-    double at = delay;
+    double at = 12 * 10.0 / bitsPerSecond + delay;
     for (std::uint8_t b : reply) {
       at += 10.0 / bitsPerSecond;
       pieces.push_back({{b}, at});
@@ -70,10 +71,11 @@ TEST_P(FullBlock, WakesForSlicesNotBytesAndTakesTheLastByteAtOnce) {
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   // A wake-up a sleep and a few for the last bytes, where a byte at a time
   // would have been one for each of 1035 bytes.
-  const int slices = static_cast<int>(last * 1000 / kFrameSleepMilliseconds);
+  const int sleep = kFrameSleepMilliseconds * 1000;
+  const int slices = static_cast<int>(last * 1e6 / sleep);
   EXPECT_GE(WakeUps(), slices);
   EXPECT_LE(WakeUps(), slices + 8);
-  EXPECT_LE(port.LongestByteCountWait(), kFrameSleepMilliseconds * 1000);
+  EXPECT_LE(port.LongestByteCountWait(), sleep);
   // Events are still pumped after every wait, but not between the end byte
   // and the look that completes the frame.
   EXPECT_EQ(pump.Calls(), WakeUps());
@@ -120,6 +122,30 @@ TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
   EXPECT_NEAR(Elapsed(), last, 1e-9);
 }
 
+TEST_F(ReplyWaitTest, BurstsOfAFifoAreStillTakenAtTheLastByte) {
+  // A UART with a FIFO hands over what it holds once a millisecond; the last
+  // bytes of the reply come together, the end byte with them.
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  const double byte = 10.0 / 38400;
+  std::vector<testing::ReplyPiece> pieces;
+  Bytes burst;
+  double due = 12 * byte + 0.001;
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    burst.push_back(reply[i]);
+    const double slotEnd = (12 + i + 1) * byte;
+    if (i + 1 == reply.size() || (12 + i + 2) * byte > due) {
+      pieces.push_back({burst, i + 1 == reply.size() ? slotEnd : due});
+      burst.clear();
+      due += 0.001;
+    }
+  }
+  const double last = pieces.back().delaySeconds;
+  port.QueueReplyPieces(std::move(pieces));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+}
+
 TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
   // The camera thinks a while before it answers; the sleeps assume no more
   // than that the rest could come at the line rate from now on.
@@ -137,12 +163,59 @@ TEST_F(ReplyWaitTest, LongRequestIsSleptThroughAndTheReplyTakenAtItsLastByte) {
   Bytes identify{0x01, 0x01};
   identify.resize(32, 0x20);
   const Bytes reply = testing::CameraReplyFrame({0x01, 0x01, 0x00});
-  const double last = QueueBytewise(reply, 9600, 40 * 10.0 / 9600);
+  const double last = QueueBytewise(reply, 9600, (40 - 12) * 10.0 / 9600);
   EXPECT_EQ(link.SendCommand(identify, 1, 7), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   // Sleeps while the request and the reply cross, then the last bytes one by
   // one.
-  EXPECT_LE(WakeUps(), 6);
+  EXPECT_LE(WakeUps(), 8);
+}
+
+TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
+  // A peer on a pseudo-terminal that answers at once: the settings say
+  // 38400 bit/s, the bytes come much faster.
+  port.ApplySettings(LineSettings{38400});
+  port.SetResponder([](const Bytes&, testing::FakeSerialPort& p) {
+    p.Deliver(testing::CameraReplyFrame(Payload(1031)), 0.001);
+  });
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
+  const double first = Elapsed();
+  EXPECT_EQ(port.ByteCountWaits(), 1);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
+  EXPECT_EQ(port.ByteCountWaits(), 1);
+  EXPECT_NEAR(Elapsed() - first, 0.001, 1e-9);
+  // A new rate is trusted again until it too is seen to be exceeded.
+  port.ApplySettings(LineSettings{9600});
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
+  EXPECT_EQ(port.ByteCountWaits(), 2);
+}
+
+TEST_F(ReplyWaitTest, SilentCameraCostsNoMoreWakeUpsThanWithoutAnExpectedLength) {
+  // A short reply expected, none coming: after one sleep, waits that wake at
+  // the first byte, ten milliseconds each.
+  port.ApplySettings(LineSettings{38400});
+  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1, 7), ResultTimeout);
+  EXPECT_LE(WakeUps(), 1000 / kWaitSliceMilliseconds + 2);
+  EXPECT_LE(port.ByteCountWaits(), 1);
+}
+
+TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForByteByByteUntilItFlowsAgain) {
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  const double byte = 10.0 / 38400;
+  // Half the reply, a pause of half a second, the other half.
+  std::vector<testing::ReplyPiece> pieces;
+  double at = 12 * byte;
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    at += byte + (i == 500 ? 0.5 : 0);
+    pieces.push_back({{reply[i]}, at});
+  }
+  port.QueueReplyPieces(std::move(pieces));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), at, 1e-9);
+  // The pause costs waits of ten milliseconds, not a sleep every few bytes.
+  EXPECT_LE(WakeUps(), 2 * static_cast<int>(0.55 * 1000 / kFrameSleepMilliseconds) +
+                           500 / kWaitSliceMilliseconds + 16);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QtCore/QCoreApplication>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -119,6 +120,24 @@ TEST_F(SerialPortTest, BytesWaitingLooksAtTheLineWithoutAnEventLoop) {
   EXPECT_EQ(port.BytesWaiting(), 5u);
   EXPECT_EQ(HexText(port.ReadAll()), "C0 11 00 EF C1");
   EXPECT_EQ(port.BytesWaiting(), 0u);
+}
+
+TEST_F(SerialPortTest, BytesStayInOrderWhenQtsOwnReadsComeBetween) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  pty.Send({0x01, 0x02, 0x03});
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_EQ(port.BytesWaiting(), 3u);
+  // More comes, and the event loop (as a window's pump runs it) reads it
+  // before the first bytes are taken.
+  pty.Send({0x04, 0x05});
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  QCoreApplication::processEvents();
+  Bytes all = port.ReadAll();
+  for (int i = 0; i < 20 && all.size() < 5; ++i) {
+    port.WaitForBytes(10);
+    if (port.BytesWaiting() > 0) Append(all, port.ReadAll());
+  }
+  EXPECT_EQ(HexText(all), "01 02 03 04 05");
 }
 
 TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {

@@ -143,21 +143,13 @@ bool FakeSerialPort::WaitForBytes(int milliseconds) {
 namespace tovrex::testing {
 
 void FakeSerialPort::WaitForByteCount(std::size_t count, int microseconds) {
+  // The whole time passes, as with the real port, which sleeps: whatever
+  // arrives meanwhile waits to be read.
+  (void)count;
   ++byteCountWaits_;
   emptyLooksInARow_ = 0;
   longestByteCountWait_ = std::max(longestByteCountWait_, microseconds);
-  double until = clock_.MonotonicSeconds() + std::max(microseconds, 0) / 1e6;
-  if (!lost_) {
-    std::size_t total = 0;
-    for (const Arrival& a : arrivals_) {
-      total += a.bytes.size();
-      if (total >= count) {
-        until = std::min(until, std::max(a.at, clock_.MonotonicSeconds()));
-        break;
-      }
-    }
-  }
-  clock_.AdvanceTo(until);
+  clock_.Advance(std::max(microseconds, 0) / 1e6);
 }
 
 }  // namespace tovrex::testing

@@ -83,8 +83,7 @@ class FakeSerialPort final : public SerialPort {
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
   bool WaitForBytes(int milliseconds) override;
-  // Moves the clock to the arrival that makes `count` bytes, or to the end of
-  // the wait.
+  // Moves the clock on by the whole wait, as the real port's sleep takes it.
   void WaitForByteCount(std::size_t count, int microseconds) override;
   bool LineLost() override { return lost_; }
 

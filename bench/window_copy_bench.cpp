@@ -1,0 +1,309 @@
+// What a full copy costs in the windowed program: the real main window
+// (CommDemo) and transfer window (frmJusin), on the offscreen platform, copy
+// the pictures of the camera emulator at a paced line rate after a click on
+// cmdReadDSC. Each rate runs in a fresh process that starts the program as
+// the tovrex binary does (the same objects, the settings file of a program
+// folder of its own, COM 1 standing for the emulator's line).
+//
+//   window_copy_bench [--rates 38400,9600] [--size BYTES] [--pictures N] [--runs N]
+//                     [--line uart|burst|adapter] [--adapter-latency MS]
+//   TOVREX_BENCH_FOLDER=/dev/shm window_copy_bench ...
+//
+// The program folder and the output folder are made in TOVREX_BENCH_FOLDER
+// (the system's temporary folder by default); on /dev/shm the flushes of the
+// picture file cost nothing, so that a busy disk does not show in the figures.
+//
+// The copy is timed from the moment the transfer window's timer timJusin
+// fires (the listing and the copy run from it, one second after the window
+// has loaded) to the "Finished!" message that ends a full copy, shown once the
+// session has ended (CloseFile, Disconnect) and the port is closed; the
+// message is answered at once and the run ends when the main window is shown
+// again. Over that span it takes the process's CPU time and
+// compares the wall time with the line time of every frame the emulator
+// logged (both directions, 10 bits a byte). Default: a byte-at-a-time line
+// (--uart) and one picture of 51,200 bytes. Goals: CPU at most 1% of the wall
+// time; the program adds at most 0.3% to the line time.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/instance_lock.h"
+#include "settings/settings_file.h"
+#include "settings/settings_location.h"
+#include "support/emulator_process.h"
+#include "ui/common/beep.h"
+#include "ui/common/message_box_sink.h"
+#include "ui/main/camera_port.h"
+#include "ui/main/comm_demo.h"
+#include "ui/main/folder_windows.h"
+#include "ui/main/program_context.h"
+#include "ui/main/start_up.h"
+#include "ui/transfer/qt_transfer_opener.h"
+
+namespace {
+
+double Now(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Span {
+  double wall = 0;
+  double cpu = 0;
+};
+
+Span Mark() { return Span{Now(CLOCK_MONOTONIC), Now(CLOCK_PROCESS_CPUTIME_ID)}; }
+
+// Watches the run: the firing of timJusin starts it, the "Finished!" message
+// ends it, and the main window shown again ends the program.
+class RunWatch final : public QObject {
+ public:
+  RunWatch(QWidget& mainWindow, tovrex::QtTransferOpener& transfer)
+      : main_(mainWindow), transfer_(transfer) {}
+
+  void Click() {
+    auto* button = main_.findChild<QAbstractButton*>(QStringLiteral("cmdReadDSC"));
+    if (button == nullptr) {
+      std::fprintf(stderr, "window_copy_bench: no cmdReadDSC\n");
+      QCoreApplication::exit(2);
+      return;
+    }
+    clicked_ = true;
+    button->click();
+    tovrex::FrmJusin* window = transfer_.Current();
+    auto* timer =
+        window != nullptr ? window->findChild<QTimer*>(QStringLiteral("timJusin")) : nullptr;
+    if (timer == nullptr) {
+      std::fprintf(stderr, "window_copy_bench: the transfer window did not open\n");
+      QCoreApplication::exit(2);
+      return;
+    }
+    timer->installEventFilter(this);
+  }
+
+  void Finished() {
+    if (started.wall > 0 && ended.wall == 0) ended = Mark();
+  }
+
+  Span started;
+  Span ended;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Timer && started.wall == 0 && watched != &main_) {
+      started = Mark();
+    }
+    if (watched == &main_ && event->type() == QEvent::Show && clicked_ && started.wall > 0 &&
+        !shownAgain_) {
+      shownAgain_ = true;
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
+    return false;
+  }
+
+ private:
+  QWidget& main_;
+  tovrex::QtTransferOpener& transfer_;
+  bool clicked_ = false;
+  bool shownAgain_ = false;
+};
+
+// The program's start, as src/ui/app/main.cpp makes it, in `folder`, and the
+// click; prints the span of the run.
+int RunProgram(int argc, char** argv, const std::string& folder) {
+  using namespace tovrex;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tovrex"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QtMessageSink messages;
+  SystemBeeper beeper;
+  ProgramContext context(messages, beeper);
+  context.endProgram = [](int exitCode) { QCoreApplication::exit(exitCode); };
+  InstanceLock lock(folder + "tovrex.lock");
+  SerialCameraPort port(context);
+  QtTransferOpener transfer(port.Link());
+  FolderWindows folders(context);
+  CommDemo window(context, port, transfer, folders);
+  RunWatch watch(window, transfer);
+  window.installEventFilter(&watch);
+  // A full copy ends with "Finished!"; any other box is a failure: say which,
+  // and go on.
+  messages.SetAnswerer([&watch](QMessageBox& box) -> QMessageBox::StandardButton {
+    if (box.text() == QStringLiteral("Finished!")) {
+      watch.Finished();
+    } else {
+      std::printf("message \"%s\"\n", box.text().toStdString().c_str());
+    }
+    return box.defaultButton() != nullptr ? box.standardButton(box.defaultButton())
+                                          : QMessageBox::Ok;
+  });
+
+  if (RunStartUp(window, context, lock, LocateSettings(folder)) != StartUpOutcome::Shown) return 2;
+  QTimer::singleShot(300, [&watch] { watch.Click(); });
+  const int status = QApplication::exec();
+  if (status != 0 || watch.ended.wall == 0) return status == 0 ? 3 : status;
+  std::printf("run %.9f %.9f\n", watch.ended.wall - watch.started.wall,
+              watch.ended.cpu - watch.started.cpu);
+  return 0;
+}
+
+struct Figures {
+  bool ok = false;
+  double wall = 0;        // timJusin to the main window shown again
+  double cpu = 0;         // of the program over the same span
+  double processCpu = 0;  // of the whole process, start-up included
+  long lineBytes = 0;
+  long copied = 0;
+};
+
+long LineBytes(const std::string& log) {
+  long bytes = 0;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("H> ", 0) == 0 || line.rfind("C> ", 0) == 0) {
+      bytes += static_cast<long>(line.size() - 3 + 1) / 3;
+    }
+  }
+  return bytes;
+}
+
+Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::string>& line) {
+  Figures f;
+  std::vector<std::string> camera{"--pictures",     std::to_string(pictures),
+                                  "--picture-size", std::to_string(size),
+                                  "--speed",        std::to_string(rate)};
+  camera.insert(camera.end(), line.begin(), line.end());
+  tovrex::EmulatorProcess emulator(camera);
+
+  const char* base = std::getenv("TOVREX_BENCH_FOLDER");
+  std::string pattern =
+      (base != nullptr && *base != '\0' ? std::string(base)
+                                        : std::filesystem::temp_directory_path().string()) +
+      "/tovrex-window-bench-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return f;
+  const std::string folder = pattern + "/";
+  const std::string out = folder + "out";
+  std::filesystem::create_directories(out);
+  tovrex::Settings settings;
+  settings.PortNumber = 1;
+  settings.SpeedIndex = rate == 9600 ? 0 : rate == 19200 ? 1 : 2;
+  settings.UiLanguage = 1;
+  settings.HtmlOption = 0;
+  settings.JpegOutput = 1;
+  settings.OutputFolder = out;
+  std::ofstream(folder + tovrex::kSettingsFileName, std::ios::binary)
+      << tovrex::FormatSettingsFile(settings);
+
+  int output[2];
+  if (::pipe(output) != 0) return f;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::close(output[0]);
+    // Qt's own notes (the offscreen platform has no window manager) are not
+    // the bench's.
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDERR_FILENO);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("TOVREX_COM1", emulator.Device().c_str(), 1);
+    const char* argv[] = {"/proc/self/exe", "--program", folder.c_str(), nullptr};
+    ::execv("/proc/self/exe", const_cast<char**>(argv));
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(output[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  f.processCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("run ", 0) == 0) {
+      f.ok = std::sscanf(line.c_str(), "run %lf %lf", &f.wall, &f.cpu) == 2;
+    } else if (!line.empty()) {
+      std::printf("        %s\n", line.c_str());
+    }
+  }
+  f.ok = f.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  f.lineBytes = LineBytes(emulator.LogText());
+  for (const auto& e : std::filesystem::directory_iterator(out)) {
+    f.copied += static_cast<long>(std::filesystem::file_size(e.path()));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return f;
+}
+
+std::vector<int> RatesOf(const std::string& list) {
+  std::vector<int> rates;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) rates.push_back(std::atoi(item.c_str()));
+  return rates;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--program") return RunProgram(argc, argv, argv[2]);
+  std::vector<int> rates = {38400, 9600};
+  long size = 51200;
+  int pictures = 1;
+  int runs = 1;
+  std::string mode = "uart";
+  std::string latency = "16";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--rates") rates = RatesOf(argv[i + 1]);
+    if (option == "--size") size = std::atol(argv[i + 1]);
+    if (option == "--pictures") pictures = std::atoi(argv[i + 1]);
+    if (option == "--runs") runs = std::atoi(argv[i + 1]);
+    if (option == "--line") mode = argv[i + 1];
+    if (option == "--adapter-latency") {
+      mode = "adapter";
+      latency = argv[i + 1];
+    }
+  }
+  std::vector<std::string> line;
+  if (mode == "uart") line = {"--uart"};
+  if (mode == "adapter") line = {"--adapter-latency", latency};
+
+  std::printf("line: %s%s, %d picture(s) of %ld bytes, offscreen\n", mode.c_str(),
+              mode == "adapter" ? (" " + latency + " ms").c_str() : "", pictures, size);
+  std::printf("%7s %10s %9s %9s %7s %8s %7s %12s %6s\n", "bit/s", "line bytes", "line s", "wall s",
+              "over %", "cpu s", "cpu %", "process cpu", "copied");
+  for (int run = 0; run < runs; ++run) {
+    for (const int rate : rates) {
+      const Figures f = CopyAtRate(rate, size, pictures, line);
+      if (!f.ok) {
+        std::printf("%7d failed\n", rate);
+        continue;
+      }
+      const double lineSeconds = static_cast<double>(f.lineBytes) * 10 / rate;
+      std::printf("%7d %10ld %9.2f %9.2f %7.2f %8.3f %7.2f %12.3f %6ld\n", rate, f.lineBytes,
+                  lineSeconds, f.wall, (f.wall / lineSeconds - 1) * 100, f.cpu,
+                  f.cpu / f.wall * 100, f.processCpu, f.copied);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
