@@ -5,21 +5,16 @@
 #include <string>
 
 #include "common/debug_output.h"
+#include "common/scope_exit.h"
 
 namespace tovrex {
 namespace {
 
 // Marks the link busy for the length of one exchange.
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
+[[nodiscard]] auto BusyFor(bool& busy) {
+  busy = true;
+  return ScopeExit([&busy] { busy = false; });
+}
 
 constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
 // The line may run a little faster than its nominal rate (a camera's clock is
@@ -83,7 +78,7 @@ ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds,
     cancelRequested_ = false;
     return ResultCancelled;
   }
-  const BusyScope busy(busy_);
+  const auto busy = BusyFor(busy_);
   reply_.clear();
   DiscardStaleInput();
 
@@ -229,7 +224,7 @@ void CameraLink::SendResetFrame() {
     DebugLine("-----Exchange already running");
     return;
   }
-  const BusyScope busy(busy_);
+  const auto busy = BusyFor(busy_);
   reply_.clear();
   DiscardStaleInput();
   const Bytes frame = ResetFrame();
