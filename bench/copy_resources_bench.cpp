@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "line_floor.h"
 #include "support/emulator_process.h"
 
 namespace {
@@ -87,32 +88,40 @@ ChildCost RunCli(const std::vector<std::string>& arguments) {
   return cost;
 }
 
-// Every byte of the frames in the emulator's log, both directions.
-long LineBytes(const std::string& log) {
-  long bytes = 0;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("H> ", 0) == 0 || line.rfind("C> ", 0) == 0) {
-      bytes += static_cast<long>(line.size() - 3 + 1) / 3;
-    }
-  }
-  return bytes;
-}
+// With a paced line: the line time of the run's frames and the time the same
+// frames take with a host that does nothing else (the line's floor).
+struct LineFigures {
+  double seconds = 0;
+  double floorSeconds = 0;
+};
 
-void Print(const char* what, long size, const ChildCost& c, long copied, double lineSeconds) {
+void Print(const char* what, long size, const ChildCost& c, long copied, const LineFigures& line) {
+  const double lineSeconds = line.seconds;
   const double megabytes = static_cast<double>(copied) / (1 << 20);
   std::printf("%-6s %9ld %9.2f %9.3f %7.2f %11.1f %9ld %6d", what, size, c.wall, c.cpu,
               c.wall > 0 ? c.cpu / c.wall * 100 : 0.0,
               megabytes > 0 ? c.cpu * 1000 / megabytes : 0.0, c.peakKilobytes, c.status);
-  if (lineSeconds > 0) std::printf(" %9.2f %7.2f", lineSeconds, (c.wall / lineSeconds - 1) * 100);
+  if (lineSeconds > 0) {
+    std::printf(" %9.2f %7.2f %8.2f %8.2f", lineSeconds, (c.wall / lineSeconds - 1) * 100,
+                (line.floorSeconds / lineSeconds - 1) * 100,
+                (c.wall - line.floorSeconds) / lineSeconds * 100);
+  }
   std::printf("\n");
   std::fflush(stdout);
 }
 
-// The line time of everything the emulator logged; 0 on an unpaced line.
-double LineSeconds(const EmulatorProcess& emulator, const std::string& speed) {
-  if (speed.empty()) return 0;
-  return static_cast<double>(LineBytes(emulator.LogText())) * 10 / std::atof(speed.c_str());
+// The line time of everything the emulator logged, and the floor of the same
+// frames on a fresh emulator started alike; nothing on an unpaced line.
+LineFigures LineOf(const EmulatorProcess& emulator, const std::vector<std::string>& camera,
+                   const std::string& speed) {
+  LineFigures line;
+  if (speed.empty()) return line;
+  const std::string log = emulator.LogText();
+  const int rate = std::atoi(speed.c_str());
+  line.seconds = static_cast<double>(tovrex::bench::LineBytes(log)) * 10 / rate;
+  const tovrex::bench::LineFloor floor = tovrex::bench::MeasureLineFloor(log, camera, rate);
+  line.floorSeconds = floor.ok ? floor.wall : line.seconds;
+  return line;
 }
 
 }  // namespace
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
   for (const std::string& d : delivery) mode += " " + d;
   std::printf("line: %s\n", mode.c_str());
   std::printf("%-6s %9s %9s %9s %7s %11s %9s %6s%s\n", "run", "picture", "wall s", "cpu s", "cpu %",
-              "cpu ms/MB", "peak KB", "status", speed.empty() ? "" : "    line s  over %");
+              "cpu ms/MB", "peak KB", "status", speed.empty() ? "" : "    line s  over %  floor %  added %");
   for (const long size : sizes) {
     std::vector<std::string> camera{"--pictures", "1", "--picture-size", std::to_string(size)};
     if (!speed.empty()) camera.insert(camera.end(), {"--speed", speed});
@@ -154,7 +163,7 @@ int main(int argc, char** argv) {
       std::vector<std::string> list{"list", "--device", emulator.Device()};
       list.insert(list.end(), line.begin(), line.end());
       const ChildCost cost = RunCli(list);
-      Print("list", size, cost, 0, LineSeconds(emulator, speed));
+      Print("list", size, cost, 0, LineOf(emulator, camera, speed));
     }
     {
       EmulatorProcess emulator(camera);
@@ -166,7 +175,7 @@ int main(int argc, char** argv) {
       for (const auto& e : std::filesystem::directory_iterator(out)) {
         copied += static_cast<long>(std::filesystem::file_size(e.path()));
       }
-      Print("copy", size, cost, copied, LineSeconds(emulator, speed));
+      Print("copy", size, cost, copied, LineOf(emulator, camera, speed));
       if (copied != size) std::printf("       copied %ld bytes of %ld\n", copied, size);
     }
     std::filesystem::remove_all(out);

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "line_floor.h"
 #include "platform/instance_lock.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
@@ -170,18 +171,8 @@ struct Figures {
   double processCpu = 0;  // of the whole process, start-up included
   long lineBytes = 0;
   long copied = 0;
+  tovrex::bench::LineFloor floor;  // the same frames played by a host that does nothing else
 };
-
-long LineBytes(const std::string& log) {
-  long bytes = 0;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("H> ", 0) == 0 || line.rfind("C> ", 0) == 0) {
-      bytes += static_cast<long>(line.size() - 3 + 1) / 3;
-    }
-  }
-  return bytes;
-}
 
 Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::string>& line) {
   Figures f;
@@ -245,7 +236,8 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
     }
   }
   f.ok = f.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  f.lineBytes = LineBytes(emulator.LogText());
+  f.lineBytes = tovrex::bench::LineBytes(emulator.LogText());
+  if (f.ok) f.floor = tovrex::bench::MeasureLineFloor(emulator.LogText(), camera, rate);
   for (const auto& e : std::filesystem::directory_iterator(out)) {
     f.copied += static_cast<long>(std::filesystem::file_size(e.path()));
   }
@@ -289,8 +281,8 @@ int main(int argc, char** argv) {
 
   std::printf("line: %s%s, %d picture(s) of %ld bytes, offscreen\n", mode.c_str(),
               mode == "adapter" ? (" " + latency + " ms").c_str() : "", pictures, size);
-  std::printf("%7s %10s %9s %9s %7s %8s %7s %12s %6s\n", "bit/s", "line bytes", "line s", "wall s",
-              "over %", "cpu s", "cpu %", "process cpu", "copied");
+  std::printf("%7s %10s %9s %9s %7s %8s %8s %8s %7s %12s %6s\n", "bit/s", "line bytes", "line s",
+              "wall s", "over %", "floor %", "added %", "cpu s", "cpu %", "process cpu", "copied");
   for (int run = 0; run < runs; ++run) {
     for (const int rate : rates) {
       const Figures f = CopyAtRate(rate, size, pictures, line);
@@ -299,9 +291,11 @@ int main(int argc, char** argv) {
         continue;
       }
       const double lineSeconds = static_cast<double>(f.lineBytes) * 10 / rate;
-      std::printf("%7d %10ld %9.2f %9.2f %7.2f %8.3f %7.2f %12.3f %6ld\n", rate, f.lineBytes,
-                  lineSeconds, f.wall, (f.wall / lineSeconds - 1) * 100, f.cpu,
-                  f.cpu / f.wall * 100, f.processCpu, f.copied);
+      const double floorWall = f.floor.ok ? f.floor.wall : lineSeconds;
+      std::printf("%7d %10ld %9.2f %9.2f %7.2f %8.2f %8.2f %8.3f %7.2f %12.3f %6ld\n", rate,
+                  f.lineBytes, lineSeconds, f.wall, (f.wall / lineSeconds - 1) * 100,
+                  (floorWall / lineSeconds - 1) * 100, (f.wall - floorWall) / lineSeconds * 100,
+                  f.cpu, f.cpu / f.wall * 100, f.processCpu, f.copied);
       std::fflush(stdout);
     }
   }

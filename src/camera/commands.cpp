@@ -49,10 +49,18 @@ Bytes cmdQueryFile(const std::string& path) {
 
 Bytes cmdGetStatus() { return {0x03, 0x02}; }
 
+namespace {
+// Start and sequence byte in front, checksum and end byte behind.
+constexpr std::size_t kFraming = 4;
+constexpr std::size_t kBlockHeader = 7;
+}  // namespace
+
+std::size_t ExpectedBlockReplyLength(std::size_t requested, std::int64_t bytesLeft) {
+  const std::size_t left = bytesLeft > 0 ? static_cast<std::size_t>(bytesLeft) : 0;
+  return kFraming + kBlockHeader + std::min({requested, static_cast<std::size_t>(kBlockLength), left});
+}
+
 std::size_t ExpectedReplyLength(const Bytes& command) {
-  // Start and sequence byte in front, checksum and end byte behind.
-  constexpr std::size_t kFraming = 4;
-  constexpr std::size_t kBlockHeader = 7;
   constexpr std::size_t kFileFoundReply = 10;
   constexpr std::size_t kCommandAndResult = 3;
   if (command.size() == 8 && command[0] == 0x02 && command[1] == 0x0C) {

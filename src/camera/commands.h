@@ -2,6 +2,7 @@
 // The camera's command set: the payload bytes of every command frame.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/bytes.h"
@@ -35,6 +36,12 @@ Bytes cmdGetStatus();                         // 03 02
 // bytes and a result byte, as the query's no-such-file answer does. A reply
 // that comes out shorter (the last block of a file) costs one wait slice.
 std::size_t ExpectedReplyLength(const Bytes& command);
+
+// The length on the line of the reply to a ReadBlock of `requested` bytes
+// from a file of which `bytesLeft` bytes are still to come: the last block
+// carries only what is left (a header alone once nothing is). Escaped bytes
+// make a reply longer, never shorter.
+std::size_t ExpectedBlockReplyLength(std::size_t requested, std::int64_t bytesLeft);
 
 // "/PIC_CAM/PIC00000/PSN00" + three digits + ".PMP".
 std::string PicturePath(int pictureNumber);

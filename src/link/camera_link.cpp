@@ -191,8 +191,9 @@ bool CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t reques
     const double fromNow = static_cast<double>(expectedReplyLength - have - 1) * byteSeconds;
     const double fromWrite =
         written + static_cast<double>(requestBytes + expectedReplyLength - 1) * byteSeconds - now;
-    const double microseconds = std::min((std::max(fromNow, fromWrite) - kTailSeconds) * 1e6,
-                                         kFrameSleepMilliseconds * 1000.0);
+    const int longest = have == 0 ? kFirstFrameSleepMilliseconds : kFrameSleepMilliseconds;
+    const double microseconds =
+        std::min((std::max(fromNow, fromWrite) - kTailSeconds) * 1e6, longest * 1000.0);
     if (microseconds >= kShortestSleepMicroseconds) {
       port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
       return true;

@@ -25,9 +25,12 @@ int ReplyTimeoutSeconds(int timeoutSeconds);
 inline constexpr int kWaitSliceMilliseconds = 10;
 
 // Longest sleep while the bytes of an expected reply cross the line. Events
-// are pumped after each (50 times a second keeps a window responsive), and a
+// are pumped after each (25 times a second keeps a window responsive), and a
 // reply that comes out shorter than expected costs at most one sleep.
-inline constexpr int kFrameSleepMilliseconds = 20;
+inline constexpr int kFrameSleepMilliseconds = 40;
+// The first sleep of a reply is at most this long: a short reply (a last
+// block whose length nobody knew) has ended within it, and costs no more.
+inline constexpr int kFirstFrameSleepMilliseconds = 20;
 
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;

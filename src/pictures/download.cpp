@@ -54,7 +54,10 @@ class Download {
       head_.clear();
       headDone_ = !c_.jpegOutput;
       for (;;) {
-        r = Send(cmdReadBlock(kBlockLength), c_.dataTimeout);
+        // The record gave the file's size, so the last block's shorter reply
+        // is expected as it is, and taken the moment it is complete.
+        r = c_.link.SendCommand(cmdReadBlock(kBlockLength), c_.dataTimeout,
+                                ExpectedBlockReplyLength(kBlockLength, expected - received));
         if (r != ResultOk) return LinkFailure(r);
         const auto data = BlockDataOf(c_.link.ReplyFrame());
         const FileResult written = WriteData(data);

@@ -5,7 +5,11 @@
 namespace tovrex {
 
 void QtEventPump::ProcessEvents() {
-  if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+  if (QCoreApplication::instance() == nullptr) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastEvents_ < kEventInterval) return;
+  lastEvents_ = now;
+  QCoreApplication::processEvents();
 }
 
 void EnsureCoreApplication() {

@@ -1,5 +1,11 @@
 #pragma once
-// The event pump of a Qt program: runs the pending events once.
+// The event pump of a Qt program: runs the pending events, at most once every
+// kEventInterval. A wait on the line passes here after every wake-up, several
+// times within a millisecond at the end of a reply; one run of Qt's events
+// costs more than the rest of such a pass, and a window that gets its events a
+// hundred times a second is as responsive as one that gets them more often.
+
+#include <chrono>
 
 #include "platform/event_pump.h"
 
@@ -9,6 +15,11 @@ class QtEventPump final : public EventPump {
  public:
   // Does nothing while no application object exists.
   void ProcessEvents() override;
+
+  static constexpr std::chrono::milliseconds kEventInterval{10};
+
+ private:
+  std::chrono::steady_clock::time_point lastEvents_{};
 };
 
 // Creates the application object of a program that has none yet (the command

@@ -114,6 +114,18 @@ TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSleep) {
   EXPECT_LE(Elapsed(), last + kFrameSleepMilliseconds / 1000.0 + 1e-9);
 }
 
+TEST_F(ReplyWaitTest, ShortReplyEndsWithinTheFirstSleep) {
+  // The last block of a file whose length nobody knew (the directory's): a
+  // reply that ends soon after it has begun costs at most the first sleep.
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(55));
+  const double last = QueueBytewise(reply, 38400);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
+  EXPECT_EQ(link.ReplyFrame(), reply);
+  EXPECT_GE(Elapsed(), last);
+  EXPECT_LE(Elapsed(), kFirstFrameSleepMilliseconds / 1000.0 + 1e-9);
+}
+
 TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
   port.ApplySettings(LineSettings{9600});
   const Bytes reply = testing::CameraReplyFrame(Payload(200));

@@ -152,6 +152,21 @@ TEST_F(DownloadTest, CameraFormatIsTheCameraFileUnchanged) {
   EXPECT_EQ(ReadFile(folder / "75NE07K.pmp"), cameraFile);
 }
 
+TEST_F(DownloadTest, OnAPacedLineNoWaitRunsPastAReply) {
+  // The file's last block (904 of the 5000 bytes) is shorter than the 1024
+  // bytes asked for: the size in the record says by how much, so the wait for
+  // it ends at its last byte like every other, and the download takes the
+  // line time of its frames, to the microsecond.
+  port.ApplySettings(LineSettings{38400});
+  camera.SetLineRate(38400);
+  const double start = clock.MonotonicSeconds();
+  ASSERT_EQ(Download(), ResultOk);
+  std::size_t lineBytes = camera.LineBytesSent();
+  for (const Bytes& w : port.Writes()) lineBytes += w.size();
+  EXPECT_NEAR(clock.MonotonicSeconds() - start, static_cast<double>(lineBytes) * 10 / 38400, 1e-6);
+  EXPECT_EQ(ReadFile(folder / outputFileName).size(), cameraFile.size());
+}
+
 TEST_F(DownloadTest, TakenNameGetsTheFirstFreeSuffixAndTheOldFileStays) {
   std::ofstream(folder / "75NE07K.jpg") << "an earlier picture";
   ASSERT_EQ(Download(), ResultOk);

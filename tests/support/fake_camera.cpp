@@ -196,7 +196,17 @@ void FakeCamera::Answer(const Bytes& written, FakeSerialPort& port) {
     const Bytes plain = Unstuffed(reply);
     if (plain.size() > 11) dataBytesSent_ += plain.size() - 11;
   }
-  port.Deliver(reply, replyDelay_);
+  lineBytesSent_ += reply.size();
+  if (lineRate_ <= 0) {
+    port.Deliver(reply, replyDelay_);
+    return;
+  }
+  const double byteSeconds = 10.0 / lineRate_;
+  double at = replyDelay_ + static_cast<double>(written.size()) * byteSeconds;
+  for (const std::uint8_t b : reply) {
+    at += byteSeconds;
+    port.Deliver(Bytes{b}, at);
+  }
 }
 
 }  // namespace tovrex::testing

@@ -62,6 +62,9 @@ class FakeCamera {
   // Every reply arrives this long after its request (the host waits and lets
   // events run meanwhile).
   void SetReplyDelay(double seconds) { replyDelay_ = seconds; }
+  // Replies cross a line of this rate (10 bits a byte) after their request
+  // has: each byte arrives at the end of its slot, as from a UART.
+  void SetLineRate(int bitsPerSecond) { lineRate_ = bitsPerSecond; }
   // From the host frame `index` on (counted from 1) nothing is answered.
   void SetSilentFrom(int index) { silentFrom_ = index; }
   // Runs for every host frame before it is answered, with the command name
@@ -78,6 +81,8 @@ class FakeCamera {
   std::vector<std::string> CommandsFrom(std::size_t from) const;
   // Bytes of data the camera sent in read replies.
   std::size_t DataBytesSent() const { return dataBytesSent_; }
+  // Bytes of every reply frame as sent on the line.
+  std::size_t LineBytesSent() const { return lineBytesSent_; }
 
  private:
   class Store;
@@ -91,10 +96,12 @@ class FakeCamera {
   bool changed_ = true;  // pictures or the directory changed since the camera was made
   int silentFrom_ = 0;
   double replyDelay_ = 0;
+  int lineRate_ = 0;
   std::function<void(const std::string&, int)> onCommand_;
 
   std::vector<std::string> commands_;
   std::size_t dataBytesSent_ = 0;
+  std::size_t lineBytesSent_ = 0;
   int frames_ = 0;
 };
 
