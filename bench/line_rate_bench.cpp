@@ -41,6 +41,7 @@
 #include "common/message_box.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_port.h"
+#include "line_options.h"
 #include "support/emulator_process.h"
 #include "transfer/copy_session.h"
 
@@ -244,39 +245,17 @@ void PrintTerminalLatency() {
               late[late.size() / 2], late[late.size() * 9 / 10], late.back());
 }
 
-std::vector<int> RatesOf(const std::string& list) {
-  std::vector<int> rates;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) rates.push_back(std::atoi(item.c_str()));
-  return rates;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> rates = {9600, 19200, 38400};
-  long size = 51200;
-  int pictures = 1;
-  std::string mode = "burst";
-  std::string latency = "16";
-  int runs = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--rates") rates = RatesOf(argv[i + 1]);
-    if (option == "--size") size = std::atol(argv[i + 1]);
-    if (option == "--pictures") pictures = std::atoi(argv[i + 1]);
-    if (option == "--line") mode = argv[i + 1];
-    if (option == "--runs") runs = std::atoi(argv[i + 1]);
-    if (option == "--adapter-latency") {
-      mode = "adapter";
-      latency = argv[i + 1];
-    }
-  }
-  std::vector<std::string> line;
-  if (mode == "uart") line = {"--uart"};
-  if (mode == "adapter") line = {"--adapter-latency", latency};
-  std::printf("line: %s%s\n", mode.c_str(),
-              mode == "adapter" ? (" " + latency + " ms").c_str() : "");
+  const tovrex::bench::LineOptions o =
+      tovrex::bench::ParseLineOptions(argc, argv, {.rates = {9600, 19200, 38400}, .mode = "burst"});
+  const std::vector<int>& rates = o.rates;
+  const long size = o.size;
+  const int pictures = o.pictures;
+  const int runs = o.runs;
+  const std::vector<std::string> line = o.EmulatorLine();
+  std::printf("line: %s\n", o.ModeText().c_str());
 
   // over ms/exch.: what each exchange took beyond its line time; of it, host
   // ms/exch. is the program's own time between a reply and the next request.

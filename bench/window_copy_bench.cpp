@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "line_floor.h"
+#include "line_options.h"
 #include "platform/instance_lock.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
@@ -246,46 +247,20 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   return f;
 }
 
-std::vector<int> RatesOf(const std::string& list) {
-  std::vector<int> rates;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) rates.push_back(std::atoi(item.c_str()));
-  return rates;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--program") return RunProgram(argc, argv, argv[2]);
-  std::vector<int> rates = {38400, 9600};
-  long size = 51200;
-  int pictures = 1;
-  int runs = 1;
-  std::string mode = "uart";
-  std::string latency = "16";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--rates") rates = RatesOf(argv[i + 1]);
-    if (option == "--size") size = std::atol(argv[i + 1]);
-    if (option == "--pictures") pictures = std::atoi(argv[i + 1]);
-    if (option == "--runs") runs = std::atoi(argv[i + 1]);
-    if (option == "--line") mode = argv[i + 1];
-    if (option == "--adapter-latency") {
-      mode = "adapter";
-      latency = argv[i + 1];
-    }
-  }
-  std::vector<std::string> line;
-  if (mode == "uart") line = {"--uart"};
-  if (mode == "adapter") line = {"--adapter-latency", latency};
-
-  std::printf("line: %s%s, %d picture(s) of %ld bytes, offscreen\n", mode.c_str(),
-              mode == "adapter" ? (" " + latency + " ms").c_str() : "", pictures, size);
+  const tovrex::bench::LineOptions o =
+      tovrex::bench::ParseLineOptions(argc, argv, {.rates = {38400, 9600}, .mode = "uart"});
+  const std::vector<std::string> line = o.EmulatorLine();
+  std::printf("line: %s, %d picture(s) of %ld bytes, offscreen\n", o.ModeText().c_str(),
+              o.pictures, o.size);
   std::printf("%7s %10s %9s %9s %7s %8s %8s %8s %7s %12s %6s\n", "bit/s", "line bytes", "line s",
               "wall s", "over %", "floor %", "added %", "cpu s", "cpu %", "process cpu", "copied");
-  for (int run = 0; run < runs; ++run) {
-    for (const int rate : rates) {
-      const Figures f = CopyAtRate(rate, size, pictures, line);
+  for (int run = 0; run < o.runs; ++run) {
+    for (const int rate : o.rates) {
+      const Figures f = CopyAtRate(rate, o.size, o.pictures, line);
       if (!f.ok) {
         std::printf("%7d failed\n", rate);
         continue;
