@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "common/message_box.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
 #include "line_options.h"
+#include "platform/qt_event_pump.h"
+#include "platform/terminal_serial_port.h"
 #include "support/emulator_process.h"
 #include "transfer/copy_session.h"
 
@@ -86,14 +86,11 @@ class TimedPort final : public SerialPort {
     if (!bytes.empty() && bytes.back() == 0xC1) replyDone_ = Now(CLOCK_MONOTONIC);
     return bytes;
   }
-  bool WaitForBytes(int milliseconds) override {
+  bool WaitForBytes(std::size_t count, Duration timeout) override {
     ++waits;
-    return port_.WaitForBytes(milliseconds);
+    return port_.WaitForBytes(count, timeout);
   }
-  void WaitForByteCount(std::size_t count, int microseconds) override {
-    ++waits;
-    port_.WaitForByteCount(count, microseconds);
-  }
+  void DiscardInput() override { port_.DiscardInput(); }
   bool LineLost() override { return port_.LineLost(); }
 
   void Restart() {
@@ -105,7 +102,7 @@ class TimedPort final : public SerialPort {
   long waits = 0;
 
  private:
-  QtSerialPort port_;
+  TerminalSerialPort port_;
   double replyDone_ = 0;
 };
 

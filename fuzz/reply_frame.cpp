@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // exchange must still read its own reply exactly.
   const bool allArrived = clock.MonotonicSeconds() >= start + lastArrival;
   const tovrex::ResultCode second =
-      link.SendCommand(tovrex::cmdGetStatus(), 1, tovrex::ExpectedReplyLength(tovrex::cmdGetStatus()));
+      link.SendCommand(tovrex::cmdGetStatus(), std::chrono::seconds(1),
+                       tovrex::ExpectedReplyLength(tovrex::cmdGetStatus()));
   if (allArrived) {
     FUZZ_CHECK(second == tovrex::ResultOk, "a late end of a reply does not spoil the next one");
     FUZZ_CHECK(link.ReplyPayload() == secondPayload, "the next reply is read as it was sent");

@@ -1,6 +1,7 @@
 #pragma once
 // The camera's command set: the payload bytes of every command frame.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,8 +10,8 @@
 
 namespace tovrex {
 
-// Time-outs, in seconds, of the session commands and of the close after a file.
-inline constexpr int kSessionTimeout = 1;
+// Time-out of the session commands and of the close after a file.
+inline constexpr std::chrono::seconds kSessionTimeout{1};
 // Block lengths of ReadBlock.
 inline constexpr int kBlockLength = 0x400;
 inline constexpr int kRecordReadLength = 0xA0;

@@ -48,7 +48,8 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
   }
 }
 
-ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures) {
+ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeout,
+                                PictureTable& pictures) {
   ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout, ExpectedReplyLength(cmdGetStatus()));
   if (r != ResultOk) return r;
   const Bytes open = cmdOpenFile(kDirectoryPath, false);

@@ -37,6 +37,7 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
 // GetStatus, OpenFile of the directory, ReadBlock until the last block,
 // CloseFile, all with `dataTimeout`. Result 0 with PictureNumber filled, or the
 // first failing command's result with PictureNumber unchanged. Shows nothing.
-ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures);
+ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeout,
+                                PictureTable& pictures);
 
 }  // namespace tovrex

@@ -35,8 +35,8 @@ class ListingObserver {
 struct ListingContext {
   CameraLink& link;
   PictureTable& pictures;
-  int dataTimeout;  // seconds, for every data command
-  int uiLanguage;   // language of the failure message
+  std::chrono::seconds dataTimeout;  // for every data command
+  int uiLanguage;                    // language of the failure message
   MessageSink& messages;
   ListingObserver& observer;
   // The speeds the camera was looked for at (speed indices): a session start

@@ -91,7 +91,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
 }
 
 int ExitStatusOf(ResultCode result) {
-  if (result >= 1 && result <= ResultTooManyShortReplies) return result;
+  if (result >= 1 && result <= ResultLineLost) return result;
   return result == ResultOk ? 0 : kExitOutputFolder;
 }
 

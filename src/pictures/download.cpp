@@ -116,7 +116,7 @@ class Download {
   }
 
  private:
-  ResultCode Send(const Bytes& command, int timeout) {
+  ResultCode Send(const Bytes& command, std::chrono::seconds timeout) {
     return c_.link.SendCommand(command, timeout, ExpectedReplyLength(command));
   }
 

@@ -54,15 +54,15 @@ struct DownloadContext {
   bool jpegOutput;  // ".jpg" with the JFIF header, else ".pmp" unchanged
   bool htmlOutput;  // picture page and index entry after a saved picture
   int uiLanguage;
-  int& dataTimeout;             // set to 5 seconds by every download
-  std::string& outputFileName;  // the name (without folder) written last
+  std::chrono::seconds& dataTimeout;  // set to 5 seconds by every download
+  std::string& outputFileName;        // the name (without folder) written last
   Clock& clock;
   MessageSink& messages;
   DownloadObserver& observer;
   bool exif = false;  // JPEG output: an Exif segment right after the JFIF segment
 };
 
-inline constexpr int kDownloadTimeout = 5;
+inline constexpr std::chrono::seconds kDownloadTimeout{5};
 inline constexpr int kDownloadAttempts = 3;
 
 // Result 0: the picture was saved with its expected length, or the camera has

@@ -55,7 +55,7 @@ struct SessionSetup {
 };
 
 // Reply time-out of the listing, set whenever a session opens.
-inline constexpr int kListingTimeout = 15;
+inline constexpr std::chrono::seconds kListingTimeout{15};
 // Free bytes that must remain beside the pictures to copy.
 inline constexpr std::int64_t kFreeSpaceMargin = 400;
 // Bytes of the picture page and the index entry of one picture, as the total
@@ -121,7 +121,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   const std::string& OutputFolder() const { return settings_.OutputFolder; }
   std::int64_t TotalCopySize() const { return totalCopySize_; }
   const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
-  int DataTimeout() const { return dataTimeout_; }
+  std::chrono::seconds DataTimeout() const { return dataTimeout_; }
   const std::string& OutputFileName() const { return outputFileName_; }
   // Result of the listing (0 until one failed) and of the last run.
   ResultCode ListingResult() const { return listingResult_; }
@@ -175,7 +175,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
 
   SessionState state_ = SessionState::New;
   std::array<Cell, kCellCount + 1> cells_{};
-  int dataTimeout_ = kListingTimeout;
+  std::chrono::seconds dataTimeout_ = kListingTimeout;
   std::int64_t totalCopySize_ = 0;
   std::optional<FreeSpace> freeDiskSpace_;
   std::string outputFileName_;

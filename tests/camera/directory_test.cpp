@@ -101,7 +101,7 @@ TEST_F(ReadDirectoryTest, CommandsAndRecordStraddlingBlocks) {
   camera.SetDirectory(MakeDirectory(OneTo(40)));
   // 100-byte blocks: records cross block borders all the time.
   camera.SetMaxBlock(100);
-  ASSERT_EQ(ReadPictureDirectory(link, 15, table), ResultOk);
+  ASSERT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultOk);
   EXPECT_EQ(Listed(table), OneTo(40));
   const auto& c = camera.Commands();
   ASSERT_GE(c.size(), 4u);
@@ -120,7 +120,7 @@ TEST_F(ReadDirectoryTest, FailureKeepsTheTableAndReturnsTheCode) {
   camera.SetMaxBlock(512);
   table.PictureNumber[1] = 77;
   camera.SetSilentFrom(4);  // status, open, one read answered; the second read not
-  EXPECT_EQ(ReadPictureDirectory(link, 15, table), ResultTimeout);
+  EXPECT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultTimeout);
   EXPECT_EQ(table.PictureNumber[1], 77);
   EXPECT_EQ(camera.Commands().back(), "read 1024");
 }
@@ -131,7 +131,7 @@ TEST_F(ReadDirectoryTest, CancelEndsAtTheNextRead) {
   camera.OnCommand([&](const std::string& name, int frame) {
     if (name == "read 1024" && frame == 4) link.RequestCancel();
   });
-  EXPECT_EQ(ReadPictureDirectory(link, 15, table), ResultCancelled);
+  EXPECT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultCancelled);
   // The second read was the last frame sent.
   EXPECT_EQ(camera.Commands().size(), 4u);
 }
@@ -141,7 +141,7 @@ TEST_F(ReadDirectoryTest, DirectoryThatNeverEndsFailsWithTheDataLengthResult) {
   camera.SetDirectory(MakeDirectory(OneTo(20)));
   camera.SetEndlessFiles(true);
   table.PictureNumber[1] = 77;
-  EXPECT_EQ(ReadPictureDirectory(link, 15, table), ResultLength);
+  EXPECT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultLength);
   EXPECT_EQ(table.PictureNumber[1], 77);
   // The header and 256 records (5152 bytes) is all a directory can hold: the
   // sixth block goes past it. The file stays open for the next session start.
@@ -154,7 +154,7 @@ class LongDirectory : public ReadDirectoryTest, public ::testing::WithParamInter
 
 TEST_P(LongDirectory, IsReadToItsLastBlockAndListsOneHundredAndNine) {
   camera.SetDirectory(MakeDirectory(OneTo(GetParam())));
-  ASSERT_EQ(ReadPictureDirectory(link, 15, table), ResultOk);
+  ASSERT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultOk);
   EXPECT_EQ(Listed(table), OneTo(109));
   EXPECT_EQ(camera.Commands().back(), "close");
 }

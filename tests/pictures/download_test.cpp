@@ -117,7 +117,7 @@ class DownloadTest : public ::testing::Test {
   RecordingDownloadView view;
   fs::path folder;
   Bytes cameraFile;
-  int dataTimeout = 15;
+  std::chrono::seconds dataTimeout{15};
   std::string outputFileName;
 };
 
@@ -134,7 +134,7 @@ TEST_F(DownloadTest, JpegFileHasTheHeaderAndTheRestOfTheCameraFile) {
   EXPECT_EQ(view.names.back(), "75NE07K.jpg");
   EXPECT_EQ(view.progress.back(), static_cast<std::int64_t>(cameraFile.size()));
   EXPECT_EQ(view.copied, std::vector<int>{kCell});
-  EXPECT_EQ(dataTimeout, 5);
+  EXPECT_EQ(dataTimeout, std::chrono::seconds(5));
   EXPECT_TRUE(messages.Shown().empty());
   const std::vector<std::string> start{"query /PIC_CAM/PIC00000/PSN00012.PMP", "status",
                                        "open /PIC_CAM/PIC00000/PSN00012.PMP"};
@@ -159,11 +159,12 @@ TEST_F(DownloadTest, OnAPacedLineNoWaitRunsPastAReply) {
   // line time of its frames, to the microsecond.
   port.ApplySettings(LineSettings{38400});
   camera.SetLineRate(38400);
-  const double start = clock.MonotonicSeconds();
+  const MonotonicTime start = clock.MonotonicNow();
   ASSERT_EQ(Download(), ResultOk);
   std::size_t lineBytes = camera.LineBytesSent();
   for (const Bytes& w : port.Writes()) lineBytes += w.size();
-  EXPECT_NEAR(clock.MonotonicSeconds() - start, static_cast<double>(lineBytes) * 10 / 38400, 1e-6);
+  EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - start),
+              static_cast<double>(lineBytes) * 10 / 38400, 1e-6);
   EXPECT_EQ(ReadFile(folder / outputFileName).size(), cameraFile.size());
 }
 

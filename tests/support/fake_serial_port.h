@@ -1,9 +1,9 @@
 #pragma once
 // A serial port played by the test. Every frame the host writes is recorded
 // and may be answered from a queue of replies or by a responder function;
-// replies can arrive in pieces and late. Time is a ManualClock: a wait that
-// finds no bytes moves it on to the next arrival or to the end of the wait, so
-// time-outs of many seconds pass at once.
+// replies can arrive in pieces and late. Time is a ManualClock: a wait moves
+// it on to the moment the bytes it waits for have arrived, or to the end of
+// the wait, so time-outs of many seconds pass at once.
 
 #include <cstdint>
 #include <deque>
@@ -59,13 +59,15 @@ class FakeSerialPort final : public SerialPort {
   const std::vector<std::string>& AppliedSettings() const { return settings_; }
   int OpenCalls() const { return openCalls_; }
   int CloseCalls() const { return closeCalls_; }
+  // Waits on the port: the host's wake-ups.
   int WaitCalls() const { return waitCalls_; }
-  // Waits for a number of bytes (WaitForByteCount), and the longest one, in
-  // microseconds.
-  int ByteCountWaits() const { return byteCountWaits_; }
-  int LongestByteCountWait() const { return longestByteCountWait_; }
-  // The longest wait asked for, in milliseconds.
-  int LongestWaitAsked() const { return longestWait_; }
+  // The longest wait asked for, and the most bytes one wait was for.
+  Duration LongestWaitAsked() const { return longestWait_; }
+  std::size_t LargestCountAsked() const { return largestCount_; }
+  // Waits for more than one byte.
+  int CountedWaits() const { return countedWaits_; }
+  // Times DiscardInput() was called.
+  int Discards() const { return discards_; }
   // Set when the host looked for bytes many times in a row without waiting;
   // the clock is then moved on a little so that a spinning loop still ends.
   bool SpinDetected() const { return spinDetected_; }
@@ -82,14 +84,15 @@ class FakeSerialPort final : public SerialPort {
   bool Write(const Bytes& bytes) override;
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
-  bool WaitForBytes(int milliseconds) override;
-  // Moves the clock on by the whole wait, as the real port's sleep takes it.
-  void WaitForByteCount(std::size_t count, int microseconds) override;
+  // Returns when `count` bytes have arrived since the last read, or at the
+  // end of the wait, as the terminal driver's minimum does.
+  bool WaitForBytes(std::size_t count, Duration timeout) override;
+  void DiscardInput() override;
   bool LineLost() override { return lost_; }
 
  private:
   struct Arrival {
-    double at = 0;
+    MonotonicTime at;
     Bytes bytes;
   };
   std::size_t Arrived() const;
@@ -109,9 +112,10 @@ class FakeSerialPort final : public SerialPort {
   int openCalls_ = 0;
   int closeCalls_ = 0;
   int waitCalls_ = 0;
-  int longestWait_ = 0;
-  int byteCountWaits_ = 0;
-  int longestByteCountWait_ = 0;
+  Duration longestWait_{};
+  std::size_t largestCount_ = 0;
+  int countedWaits_ = 0;
+  int discards_ = 0;
   int bitsPerSecond_ = 0;
   int emptyLooksInARow_ = 0;
   bool spinDetected_ = false;

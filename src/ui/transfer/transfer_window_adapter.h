@@ -52,7 +52,7 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   bool TransferBusy() const { return session_.Busy(); }
   std::int64_t TotalCopySize() const { return session_.TotalCopySize(); }
   const std::optional<FreeSpace>& FreeDiskSpace() const { return session_.FreeDiskSpace(); }
-  int DataTimeout() const { return session_.DataTimeout(); }
+  std::chrono::seconds DataTimeout() const { return session_.DataTimeout(); }
   const std::string& OutputFileName() const { return session_.OutputFileName(); }
   const PictureTable& Pictures() const { return session_.Pictures(); }
   ResultCode ListingResult() const { return session_.ListingResult(); }
