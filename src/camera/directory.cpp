@@ -31,6 +31,13 @@ std::span<const std::uint8_t> BlockDataOf(const Bytes& reply) {
                                                       payloadLength - kBlockHeaderLength);
 }
 
+std::int64_t BytesLeftAfter(const Bytes& reply) {
+  if (reply.size() < 9) return kBlockLength;
+  const std::int64_t left = std::int64_t{reply[5]} << 24 | std::int64_t{reply[6]} << 16 |
+                            std::int64_t{reply[7]} << 8 | reply[8];
+  return left > 0 ? left : kBlockLength;
+}
+
 bool IsLastBlock(const Bytes& reply) {
   if (reply.size() < 9) return false;
   return reply[5] == 0 && reply[6] == 0 && reply[7] == 0 && reply[8] == 0;
@@ -59,8 +66,9 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
   const Bytes read = cmdReadBlock(kBlockLength);
   Bytes directory;
   std::size_t received = 0;
+  std::size_t expected = ExpectedReplyLength(read);
   for (;;) {
-    r = link.SendCommand(read, dataTimeout, ExpectedReplyLength(read));
+    r = link.SendCommand(read, dataTimeout, expected);
     if (r != ResultOk) return r;  // the next session start closes the file
     const auto data = BlockDataOf(link.ReplyFrame());
     received += data.size();
@@ -68,6 +76,7 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
     directory.insert(directory.end(), data.begin(),
                      data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
     if (IsLastBlock(link.ReplyFrame())) break;
+    expected = ExpectedBlockReplyLength(kBlockLength, BytesLeftAfter(link.ReplyFrame()));
     if (received > kLargestDirectory) {
       DebugLine("no last block within what a directory holds: receivelen=" +
                 std::to_string(received));

@@ -23,6 +23,19 @@ constexpr auto kPastDeadline = std::chrono::milliseconds(1);
 // However long the line keeps bringing bytes before the reset frame, the
 // clearing ends after this many quiet spans beyond two blocks' time.
 constexpr int kClearingQuietSpans = 10;
+// The line may run a little faster than its nominal rate (a camera's clock is
+// not exact): sleeps aim this much short of the time the bytes need.
+constexpr double kLineRateMargin = 0.97;
+// A sleep shorter than this is no saving over a wait for the next delivery.
+constexpr auto kShortestSleep = std::chrono::microseconds(300);
+// A line counts as faster than its rate when it brings more than this much
+// beyond what the rate allows (timers and clocks are not exact).
+constexpr double kLineRateSlack = 1.25;
+constexpr double kSlackBytes = 32;
+
+Duration Scaled(Duration d, double factor) {
+  return std::chrono::duration_cast<Duration>(d * factor);
+}
 
 void TraceFrame(const char* direction, const Bytes& frame) {
   if (DebugEnabled()) DebugLine(direction + HexText(frame));
@@ -116,20 +129,31 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
   // A budget for the whole reply, on a clock that never jumps.
   const MonotonicTime written = clock_.MonotonicNow();
   const MonotonicTime deadline = written + ReplyTimeout(timeout);
-  // A wait that brought nothing means the reply has not begun (or has
-  // stopped): the next wait is for the next byte, until bytes flow again.
-  bool waited = false;
+  // A wait that brought nothing once the reply could have begun means that
+  // it has not begun (or has stopped): the next waits are for the next byte,
+  // until bytes flow again.
+  const MonotonicTime firstByteDue = written + LineTime(requestBytes + 1);
+  std::optional<Wait> waited;
   bool silent = false;
+  std::size_t largestDelivery = 0;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
-    if (waited) silent = arrived.empty();
-    waited = false;
+    if (waited) {
+      if (!arrived.empty()) {
+        silent = false;
+        if (*waited == Wait::Delivery) largestDelivery = std::max(largestDelivery, arrived.size());
+      } else {
+        silent = silent || *waited == Wait::Delivery || clock_.MonotonicNow() >= firstByteDue;
+      }
+    }
+    waited.reset();
     if (!arrived.empty()) {
       if (!Collect(arrived)) {
         DebugLine("-----Reply too long: " + std::to_string(reply_.size()) + " bytes");
         return ResultLength;
       }
+      NoteLineSpeed(written);
       if (requestIndex) DropLateReplies(*requestIndex);
       // An end byte last is looked at again at once, before events run (a
       // repaint there would delay every reply): only a look that finds
@@ -140,6 +164,7 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
         continue;
       }
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
+      NoteLargestDelivery(largestDelivery);
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
       // A line that is gone never completes a frame; waiting on would only
@@ -147,8 +172,7 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
       DebugLine("-----Line lost");
       return ResultLineLost;
     }
-    WaitForRest(expectedReplyLength, requestBytes, written, deadline, silent);
-    waited = true;
+    waited = WaitForRest(expectedReplyLength, requestBytes, written, deadline, silent);
     pump_.ProcessEvents();
     if (clock_.MonotonicNow() > deadline) return ResultTimeout;
   }
@@ -182,21 +206,70 @@ std::size_t CameraLink::BytesStillDue(std::size_t expectedReplyLength) const {
   return expectedReplyLength > have ? expectedReplyLength - have : 1;
 }
 
-void CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
-                             MonotonicTime written, MonotonicTime deadline, bool silent) {
-  const MonotonicTime now = clock_.MonotonicNow();
-  const bool known = expectedReplyLength != kReplyLengthUnknown && !silent;
-  const std::size_t due = known ? BytesStillDue(expectedReplyLength) : 1;
-  Duration wait = kEventSlice;
-  if (known && port_.BitsPerSecond() > 0) {
-    // The bytes still due can all be there once the request has crossed the
-    // line and they have followed at the line rate; a reply that is shorter
-    // than expected has ended by then, and is looked at.
-    const MonotonicTime from = std::max(now, written + LineTime(requestBytes));
-    wait = std::min<Duration>(wait, from + LineTime(due) + kLateBytes - now);
+void CameraLink::NoteLineSpeed(MonotonicTime written) {
+  const int bitsPerSecond = port_.BitsPerSecond();
+  if (bitsPerSecond <= 0 || fasterLineRate_ == bitsPerSecond) return;
+  // What the line could have carried since the write, generously.
+  const double seconds = std::chrono::duration<double>(clock_.MonotonicNow() - written).count();
+  const double carried = seconds * bitsPerSecond / kBitsPerByte * kLineRateSlack + kSlackBytes;
+  if (static_cast<double>(reply_.size()) > carried) {
+    DebugLine("-----Line faster than " + std::to_string(bitsPerSecond) + " bit/s");
+    fasterLineRate_ = bitsPerSecond;
   }
-  wait = std::min<Duration>(wait, deadline - now + kPastDeadline);
-  port_.WaitForBytes(due, wait);
+}
+
+std::size_t CameraLink::TailBytes() const {
+  if (deliveriesRate_ != port_.BitsPerSecond()) return kFirstTail;
+  std::size_t largest = 0;
+  for (std::size_t d : deliveries_) largest = std::max(largest, d);
+  return largest == 0 ? kFirstTail : largest + kTailMargin;
+}
+
+void CameraLink::NoteLargestDelivery(std::size_t bytes) {
+  const int bitsPerSecond = port_.BitsPerSecond();
+  if (bytes == 0 || bitsPerSecond <= 0 || bitsPerSecond == fasterLineRate_) return;
+  if (deliveriesRate_ != bitsPerSecond) {
+    deliveries_ = {};
+    deliveriesRate_ = bitsPerSecond;
+  }
+  deliveries_[nextDelivery_] = std::min(bytes, kMaxReplyLength);
+  nextDelivery_ = (nextDelivery_ + 1) % deliveries_.size();
+}
+
+CameraLink::Wait CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
+                                         MonotonicTime written, MonotonicTime deadline,
+                                         bool silent) {
+  const MonotonicTime now = clock_.MonotonicNow();
+  const Duration longest = std::min<Duration>(kEventSlice, deadline - now + kPastDeadline);
+  const int bitsPerSecond = port_.BitsPerSecond();
+  const bool paced = bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_;
+  if (expectedReplyLength == kReplyLengthUnknown || silent || !paced) {
+    port_.WaitForBytes(1, longest);
+    return Wait::Delivery;
+  }
+  const std::size_t due = BytesStillDue(expectedReplyLength);
+  const std::size_t tail = TailBytes();
+  if (due > tail) {
+    // All but the last bytes cross the line while nothing is woken for them.
+    // The last bytes come no earlier than at the line rate from now on (what
+    // the line holds back is within the tail), and than the request and the
+    // whole reply take on the line since the write.
+    const Duration fromNow = Scaled(LineTime(due - tail), kLineRateMargin);
+    const Duration fromWrite =
+        Scaled(LineTime(requestBytes + expectedReplyLength - tail), kLineRateMargin) -
+        (now - written);
+    const Duration sleep = std::min(longest, std::max(fromNow, fromWrite));
+    if (sleep >= kShortestSleep) {
+      port_.Sleep(sleep);
+      return Wait::Slept;
+    }
+  }
+  // The last bytes: woken for each delivery, so that the end byte is taken the
+  // moment it comes. A reply shorter than expected has ended when they are
+  // overdue.
+  const MonotonicTime from = std::max(now, written + LineTime(requestBytes));
+  port_.WaitForBytes(1, std::min<Duration>(longest, from + LineTime(due) + kLateBytes - now));
+  return Wait::Delivery;
 }
 
 ResultCode CameraLink::CheckCompletedFrame() {

@@ -31,6 +31,13 @@ inline constexpr auto kEventSlice = std::chrono::milliseconds(40);
 // before a wait for them gives up and looks (a reply that came out shorter
 // than expected has ended by then): a FIFO's time-out, a scheduler's delay.
 inline constexpr auto kLateBytes = std::chrono::milliseconds(2);
+// The last bytes of a reply are waited for one delivery at a time, so that
+// the end byte is taken the moment it comes. How many: what the line may hold
+// back and then hand over at once (a FIFO's trigger level, a burst, a USB
+// adapter's packet), learnt from the deliveries of the last replies, and this
+// many more. Before the line is known, a USB packet's worth.
+inline constexpr std::size_t kTailMargin = 8;
+inline constexpr std::size_t kFirstTail = 64 + kTailMargin;
 
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;
@@ -67,11 +74,12 @@ class CameraLink {
   // returns 3.
   //
   // `expectedReplyLength` is the length on the line of the reply as the camera
-  // normally sends it (unescaped: escapes only make it longer). The wait then
-  // asks the port for the bytes still due, so that it wakes when they are there
-  // and takes the end byte the moment it arrives, not for each byte on the
-  // way; a reply that comes out shorter costs at most one wait (the time of
-  // the bytes that did not come, kEventSlice at the most).
+  // normally sends it (unescaped: escapes only make it longer). With it and
+  // the line rate, the wait sleeps while all but the last bytes cross the line
+  // (nothing is woken for them), and waits for the last ones a delivery at a
+  // time, so that it takes the end byte the moment it arrives; a reply that
+  // comes out shorter costs at most one sleep (kEventSlice). A line seen to
+  // bring bytes faster than its rate is not slept for.
   //
   // A reply whose sequence byte the camera gave to an earlier request is the
   // late reply to that one: when the camera is seen to give each request a
@@ -123,8 +131,14 @@ class CameraLink {
   ResultCode ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
                           std::size_t requestBytes, std::optional<int> requestIndex);
   // One wait for the part of the reply still to come.
-  void WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, MonotonicTime written,
+  enum class Wait { Slept, Delivery };
+  Wait WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, MonotonicTime written,
                    MonotonicTime deadline, bool silent);
+  // Notes a line that brings bytes faster than its rate could.
+  void NoteLineSpeed(MonotonicTime written);
+  // The bytes of a reply waited for a delivery at a time.
+  std::size_t TailBytes() const;
+  void NoteLargestDelivery(std::size_t bytes);
   // Bytes of the reply still to come, at least (escapes seen so far do not
   // count against the expected length).
   std::size_t BytesStillDue(std::size_t expectedReplyLength) const;
@@ -148,6 +162,15 @@ class CameraLink {
   // The sequence byte the camera put in its reply to a request of each
   // sequence index, as seen in correct replies.
   std::array<std::optional<std::uint8_t>, std::tuple_size_v<SequenceTable>> replySequence_{};
+  // A line that has brought more bytes than its rate allows (a peer on a
+  // pseudo-terminal that does not pace) is not slept for; the note holds
+  // while the rate stays the same.
+  int fasterLineRate_ = 0;
+  // The largest deliveries of the last replies' last bytes (0: none seen), on
+  // a paced line of the rate they were seen at.
+  std::array<std::size_t, 4> deliveries_{};
+  std::size_t nextDelivery_ = 0;
+  int deliveriesRate_ = 0;
 };
 
 }  // namespace tovrex

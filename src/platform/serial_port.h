@@ -89,10 +89,15 @@ class SerialPort {
   virtual std::size_t BytesWaiting() = 0;
   virtual Bytes ReadAll() = 0;
   // Waits at most `timeout` until at least `count` received bytes (1 or more)
-  // are waiting, without waking up for each byte on the way. True when bytes
-  // are waiting (perhaps fewer than `count`, once the time is up); returns at
-  // once on a line that is lost.
+  // are waiting. True when bytes are waiting (perhaps fewer than `count`,
+  // once the time is up); returns at once on a line that is lost. The system
+  // may still look at the line for every byte that comes (Linux wakes a
+  // waiting reader for each arrival to see whether the count is there).
   virtual bool WaitForBytes(std::size_t count, Duration timeout) = 0;
+  // Lets `duration` pass without looking at the line: the bytes that come
+  // meanwhile collect in the system's buffer, and nothing is woken for them.
+  // May end early (a signal).
+  virtual void Sleep(Duration duration) = 0;
   // Throws away whatever the system holds of received bytes.
   virtual void DiscardInput() {
     if (BytesWaiting() > 0) ReadAll();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -332,6 +333,12 @@ bool TerminalSerialPort::WaitForBytes(std::size_t count, Duration timeout) {
     if (pending_.empty()) lineLost_ = true;
   }
   return ready > 0 || !pending_.empty();
+}
+
+void TerminalSerialPort::Sleep(Duration duration) {
+  const timespec wait = TimespecOf(duration);
+  // A signal (a request to stop) ends the sleep; the caller looks then.
+  ::clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, nullptr);
 }
 
 void TerminalSerialPort::DiscardInput() {

@@ -48,6 +48,7 @@ class TerminalSerialPort final : public SerialPort {
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
   bool WaitForBytes(std::size_t count, Duration timeout) override;
+  void Sleep(Duration duration) override;
   void DiscardInput() override;
   // Also true for a port that is not open: it cannot deliver bytes either.
   bool LineLost() override;

@@ -13,6 +13,8 @@
 namespace tovrex {
 namespace {
 
+using namespace std::chrono_literals;
+
 const Bytes kGetStatus{0x03, 0x02};
 
 class CameraLinkTest : public ::testing::Test {
@@ -257,6 +259,133 @@ TEST_F(CameraLinkTest, LateReplyOfAnEarlierCommandIsNotTakenForTheNextReply) {
   port.QueueReply(testing::CameraReplyFrame({0xBB}), 0.2);
   EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
   EXPECT_EQ(HexText(link.ReplyPayload()), "BB");
+}
+
+// A camera that gives its reply to each request a sequence byte of its own
+// (the request's own byte plus `offset`), and answers with `payload`.
+void AnswerNumbered(testing::FakeSerialPort& port, std::uint8_t offset) {
+  port.SetResponder([offset](const Bytes& written, testing::FakeSerialPort& p) {
+    p.Deliver(testing::CameraReplyFrame({0x03, 0x02, 0x00},
+                                        static_cast<std::uint8_t>(written[1] + offset)));
+  });
+}
+
+struct LateCase {
+  const char* name;
+  // How the late reply and the reply of the next request arrive: one after
+  // the other in two reads, or together in one.
+  bool together;
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+class LateReply : public CameraLinkTest, public ::testing::WithParamInterface<LateCase> {
+ protected:
+  // Eight exchanges with a camera that numbers its replies: every sequence
+  // index has been answered once.
+  void LearnTheNumbering() {
+    AnswerNumbered(port, 0x11);
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+    port.SetResponder({});
+  }
+};
+
+TEST_P(LateReply, ReplyNumberedForTheRequestBeforeIsDroppedAndTheWaitGoesOn) {
+  LearnTheNumbering();
+  // The request of index 0 gets no answer in time; its reply (sequence byte
+  // 11) comes while the request of index 1 waits, before the reply to it
+  // (sequence byte 33).
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultTimeout);
+  const Bytes late = testing::CameraReplyFrame({0xAA}, 0x11);
+  const Bytes mine = testing::CameraReplyFrame({0xBB}, 0x33);
+  std::string debug;
+  SetDebugSink([&](std::string_view t) { debug += t; });
+  if (GetParam().together) {
+    Bytes both = late;
+    Append(both, mine);
+    port.QueueReply(both, 0.05);
+  } else {
+    port.QueueReplyPieces({{late, 0.05}, {mine, 0.2}});
+  }
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  SetDebugSink({});
+  EXPECT_EQ(HexText(link.ReplyPayload()), "BB");
+  EXPECT_NE(debug.find("late reply dropped: C0 11 AA"), std::string::npos) << debug;
+  // Every byte on the line is as before.
+  EXPECT_EQ(HexText(port.Writes().back()), "C0 22 03 02 D9 C1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, LateReply,
+                         ::testing::Values(LateCase{"OneAfterTheOther", false},
+                                           LateCase{"InOneRead", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraLinkTest, CameraThatDoesNotNumberItsRepliesIsTakenAsItIs) {
+  // Every reply carries the same sequence byte: nothing tells a late reply
+  // from the one awaited, so the first complete frame is the reply.
+  for (int i = 0; i < 8; ++i) {
+    port.QueueReply(testing::CameraReplyFrame({0x00}, 0x11));
+    ASSERT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  }
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultTimeout);
+  port.QueueReplyPieces({{testing::CameraReplyFrame({0xAA}, 0x11), 0.05},
+                         {testing::CameraReplyFrame({0xBB}, 0x11), 0.2}});
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  EXPECT_EQ(HexText(link.ReplyPayload()), "AA");
+}
+
+TEST_F(CameraLinkTest, EchoIsAPortErrorEvenWhenItsByteNumbersAnotherReply) {
+  // A camera whose reply to each request carries the sequence byte of the
+  // next request: the echo of a request must still be told as the echo.
+  AnswerNumbered(port, 0x22);
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  port.SetResponder([](const Bytes& written, testing::FakeSerialPort& p) { p.Deliver(written); });
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultPortError);
+}
+
+TEST_F(CameraLinkTest, FirstRepliesOfASessionAreNeverDropped) {
+  // Before every sequence index has been answered, a reply is taken as it is.
+  AnswerNumbered(port, 0x11);
+  ASSERT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  ASSERT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  port.SetResponder({});
+  port.QueueReply(testing::CameraReplyFrame({0xAA}, 0x11));
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+  EXPECT_EQ(HexText(link.ReplyPayload()), "AA");
+}
+
+TEST_F(CameraLinkTest, LineIsClearedOfAnEarlierRunsReplyBeforeTheResetFrame) {
+  // A block reply of a run that ended mid-exchange is still arriving, a byte
+  // every 260 microseconds, with a pause of 20 ms in the middle.
+  port.ApplySettings(LineSettings{38400});
+  Bytes stale = testing::CameraReplyFrame(Bytes(1031, 0x41));
+  double at = 0;
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    at += 10.0 / 38400 + (i == 500 ? 0.020 : 0);
+    port.Deliver({stale[i]}, at);
+  }
+  double resetAt = -1;
+  port.SetResponder([&](const Bytes& written, testing::FakeSerialPort& p) {
+    if (written == Bytes{0xC0, 0x85, 0x7B, 0xC1}) resetAt = Elapsed();
+    p.Deliver(testing::CameraReplyFrame({0x85, 0x00}), 0.002);
+  });
+  link.SendResetFrame();
+  // The reset went out after the last of those bytes and a quiet line.
+  EXPECT_GE(resetAt, at + testing::InSeconds(kQuietLine) - 1e-9);
+  EXPECT_EQ(port.Discards(), 1);
+  EXPECT_EQ(HexText(link.ReplyPayload()), "85 00");
+  EXPECT_EQ(link.SendCommand(kGetStatus, 1s), ResultOk);
+}
+
+TEST_F(CameraLinkTest, QuietLineCostsTheResetOnlyTheQuietSpan) {
+  port.ApplySettings(LineSettings{9600});
+  double resetAt = -1;
+  port.SetResponder([&](const Bytes&, testing::FakeSerialPort& p) {
+    resetAt = Elapsed();
+    p.Deliver(testing::CameraReplyFrame({0x85, 0x00}));
+  });
+  link.SendResetFrame();
+  EXPECT_NEAR(resetAt, testing::InSeconds(kQuietLine), 1e-9);
 }
 
 TEST_F(CameraLinkTest, ResetFrameIgnoresItsAnswerAndTheCancelFlag) {

@@ -1,7 +1,7 @@
-// How the link waits for a reply whose length it expects: it asks the port
-// for the bytes still due, so that it wakes once they are there, not for each
-// of them, and it takes the end byte the moment it arrives, however the line
-// hands its bytes over.
+// How the link waits for a reply whose length it expects, on a line whose rate
+// it knows: it sleeps while the bytes cross the line instead of waking for
+// each of them, waits for the last ones a delivery at a time, and takes the end
+// byte the moment it arrives, however the line hands its bytes over.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -119,6 +119,9 @@ class ReplyWaitTest : public ::testing::Test {
     return last;
   }
 
+  // Every time the link let the port wait, one way or the other.
+  int WakeUps() const { return port.WaitCalls() + port.Sleeps(); }
+
   testing::ManualClock clock;
   testing::FakeSerialPort port{clock};
   testing::CountingEventPump pump;
@@ -130,31 +133,40 @@ struct LineCase {
   const char* name;
   int bitsPerSecond;
   Delivery delivery;
+  std::size_t deliveryBytes;  // the most the line hands over at once
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name << " " << c.bitsPerSecond; }
 
 class EveryLine : public ReplyWaitTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(EveryLine, EndOfAFullBlockIsTakenAsItArrivesWithAWakeUpPerSlice) {
+TEST_P(EveryLine, EndOfEveryBlockIsTakenAsItArrivesWithAWakeUpPerSlice) {
   const LineCase& c = GetParam();
   port.ApplySettings(LineSettings{c.bitsPerSecond});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
   ASSERT_EQ(reply.size(), 1035u);
-  const double last = Queue(c.delivery(reply, c.bitsPerSecond));
-
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
-  EXPECT_EQ(link.ReplyFrame(), reply);
-  // No time added behind the end byte.
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-  // A wake-up an event slice and a few more, where a byte at a time would
-  // have been one for each of 1035 bytes.
-  const int slices = static_cast<int>(last / testing::InSeconds(kEventSlice));
-  EXPECT_LE(port.WaitCalls(), slices + 4);
+  // Four blocks: the first on a line the link does not know yet, the others
+  // once it has seen how the line hands its last bytes over.
+  for (int block = 0; block < 4; ++block) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const MonotonicTime begin = clock.MonotonicNow();
+    const int wakeUpsBefore = WakeUps();
+    const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+    EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+    EXPECT_EQ(link.ReplyFrame(), reply);
+    // No time added behind the end byte.
+    EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
+    // A wake-up an event slice and one for each delivery of the last bytes,
+    // where a byte at a time would have been one for each of 1035 bytes.
+    const int slices = static_cast<int>(last / testing::InSeconds(kEventSlice));
+    const int tail = static_cast<int>(block == 0 ? kFirstTail : c.deliveryBytes + kTailMargin);
+    EXPECT_LE(WakeUps() - wakeUpsBefore, slices + tail + 3);
+  }
   EXPECT_LE(port.LongestWaitAsked(), kEventSlice);
+  EXPECT_LE(port.LongestSleep(), kEventSlice);
   // Events are still pumped after every wait, but not between the end byte
   // and the look that completes the frame.
-  EXPECT_EQ(pump.Calls(), port.WaitCalls());
+  EXPECT_EQ(pump.Calls(), WakeUps());
 }
 
 TEST_P(EveryLine, EndOfAShortReplyIsTakenAsItArrives) {
@@ -170,24 +182,46 @@ TEST_P(EveryLine, EndOfAShortReplyIsTakenAsItArrives) {
 INSTANTIATE_TEST_SUITE_P(
     Link, EveryLine,
     ::testing::Values(
-        LineCase{"uart", 38400, [](const Bytes& r, double rate) { return ByteByByte(r, rate); }},
-        LineCase{"uart", 9600, [](const Bytes& r, double rate) { return ByteByByte(r, rate); }},
-        LineCase{"fifo4", 38400, Fifo(4)}, LineCase{"fifo8", 38400, Fifo(8)},
-        LineCase{"fifo14", 38400, Fifo(14)}, LineCase{"fifo14", 9600, Fifo(14)},
-        LineCase{"burst32", 38400, Bursts(32)}, LineCase{"burst32", 9600, Bursts(32)},
-        LineCase{"usb1ms", 38400, Usb(0.001)}, LineCase{"usb16ms", 38400, Usb(0.016)},
-        LineCase{"usb16ms", 9600, Usb(0.016)}),
+        LineCase{"uart", 38400, [](const Bytes& r, double rate) { return ByteByByte(r, rate); }, 1},
+        LineCase{"uart", 9600, [](const Bytes& r, double rate) { return ByteByByte(r, rate); }, 1},
+        LineCase{"fifo4", 38400, Fifo(4), 4}, LineCase{"fifo8", 38400, Fifo(8), 8},
+        LineCase{"fifo14", 38400, Fifo(14), 14}, LineCase{"fifo14", 9600, Fifo(14), 14},
+        LineCase{"burst32", 38400, Bursts(32), 32}, LineCase{"burst32", 9600, Bursts(32), 32},
+        LineCase{"usb1ms", 38400, Usb(0.001), 4}, LineCase{"usb16ms", 38400, Usb(0.016), 62},
+        LineCase{"usb16ms", 9600, Usb(0.016), 16}),
     [](const auto& info) {
       return std::string(info.param.name) + "_" + std::to_string(info.param.bitsPerSecond);
     });
 
-TEST_F(ReplyWaitTest, WaitsAreForTheBytesStillDue) {
+TEST_F(ReplyWaitTest, BulkOfAReplyIsSleptThrough) {
+  // Linux wakes a reader that waits for a count of bytes at every byte all
+  // the same (to see whether the count is there): only a sleep wakes nothing.
   port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
-  Queue(ByteByByte(reply, 38400));
+  const double last = Queue(ByteByByte(reply, 38400));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
-  EXPECT_EQ(port.LargestCountAsked(), reply.size());
-  EXPECT_GE(port.CountedWaits(), 1);
+  EXPECT_GE(port.Sleeps(), static_cast<int>((last - 0.020) / testing::InSeconds(kEventSlice)));
+  EXPECT_LE(port.WaitCalls(), static_cast<int>(kFirstTail) + 2);
+}
+
+TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
+  // A peer on a pseudo-terminal that answers at once: the settings say
+  // 38400 bit/s, the bytes come much faster.
+  port.ApplySettings(LineSettings{38400});
+  port.SetResponder([](const Bytes&, testing::FakeSerialPort& p) {
+    p.Deliver(testing::CameraReplyFrame(Payload(1031)), 0.001);
+  });
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  const double first = Elapsed();
+  const int sleeps = port.Sleeps();
+  EXPECT_LE(sleeps, 1);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(port.Sleeps(), sleeps);
+  EXPECT_NEAR(Elapsed() - first, 0.001, 1e-9);
+  // A new rate is trusted again until it too is seen to be exceeded.
+  port.ApplySettings(LineSettings{9600});
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(port.Sleeps(), sleeps + 1);
 }
 
 TEST_F(ReplyWaitTest, EscapesMakeTheReplyLongerAndItsEndIsStillTakenAsItArrives) {
@@ -210,16 +244,16 @@ TEST_F(ReplyWaitTest, WithoutAnExpectedLengthEveryByteIsWaitedFor) {
   const double last = Queue(ByteByByte(reply, 38400));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  EXPECT_EQ(port.CountedWaits(), 0);
+  EXPECT_EQ(port.Sleeps(), 0);
   EXPECT_GE(port.WaitCalls(), static_cast<int>(reply.size()));
 }
 
-TEST_F(ReplyWaitTest, WithoutALineRateTheBytesAreStillCounted) {
+TEST_F(ReplyWaitTest, WithoutALineRateEveryByteIsWaitedFor) {
   const Bytes reply = testing::CameraReplyFrame(Payload(96));
   const double last = Queue(ByteByByte(reply, 38400));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  EXPECT_LE(port.WaitCalls(), 2);
+  EXPECT_EQ(port.Sleeps(), 0);
 }
 
 TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneWait) {
@@ -252,7 +286,7 @@ TEST_F(ReplyWaitTest, ReplyShorterThanTheFewBytesExpectedIsLookedAtSoon) {
   const Bytes reply = testing::CameraReplyFrame({0x02, 0x0F, 0xFE});
   const double last = Queue(ByteByByte(reply, 38400));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 10), ResultOk);
-  EXPECT_GE(Elapsed(), last);
+  EXPECT_GE(Elapsed(), last - 1e-9);
   EXPECT_LE(Elapsed(),
             (kReadBlockRequest + 10) * ByteTime(38400) + testing::InSeconds(kLateBytes) + 1e-9);
 }
@@ -281,7 +315,8 @@ TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   // The silence costs a wake-up a slice, not one a byte.
-  EXPECT_LE(port.WaitCalls(), static_cast<int>(last / testing::InSeconds(kEventSlice)) + 4);
+  EXPECT_LE(WakeUps(), static_cast<int>(last / testing::InSeconds(kEventSlice)) +
+                           static_cast<int>(kFirstTail) + 4);
 }
 
 TEST_F(ReplyWaitTest, LongRequestIsWaitedThroughAndTheReplyTakenAtItsLastByte) {
@@ -294,13 +329,13 @@ TEST_F(ReplyWaitTest, LongRequestIsWaitedThroughAndTheReplyTakenAtItsLastByte) {
   const double last = Queue(ByteByByte(reply, 9600, 40));
   EXPECT_EQ(link.SendCommand(identify, 1s, 7), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  EXPECT_LE(port.WaitCalls(), 4);
+  EXPECT_LE(WakeUps(), 12);
 }
 
 TEST_F(ReplyWaitTest, SilentCameraCostsAWakeUpASlice) {
   port.ApplySettings(LineSettings{38400});
   EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1s, 7), ResultTimeout);
-  EXPECT_LE(port.WaitCalls(), static_cast<int>(1s / kEventSlice) + 2);
+  EXPECT_LE(WakeUps(), static_cast<int>(1s / kEventSlice) + 3);
   EXPECT_FALSE(port.SpinDetected());
 }
 
@@ -313,7 +348,8 @@ TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForUntilItFlowsAgain) {
   const double last = Queue(std::move(pieces));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  EXPECT_LE(port.WaitCalls(), static_cast<int>(last / testing::InSeconds(kEventSlice)) + 6);
+  EXPECT_LE(WakeUps(), 2 * static_cast<int>(last / testing::InSeconds(kEventSlice)) +
+                           2 * static_cast<int>(kFirstTail) + 6);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {

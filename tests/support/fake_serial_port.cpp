@@ -152,6 +152,14 @@ bool FakeSerialPort::WaitForBytes(std::size_t count, Duration timeout) {
   return Arrived() > 0;
 }
 
+void FakeSerialPort::Sleep(Duration duration) {
+  ++sleeps_;
+  emptyLooksInARow_ = 0;
+  if (duration < Duration::zero()) duration = Duration::zero();
+  longestSleep_ = std::max(longestSleep_, duration);
+  clock_.Advance(duration);
+}
+
 void FakeSerialPort::DiscardInput() {
   ++discards_;
   ReadAll();

@@ -66,6 +66,9 @@ class FakeSerialPort final : public SerialPort {
   std::size_t LargestCountAsked() const { return largestCount_; }
   // Waits for more than one byte.
   int CountedWaits() const { return countedWaits_; }
+  // Sleeps, and the longest one.
+  int Sleeps() const { return sleeps_; }
+  Duration LongestSleep() const { return longestSleep_; }
   // Times DiscardInput() was called.
   int Discards() const { return discards_; }
   // Set when the host looked for bytes many times in a row without waiting;
@@ -87,6 +90,9 @@ class FakeSerialPort final : public SerialPort {
   // Returns when `count` bytes have arrived since the last read, or at the
   // end of the wait, as the terminal driver's minimum does.
   bool WaitForBytes(std::size_t count, Duration timeout) override;
+  // The whole time passes, as with the real port: whatever arrives meanwhile
+  // waits to be read.
+  void Sleep(Duration duration) override;
   void DiscardInput() override;
   bool LineLost() override { return lost_; }
 
@@ -115,6 +121,8 @@ class FakeSerialPort final : public SerialPort {
   Duration longestWait_{};
   std::size_t largestCount_ = 0;
   int countedWaits_ = 0;
+  int sleeps_ = 0;
+  Duration longestSleep_{};
   int discards_ = 0;
   int bitsPerSecond_ = 0;
   int emptyLooksInARow_ = 0;
