@@ -77,9 +77,9 @@ class TimedPort final : public SerialPort {
   bool Write(const Bytes& bytes) override { return port_.Write(bytes); }
   std::size_t BytesWaiting() override { return port_.BytesWaiting(); }
   Bytes ReadAll() override { return port_.ReadAll(); }
-  bool WaitForBytes(std::size_t count, Duration timeout) override {
+  bool WaitForBytes(Duration timeout) override {
     ++waits;
-    return port_.WaitForBytes(count, timeout);
+    return port_.WaitForBytes(timeout);
   }
   void DiscardInput() override { port_.DiscardInput(); }
   void Sleep(Duration duration) override {

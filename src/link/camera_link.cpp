@@ -136,13 +136,18 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
   std::optional<Wait> waited;
   bool silent = false;
   std::size_t largestDelivery = 0;
+  int deliveriesSeen = 0;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
     if (waited) {
       if (!arrived.empty()) {
         silent = false;
-        if (*waited == Wait::Delivery) largestDelivery = std::max(largestDelivery, arrived.size());
+        // What one delivery of a flowing reply brings.
+        if (*waited == Wait::Delivery && !reply_.empty()) {
+          largestDelivery = std::max(largestDelivery, arrived.size());
+          ++deliveriesSeen;
+        }
       } else {
         silent = silent || *waited == Wait::Delivery || clock_.MonotonicNow() >= firstByteDue;
       }
@@ -157,8 +162,7 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
       if (requestIndex) DropLateReplies(*requestIndex);
       // An end byte last is looked at again at once, before events run (a
       // repaint there would delay every reply): only a look that finds
-      // nothing more completes the frame. Otherwise the frame goes on, and the
-      // wait for the rest needs no look first.
+      // nothing more completes the frame.
       if (!reply_.empty() && reply_.back() == kFrameEnd) {
         if (clock_.MonotonicNow() > deadline) return ResultTimeout;
         continue;
@@ -172,9 +176,12 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
       DebugLine("-----Line lost");
       return ResultLineLost;
     }
-    waited = WaitForRest(expectedReplyLength, requestBytes, written, deadline, silent);
+    // Events run before the wait, not after it: the look that follows a wait
+    // may find the end of the reply, which is taken at once.
     pump_.ProcessEvents();
     if (clock_.MonotonicNow() > deadline) return ResultTimeout;
+    waited = WaitForRest(expectedReplyLength, requestBytes, written, deadline, silent,
+                         !reply_.empty() && deliveriesSeen < kDeliveriesLearnt);
   }
 }
 
@@ -218,11 +225,21 @@ void CameraLink::NoteLineSpeed(MonotonicTime written) {
   }
 }
 
+std::size_t CameraLink::TailMargin() const {
+  const Duration perByte = LineTime(1);
+  const std::size_t margin =
+      perByte > Duration::zero() ? static_cast<std::size_t>(kTailTime / perByte) : 0;
+  return std::max(margin, kLeastTailMargin);
+}
+
 std::size_t CameraLink::TailBytes() const {
-  if (deliveriesRate_ != port_.BitsPerSecond()) return kFirstTail;
-  std::size_t largest = 0;
-  for (std::size_t d : deliveries_) largest = std::max(largest, d);
-  return largest == 0 ? kFirstTail : largest + kTailMargin;
+  std::size_t heldBack = kFirstHeldBack;
+  if (deliveriesRate_ == port_.BitsPerSecond()) {
+    std::size_t largest = 0;
+    for (std::size_t d : deliveries_) largest = std::max(largest, d);
+    if (largest > 0) heldBack = largest;
+  }
+  return heldBack + TailMargin();
 }
 
 void CameraLink::NoteLargestDelivery(std::size_t bytes) {
@@ -237,19 +254,19 @@ void CameraLink::NoteLargestDelivery(std::size_t bytes) {
 }
 
 CameraLink::Wait CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
-                                         MonotonicTime written, MonotonicTime deadline,
-                                         bool silent) {
+                                         MonotonicTime written, MonotonicTime deadline, bool silent,
+                                         bool learning) {
   const MonotonicTime now = clock_.MonotonicNow();
   const Duration longest = std::min<Duration>(kEventSlice, deadline - now + kPastDeadline);
   const int bitsPerSecond = port_.BitsPerSecond();
   const bool paced = bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_;
   if (expectedReplyLength == kReplyLengthUnknown || silent || !paced) {
-    port_.WaitForBytes(1, longest);
+    port_.WaitForBytes(longest);
     return Wait::Delivery;
   }
   const std::size_t due = BytesStillDue(expectedReplyLength);
   const std::size_t tail = TailBytes();
-  if (due > tail) {
+  if (due > tail && !learning) {
     // All but the last bytes cross the line while nothing is woken for them.
     // The last bytes come no earlier than at the line rate from now on (what
     // the line holds back is within the tail), and than the request and the
@@ -268,7 +285,7 @@ CameraLink::Wait CameraLink::WaitForRest(std::size_t expectedReplyLength, std::s
   // moment it comes. A reply shorter than expected has ended when they are
   // overdue.
   const MonotonicTime from = std::max(now, written + LineTime(requestBytes));
-  port_.WaitForBytes(1, std::min<Duration>(longest, from + LineTime(due) + kLateBytes - now));
+  port_.WaitForBytes(std::min<Duration>(longest, from + LineTime(due) + kLateBytes - now));
   return Wait::Delivery;
 }
 
@@ -348,7 +365,7 @@ void CameraLink::ClearLine() {
     MonotonicTime until = lastByte + kQuietLine;
     if (firstByte) until = std::max(until, *firstByte + block);
     if (now >= until || now >= longest) break;
-    port_.WaitForBytes(1, std::min<Duration>(until - now, kEventSlice));
+    port_.WaitForBytes(std::min<Duration>(until - now, kEventSlice));
     if (port_.BytesWaiting() > 0) {
       dropped += port_.ReadAll().size();
       lastByte = clock_.MonotonicNow();

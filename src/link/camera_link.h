@@ -34,10 +34,16 @@ inline constexpr auto kLateBytes = std::chrono::milliseconds(2);
 // The last bytes of a reply are waited for one delivery at a time, so that
 // the end byte is taken the moment it comes. How many: what the line may hold
 // back and then hand over at once (a FIFO's trigger level, a burst, a USB
-// adapter's packet), learnt from the deliveries of the last replies, and this
-// many more. Before the line is known, a USB packet's worth.
-inline constexpr std::size_t kTailMargin = 8;
-inline constexpr std::size_t kFirstTail = 64 + kTailMargin;
+// adapter's packet), learnt from the first deliveries of the last replies,
+// and the bytes of kTailTime more, so that a sleep that ends late (a busy
+// machine) still ends before the reply does. Before the line is known, a USB
+// packet's worth is taken for what it holds back.
+inline constexpr auto kTailTime = std::chrono::milliseconds(5);
+inline constexpr std::size_t kLeastTailMargin = 8;
+inline constexpr std::size_t kFirstHeldBack = 64;
+// Deliveries of each reply, once its bytes flow, that are waited for one at a
+// time to learn what the line holds back.
+inline constexpr int kDeliveriesLearnt = 2;
 
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;
@@ -132,12 +138,16 @@ class CameraLink {
                           std::size_t requestBytes, std::optional<int> requestIndex);
   // One wait for the part of the reply still to come.
   enum class Wait { Slept, Delivery };
+  // `learning`: the next delivery is waited for on its own, to see how many
+  // bytes the line hands over at once.
   Wait WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, MonotonicTime written,
-                   MonotonicTime deadline, bool silent);
+                   MonotonicTime deadline, bool silent, bool learning);
   // Notes a line that brings bytes faster than its rate could.
   void NoteLineSpeed(MonotonicTime written);
-  // The bytes of a reply waited for a delivery at a time.
+  // The bytes of a reply waited for a delivery at a time: what the line holds
+  // back, and a margin.
   std::size_t TailBytes() const;
+  std::size_t TailMargin() const;
   void NoteLargestDelivery(std::size_t bytes);
   // Bytes of the reply still to come, at least (escapes seen so far do not
   // count against the expected length).

@@ -88,15 +88,15 @@ class SerialPort {
   // Received bytes waiting to be read; looks at the line without waiting.
   virtual std::size_t BytesWaiting() = 0;
   virtual Bytes ReadAll() = 0;
-  // Waits at most `timeout` until at least `count` received bytes (1 or more)
-  // are waiting. True when bytes are waiting (perhaps fewer than `count`,
-  // once the time is up); returns at once on a line that is lost. The system
-  // may still look at the line for every byte that comes (Linux wakes a
-  // waiting reader for each arrival to see whether the count is there).
-  virtual bool WaitForBytes(std::size_t count, Duration timeout) = 0;
+  // Waits at most `timeout` for received bytes; returns as soon as bytes
+  // arrive (every arrival wakes the caller). True when bytes are waiting;
+  // returns at once on a line that is lost.
+  virtual bool WaitForBytes(Duration timeout) = 0;
   // Lets `duration` pass without looking at the line: the bytes that come
   // meanwhile collect in the system's buffer, and nothing is woken for them.
-  // May end early (a signal).
+  // May end early (a signal). A wait for a count of bytes would not do: Linux
+  // wakes a reader that waits for a count (VMIN) at every arrival all the
+  // same, to see whether the count is there.
   virtual void Sleep(Duration duration) = 0;
   // Throws away whatever the system holds of received bytes.
   virtual void DiscardInput() {

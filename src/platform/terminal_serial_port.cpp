@@ -21,12 +21,6 @@ namespace {
 // Longest time a write may take to reach the system. Host frames are short,
 // and the system takes them into its own buffer long before the line sends.
 constexpr auto kWriteTime = std::chrono::seconds(5);
-// The most the terminal driver counts for a wait (VMIN is one byte).
-constexpr std::size_t kLargestMinimum = 255;
-// Fewer bytes than this are waited for one at a time: each change of the
-// line's minimum is a call into the driver (on some USB adapters a request
-// to the adapter), dearer than a few wake-ups.
-constexpr std::size_t kSmallestMinimum = 8;
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -119,7 +113,7 @@ bool TerminalSerialPort::SetLine(const LineSettings& s, std::string& reason) {
   }
   if (s.parity == LineSettings::Parity::Odd) t.c_cflag |= PARODD;
   if (s.stopBits == 2) t.c_cflag |= CSTOPB;
-  t.c_cc[VMIN] = static_cast<cc_t>(minimum_);
+  t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   const speed_t speed = SpeedOf(s.bitsPerSecond);
   if (speed == 0) {
@@ -154,7 +148,6 @@ PortOpenResult TerminalSerialPort::Open() {
   }
   lineLost_ = false;
   pending_.clear();
-  minimum_ = 1;
 
   if (const auto lock = LiveLockFileHolder(device_, lockFolders_)) {
     return InUse(-1, "locked by " + lock->file, {lock->holder});
@@ -307,22 +300,9 @@ Bytes TerminalSerialPort::ReadAll() {
   return bytes;
 }
 
-void TerminalSerialPort::SetMinimum(std::size_t count) {
-  const int wanted =
-      count < kSmallestMinimum ? 1 : static_cast<int>(std::min(count, kLargestMinimum));
-  if (wanted == minimum_ || fd_ < 0) return;
-  termios t = line_;
-  t.c_cc[VMIN] = static_cast<cc_t>(wanted);
-  t.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSANOW, &t) != 0) return;
-  line_ = t;
-  minimum_ = wanted;
-}
-
-bool TerminalSerialPort::WaitForBytes(std::size_t count, Duration timeout) {
+bool TerminalSerialPort::WaitForBytes(Duration timeout) {
   if (fd_ < 0 || lineLost_) return !pending_.empty();
-  if (pending_.size() >= std::max<std::size_t>(count, 1)) return true;
-  SetMinimum(std::max<std::size_t>(count, 1) - pending_.size());
+  if (!pending_.empty()) return true;
   pollfd p{fd_, POLLIN, 0};
   const timespec wait = TimespecOf(timeout);
   // An interrupted wait (a signal to stop) returns early; the caller looks.

@@ -10,9 +10,9 @@
 // for the device (terminal programs write them) is respected, one of a process
 // that no longer exists is not.
 //
-// Waiting for bytes lets the terminal driver count them: the line's minimum
-// (VMIN, with VTIME 0) is the number of bytes the wait is for, so that the
-// reader is woken when they are there, not for every byte on the way.
+// The line is raw, with a minimum of one byte and no time (VMIN 1, VTIME 0):
+// a wait returns at the first byte that comes, and a read that finds nothing
+// says so (EAGAIN), so that a read of 0 bytes is the end of the line.
 
 #include <termios.h>
 
@@ -47,22 +47,18 @@ class TerminalSerialPort final : public SerialPort {
   // One read of the descriptor, which never blocks.
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
-  bool WaitForBytes(std::size_t count, Duration timeout) override;
+  bool WaitForBytes(Duration timeout) override;
   void Sleep(Duration duration) override;
   void DiscardInput() override;
   // Also true for a port that is not open: it cannot deliver bytes either.
   bool LineLost() override;
   LowLatency LowLatencyState() const override { return lowLatencyState_; }
 
-  // The line's minimum now (for tests).
-  int LineMinimum() const { return minimum_; }
-
   static std::vector<std::string> DefaultLockFolders();
 
  private:
   PortOpenResult InUse(int fd, const std::string& reason, std::vector<PortHolder> holders);
   bool SetLine(const LineSettings& settings, std::string& reason);
-  void SetMinimum(std::size_t count);
   void ReadIntoPending();
   void TurnOnLowLatency();
 
@@ -74,7 +70,6 @@ class TerminalSerialPort final : public SerialPort {
   int fd_ = -1;
   termios saved_{};  // as the device was found, put back at Close()
   termios line_{};   // as it is now
-  int minimum_ = 1;
   bool lineLost_ = false;
   Bytes pending_;  // read from the descriptor, not yet handed out
 };

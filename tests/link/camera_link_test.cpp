@@ -144,11 +144,12 @@ TEST_F(CameraLinkTest, WaitingNeverSpinsAndPumpsEventsOnEveryPass) {
   EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultTimeout);
   EXPECT_FALSE(port.SpinDetected());
   EXPECT_EQ(port.LongestWaitAsked(), kEventSlice);
-  // One second of event slices, and a pump after each.
+  // One second of event slices, and a pump before each and on the pass that
+  // finds the deadline gone.
   const int slices = static_cast<int>(std::chrono::seconds(1) / kEventSlice);
   EXPECT_GE(port.WaitCalls(), slices);
   EXPECT_LE(port.WaitCalls(), slices + 1);
-  EXPECT_EQ(pump.Calls(), port.WaitCalls());
+  EXPECT_EQ(pump.Calls(), port.WaitCalls() + 1);
 }
 
 TEST_F(CameraLinkTest, LostLineEndsTheWaitAtOnceAsALostLine) {

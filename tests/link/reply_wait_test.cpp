@@ -31,6 +31,14 @@ Bytes Payload(std::size_t length) {
 
 double ByteTime(double bitsPerSecond) { return 10.0 / bitsPerSecond; }
 
+// The last bytes of a reply that the link waits for a delivery at a time, on
+// a line that holds back `heldBack` bytes at the most.
+int Tail(double bitsPerSecond, std::size_t heldBack) {
+  const auto margin =
+      static_cast<std::size_t>(testing::InSeconds(kTailTime) / ByteTime(bitsPerSecond));
+  return static_cast<int>(heldBack + std::max(margin, kLeastTailMargin));
+}
+
 // How a line hands the bytes of a reply over: the moments at which groups of
 // them reach the host, from the end of each byte's slot on the line.
 using Delivery = std::function<std::vector<testing::ReplyPiece>(const Bytes&, double rate)>;
@@ -159,8 +167,8 @@ TEST_P(EveryLine, EndOfEveryBlockIsTakenAsItArrivesWithAWakeUpPerSlice) {
     // A wake-up an event slice and one for each delivery of the last bytes,
     // where a byte at a time would have been one for each of 1035 bytes.
     const int slices = static_cast<int>(last / testing::InSeconds(kEventSlice));
-    const int tail = static_cast<int>(block == 0 ? kFirstTail : c.deliveryBytes + kTailMargin);
-    EXPECT_LE(WakeUps() - wakeUpsBefore, slices + tail + 3);
+    const int tail = Tail(c.bitsPerSecond, block == 0 ? kFirstHeldBack : c.deliveryBytes);
+    EXPECT_LE(WakeUps() - wakeUpsBefore, slices + tail + kDeliveriesLearnt + 3);
   }
   EXPECT_LE(port.LongestWaitAsked(), kEventSlice);
   EXPECT_LE(port.LongestSleep(), kEventSlice);
@@ -177,6 +185,22 @@ TEST_P(EveryLine, EndOfAShortReplyIsTakenAsItArrives) {
   const double last = Queue(c.delivery(reply, c.bitsPerSecond));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 7), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
+}
+
+TEST_P(EveryLine, SleepThatEndsLateStillEndsBeforeTheReply) {
+  // On a busy machine a sleep may end a few milliseconds after its time; the
+  // bytes waited for a delivery at a time leave room for that.
+  const LineCase& c = GetParam();
+  port.ApplySettings(LineSettings{c.bitsPerSecond});
+  port.SetSleepsLate(kTailTime - std::chrono::milliseconds(1));
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  for (int block = 0; block < 3; ++block) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const MonotonicTime begin = clock.MonotonicNow();
+    const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+    EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+    EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +225,7 @@ TEST_F(ReplyWaitTest, BulkOfAReplyIsSleptThrough) {
   const double last = Queue(ByteByByte(reply, 38400));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_GE(port.Sleeps(), static_cast<int>((last - 0.020) / testing::InSeconds(kEventSlice)));
-  EXPECT_LE(port.WaitCalls(), static_cast<int>(kFirstTail) + 2);
+  EXPECT_LE(port.WaitCalls(), Tail(38400, kFirstHeldBack) + kDeliveriesLearnt + 2);
 }
 
 TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
@@ -316,7 +340,7 @@ TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   // The silence costs a wake-up a slice, not one a byte.
   EXPECT_LE(WakeUps(), static_cast<int>(last / testing::InSeconds(kEventSlice)) +
-                           static_cast<int>(kFirstTail) + 4);
+                           Tail(38400, kFirstHeldBack) + kDeliveriesLearnt + 4);
 }
 
 TEST_F(ReplyWaitTest, LongRequestIsWaitedThroughAndTheReplyTakenAtItsLastByte) {
@@ -349,7 +373,7 @@ TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForUntilItFlowsAgain) {
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
   EXPECT_LE(WakeUps(), 2 * static_cast<int>(last / testing::InSeconds(kEventSlice)) +
-                           2 * static_cast<int>(kFirstTail) + 6);
+                           2 * Tail(38400, kFirstHeldBack) + 2 * kDeliveriesLearnt + 6);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {

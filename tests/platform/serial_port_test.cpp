@@ -141,7 +141,7 @@ TEST_F(SerialPortTest, EveryByteIsHandedOverOnceInOrder) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   Bytes all = port.ReadAll();
   for (int i = 0; i < 20 && all.size() < 5; ++i) {
-    port.WaitForBytes(1, 10ms);
+    port.WaitForBytes(10ms);
     if (port.BytesWaiting() > 0) Append(all, port.ReadAll());
   }
   EXPECT_EQ(HexText(all), "01 02 03 04 05");
@@ -155,7 +155,7 @@ TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
     pty.Send({0x42});
   });
   const auto start = std::chrono::steady_clock::now();
-  const bool arrived = port.WaitForBytes(1, 5s);
+  const bool arrived = port.WaitForBytes(5s);
   const double waited = Since(start);
   camera.join();
   EXPECT_TRUE(arrived);
@@ -166,7 +166,7 @@ TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
 TEST_F(SerialPortTest, WaitForBytesSleepsWhenNothingComes) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(port.WaitForBytes(1, 60ms));
+  EXPECT_FALSE(port.WaitForBytes(60ms));
   EXPECT_GE(Since(start), 0.05);
   EXPECT_FALSE(port.LineLost());
 }
@@ -176,7 +176,7 @@ TEST_F(SerialPortTest, HungUpLineIsLostAndNeverWaitedOn) {
   pty.CloseMaster();
   // The hung-up tty reads 0 bytes at once; that must not pass for "no data yet".
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 5 && !port.LineLost(); ++i) port.WaitForBytes(1, 10ms);
+  for (int i = 0; i < 5 && !port.LineLost(); ++i) port.WaitForBytes(10ms);
   EXPECT_TRUE(port.LineLost());
   EXPECT_LT(Since(start), 1.0);
   EXPECT_EQ(port.BytesWaiting(), 0u);
@@ -432,7 +432,10 @@ class LowLatencyTest : public ::testing::Test {
     ASSERT_TRUE(port.Write({0xC0, 0x85, 0x7B, 0xC1}));
     EXPECT_EQ(HexText(pty.Receive(4, 1.0)), "C0 85 7B C1");
     pty.Send({0xC0, 0x11, 0x85, 0x00, 0x6A, 0xC1});
-    port.WaitForBytes(6, std::chrono::seconds(1));
+    for (int i = 0; i < 100 && port.BytesWaiting() < 6; ++i) {
+      port.WaitForBytes(std::chrono::seconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(port.BytesWaiting(), 6u);
     EXPECT_EQ(HexText(port.ReadAll()), "C0 11 85 00 6A C1");
   }
@@ -510,7 +513,7 @@ TEST_F(SerialPortTest, KnowsItsLineRateFromTheSettings) {
   EXPECT_EQ(port.BitsPerSecond(), 19200);
 }
 
-TEST_F(SerialPortTest, WaitForACountReturnsWhenTheCountIsThere) {
+TEST_F(SerialPortTest, SleepLetsTheBytesCollectAndLeavesThemWhole) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   std::thread camera([this] {
     for (int i = 0; i < 40; ++i) {
@@ -518,49 +521,38 @@ TEST_F(SerialPortTest, WaitForACountReturnsWhenTheCountIsThere) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
-  // The terminal driver counts the bytes: the wait is woken with all 40 there.
-  EXPECT_TRUE(port.WaitForBytes(40, 10s));
-  EXPECT_EQ(port.LineMinimum(), 40);
-  EXPECT_EQ(port.BytesWaiting(), 40u);
   camera.join();
-  EXPECT_EQ(port.ReadAll().size(), 40u);
+  port.Sleep(20ms);
+  Bytes all;
+  for (int i = 0; i < 100 && all.size() < 40; ++i) {
+    if (port.BytesWaiting() > 0) Append(all, port.ReadAll());
+    if (all.size() < 40) port.WaitForBytes(50ms);
+  }
+  ASSERT_EQ(all.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], 0x20 + i);
 }
 
-TEST_F(SerialPortTest, LineMinimumIsAtMostAByteAndSmallCountsAreWaitedForOneByOne) {
+TEST_F(SerialPortTest, ReadThatFindsNothingIsNoEndOfTheLine) {
+  // The line waits for one byte at the least, without a time: a read that
+  // finds nothing says so, and the line is not taken for gone.
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
-  port.WaitForBytes(1035, 1ms);
-  EXPECT_EQ(port.LineMinimum(), 255);
   termios tio{};
   ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
-  EXPECT_EQ(tio.c_cc[VMIN], 255);
+  EXPECT_EQ(tio.c_cc[VMIN], 1);
   EXPECT_EQ(tio.c_cc[VTIME], 0);
-  port.WaitForBytes(3, 1ms);
-  EXPECT_EQ(port.LineMinimum(), 1);
-  // Bytes read already count: a wait for 5 with 3 read waits for 2 more.
-  pty.Send({0x01, 0x02, 0x03});
-  EXPECT_TRUE(port.WaitForBytes(3, 5s));
-  EXPECT_EQ(port.BytesWaiting(), 3u);
-  EXPECT_TRUE(port.WaitForBytes(3, 1ms));
-}
-
-TEST_F(SerialPortTest, WaitForACountThatDoesNotComeEndsAtItsTime) {
-  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
-  pty.Send({0x01, 0x02, 0x03});
-  // Fewer than asked for: the wait ends when its time is up, and says that
-  // bytes are there once they have been looked at.
-  port.WaitForBytes(100, 50ms);
-  EXPECT_EQ(port.BytesWaiting(), 3u);
-  EXPECT_TRUE(port.WaitForBytes(100, 1ms));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(port.BytesWaiting(), 0u);
+  EXPECT_FALSE(port.LineLost());
 }
 
 TEST_F(SerialPortTest, InputIsDiscardedOnRequest) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   pty.Send({0x01, 0x02, 0x03});
-  ASSERT_TRUE(port.WaitForBytes(3, 5s));
+  ASSERT_TRUE(port.WaitForBytes(5s));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   port.DiscardInput();
   EXPECT_EQ(port.BytesWaiting(), 0u);
   pty.Send({0x04});
-  ASSERT_TRUE(port.WaitForBytes(1, 5s));
+  ASSERT_TRUE(port.WaitForBytes(5s));
   EXPECT_EQ(HexText(port.ReadAll()), "04");
 }
 

@@ -127,27 +127,14 @@ Bytes FakeSerialPort::ReadAll() {
   return out;
 }
 
-bool FakeSerialPort::WaitForBytes(std::size_t count, Duration timeout) {
+bool FakeSerialPort::WaitForBytes(Duration timeout) {
   ++waitCalls_;
   emptyLooksInARow_ = 0;
   if (timeout < Duration::zero()) timeout = Duration::zero();
   longestWait_ = std::max(longestWait_, timeout);
-  largestCount_ = std::max(largestCount_, count);
-  if (count > 1) ++countedWaits_;
-  count = std::max<std::size_t>(count, 1);
-  if (Arrived() >= count) return true;
+  if (Arrived() > 0) return true;
   MonotonicTime until = clock_.MonotonicNow() + timeout;
-  if (!lost_) {
-    // The moment the count is reached, if it is within the wait.
-    std::size_t total = 0;
-    for (const Arrival& a : arrivals_) {
-      total += a.bytes.size();
-      if (total >= count) {
-        until = std::min(until, a.at);
-        break;
-      }
-    }
-  }
+  if (!lost_ && !arrivals_.empty()) until = std::min(until, arrivals_.front().at);
   clock_.AdvanceTo(until);
   return Arrived() > 0;
 }
@@ -157,7 +144,7 @@ void FakeSerialPort::Sleep(Duration duration) {
   emptyLooksInARow_ = 0;
   if (duration < Duration::zero()) duration = Duration::zero();
   longestSleep_ = std::max(longestSleep_, duration);
-  clock_.Advance(duration);
+  clock_.Advance(duration + sleepsLate_);
 }
 
 void FakeSerialPort::DiscardInput() {

@@ -53,6 +53,8 @@ class FakeSerialPort final : public SerialPort {
   void SetOpenResult(const PortOpenResult& result) { openResult_ = result; }
   // Writes are refused from now on.
   void SetWriteFails(bool fails) { writeFails_ = fails; }
+  // Every sleep lasts this much longer than asked, as on a busy machine.
+  void SetSleepsLate(Duration late) { sleepsLate_ = late; }
 
   // --- What the host did ---
   const std::vector<Bytes>& Writes() const { return writes_; }
@@ -61,11 +63,8 @@ class FakeSerialPort final : public SerialPort {
   int CloseCalls() const { return closeCalls_; }
   // Waits on the port: the host's wake-ups.
   int WaitCalls() const { return waitCalls_; }
-  // The longest wait asked for, and the most bytes one wait was for.
+  // The longest wait asked for.
   Duration LongestWaitAsked() const { return longestWait_; }
-  std::size_t LargestCountAsked() const { return largestCount_; }
-  // Waits for more than one byte.
-  int CountedWaits() const { return countedWaits_; }
   // Sleeps, and the longest one.
   int Sleeps() const { return sleeps_; }
   Duration LongestSleep() const { return longestSleep_; }
@@ -87,9 +86,8 @@ class FakeSerialPort final : public SerialPort {
   bool Write(const Bytes& bytes) override;
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
-  // Returns when `count` bytes have arrived since the last read, or at the
-  // end of the wait, as the terminal driver's minimum does.
-  bool WaitForBytes(std::size_t count, Duration timeout) override;
+  // Moves the clock on to the next arrival, or to the end of the wait.
+  bool WaitForBytes(Duration timeout) override;
   // The whole time passes, as with the real port: whatever arrives meanwhile
   // waits to be read.
   void Sleep(Duration duration) override;
@@ -119,10 +117,9 @@ class FakeSerialPort final : public SerialPort {
   int closeCalls_ = 0;
   int waitCalls_ = 0;
   Duration longestWait_{};
-  std::size_t largestCount_ = 0;
-  int countedWaits_ = 0;
   int sleeps_ = 0;
   Duration longestSleep_{};
+  Duration sleepsLate_{};
   int discards_ = 0;
   int bitsPerSecond_ = 0;
   int emptyLooksInARow_ = 0;
