@@ -225,10 +225,18 @@ void CameraLink::NoteLineSpeed(MonotonicTime written) {
   }
 }
 
+void CameraLink::NoteSleepLateness(Duration late) {
+  // The lateness of the latest sleeps, forgotten slowly once sleeps are on
+  // time again.
+  sleepLateness_ = std::max(std::max(late, Duration::zero()), sleepLateness_ * 7 / 8);
+}
+
 std::size_t CameraLink::TailMargin() const {
   const Duration perByte = LineTime(1);
+  const Duration time =
+      std::min<Duration>(std::max<Duration>(kTailTime, 2 * sleepLateness_), kEventSlice);
   const std::size_t margin =
-      perByte > Duration::zero() ? static_cast<std::size_t>(kTailTime / perByte) : 0;
+      perByte > Duration::zero() ? static_cast<std::size_t>(time / perByte) : 0;
   return std::max(margin, kLeastTailMargin);
 }
 
@@ -278,6 +286,7 @@ CameraLink::Wait CameraLink::WaitForRest(std::size_t expectedReplyLength, std::s
     const Duration sleep = std::min(longest, std::max(fromNow, fromWrite));
     if (sleep >= kShortestSleep) {
       port_.Sleep(sleep);
+      NoteSleepLateness(clock_.MonotonicNow() - now - sleep);
       return Wait::Slept;
     }
   }

@@ -35,9 +35,10 @@ inline constexpr auto kLateBytes = std::chrono::milliseconds(2);
 // the end byte is taken the moment it comes. How many: what the line may hold
 // back and then hand over at once (a FIFO's trigger level, a burst, a USB
 // adapter's packet), learnt from the first deliveries of the last replies,
-// and the bytes of kTailTime more, so that a sleep that ends late (a busy
-// machine) still ends before the reply does. Before the line is known, a USB
-// packet's worth is taken for what it holds back.
+// and the bytes of kTailTime more (twice as long as the latest sleeps ended
+// late, when that is more: a busy machine), so that a sleep that ends late
+// still ends before the reply does. Before the line is known, a USB packet's
+// worth is taken for what it holds back.
 inline constexpr auto kTailTime = std::chrono::milliseconds(5);
 inline constexpr std::size_t kLeastTailMargin = 8;
 inline constexpr std::size_t kFirstHeldBack = 64;
@@ -148,6 +149,7 @@ class CameraLink {
   // back, and a margin.
   std::size_t TailBytes() const;
   std::size_t TailMargin() const;
+  void NoteSleepLateness(Duration late);
   void NoteLargestDelivery(std::size_t bytes);
   // Bytes of the reply still to come, at least (escapes seen so far do not
   // count against the expected length).
@@ -181,6 +183,8 @@ class CameraLink {
   std::array<std::size_t, 4> deliveries_{};
   std::size_t nextDelivery_ = 0;
   int deliveriesRate_ = 0;
+  // How late the latest sleeps ended.
+  Duration sleepLateness_{};
 };
 
 }  // namespace tovrex

@@ -203,6 +203,24 @@ TEST_P(EveryLine, SleepThatEndsLateStillEndsBeforeTheReply) {
   }
 }
 
+TEST_P(EveryLine, SleepsThatEndVeryLateWidenTheLastBytesWaitedFor) {
+  // A machine so busy that sleeps end 15 ms late: after the first reply the
+  // link waits for enough of the last bytes a delivery at a time.
+  const LineCase& c = GetParam();
+  port.ApplySettings(LineSettings{c.bitsPerSecond});
+  port.SetSleepsLate(std::chrono::milliseconds(15));
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  Queue(c.delivery(reply, c.bitsPerSecond));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  for (int block = 1; block < 3; ++block) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const MonotonicTime begin = clock.MonotonicNow();
+    const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+    EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+    EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Link, EveryLine,
     ::testing::Values(
