@@ -177,6 +177,19 @@ constexpr Pair kTexts[] = {
   {TextId::PortInUseBy, "%1 が使用中です", "in use by %1"},
   {TextId::PortProcess, "プロセス %1 (%2)", "process %1 (%2)"},
   {TextId::PortProcessNumber, "プロセス %1", "process %1"},
+  {TextId::ReconnectWaiting, "カメラが %1 に戻るのを待っています (あと %2 秒)",
+   "Waiting for the camera to come back on %1 (%2 s left)"},
+  {TextId::ReconnectBack, "カメラが %1 に戻りました。画像の一覧を読み直します。",
+   "The camera is back on %1: reading the list of pictures again."},
+  {TextId::ReconnectResumed, "カメラの画像は同じです。セル %1 からコピーを続けます。",
+   "The camera holds the same pictures: the copy goes on with cell %1."},
+  {TextId::ReconnectOtherPictures,
+   "戻ったカメラの画像が前と違うため、コピーを続けません。",
+   "The camera came back with other pictures: the copy is not resumed."},
+  {TextId::ReconnectTimedOut, "%1 秒待ちましたが、カメラは戻りませんでした。",
+   "The camera did not come back within %1 s."},
+  {TextId::ConnectionLostRetry, "接続が切れました: カメラをもう一度つないでください",
+   "Connection lost: connect the camera again"},
 };
 // clang-format on
 

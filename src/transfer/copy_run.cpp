@@ -11,6 +11,25 @@
 #include "transfer/copy_session.h"
 
 namespace tovrex {
+namespace {
+
+// Passes every box on, except, when `hold` is on, the message of a lost line.
+class LostLineHold final : public MessageSink {
+ public:
+  LostLineHold(MessageSink& inner, Language language, bool hold)
+      : inner_(inner), lostLine_(LinkErrorMessage(ResultLineLost, language)), hold_(hold) {}
+  MessageAnswer Show(const MessageRequest& request) override {
+    if (hold_ && request.text == lostLine_) return MessageAnswer::Ok;
+    return inner_.Show(request);
+  }
+
+ private:
+  MessageSink& inner_;
+  const std::string lostLine_;
+  const bool hold_;
+};
+
+}  // namespace
 
 void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;
@@ -134,6 +153,10 @@ ResultCode CopySession::CopySelectedPictures() {
   plan.freeSpace = freeDiskSpace_;
   observer_.RunStarted(plan);
 
+  // The window offers to wait for a lost line in a box of its own, in place
+  // of the lost line's message.
+  LostLineHold downloadMessages(messages_, LanguageOf(settings_.UiLanguage),
+                                setup_.reconnect.mode == ReconnectMode::Ask);
   ResultCode r = ResultOk;
   for (int i = 1; i <= kCellCount && !Closed(); ++i) {
     const Cell& cell = cells_[i];
@@ -149,10 +172,18 @@ ResultCode CopySession::CopySelectedPictures() {
                               dataTimeout_,
                               outputFileName_,
                               clock_,
-                              messages_,
+                              downloadMessages,
                               *this,
                               setup_.exif && settings_.JpegOutput != 0};
       r = DownloadPicture(context, i);
+      if (r == ResultLineLost && setup_.reconnect.mode != ReconnectMode::Off) {
+        r = ResumeAfterLostLine(i);
+        // The picture goes again, from its first block.
+        if (r == ResultOk) {
+          --i;
+          continue;
+        }
+      }
       if (r != ResultOk) {
         current_.failed = 1;
         for (int j = i + 1; j <= kCellCount; ++j) {
