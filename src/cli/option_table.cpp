@@ -28,6 +28,8 @@ const std::vector<OptionSpec>& OptionTable() {
       {"html", 0, "", "keep the HTML photo index DSCINDEX.htm", kCopy},
       {"copy-again", 0, "", "copy also pictures already in the folder", kCopy},
       {"exif", 0, "", "add an Exif segment to every JPEG file", kCopy},
+      {"reconnect", 0, "[=SECONDS]",
+       "after a lost line, wait for the camera (default 60 s) and go on", kCopy},
       {"json", 0, "", "print the listing as one JSON document", kList},
       {"quiet", 'q', "", "print only errors and the summary", kList | kCopy},
       {"verbose", 'v', "", "print each step: device, speed, exchanges", kProbe},

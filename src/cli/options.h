@@ -17,6 +17,9 @@ inline constexpr int kExitInternal = 70;
 inline constexpr int kExitIndexIncomplete = 73;
 inline constexpr int kExitOutputFolder = 74;
 inline constexpr int kExitFolderInUse = 75;
+// --reconnect without a value: seconds, and the longest wait it takes.
+inline constexpr int kDefaultReconnectSeconds = 60;
+inline constexpr int kMostReconnectSeconds = 3600;
 
 // What to do, filled and checked by ParseCommandLine. Every field holds a
 // valid value; a field that does not belong to the command keeps its default.
@@ -36,7 +39,10 @@ struct Options {
   bool exif = false;                  // --exif: an Exif segment in every JPEG; copy, JPEG only
   bool json = false;                  // --json: the listing as one JSON document; list
   bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
-  bool verbose = false;               // -v, --verbose: every step of the probe; probe
+  // --reconnect[=SECONDS]: after a lost line, wait this long for the camera
+  // to come back and go on; nothing: end at once. copy
+  std::optional<int> reconnectSeconds;
+  bool verbose = false;  // -v, --verbose: every step of the probe; probe
 };
 
 enum class CommandLineAction {

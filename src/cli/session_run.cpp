@@ -71,6 +71,10 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.exif = options_.exif && options_.jpegOutput;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
+  if (options_.reconnectSeconds) {
+    setup.reconnect.mode = ReconnectMode::Wait;
+    setup.reconnect.wait = std::chrono::seconds(*options_.reconnectSeconds);
+  }
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
   session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,
