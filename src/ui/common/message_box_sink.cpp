@@ -79,8 +79,9 @@ QString DisplayText(const std::string& text) {
   return shown;
 }
 
-MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
-  QMessageBox box(QApplication::activeWindow());
+namespace {
+
+void Fill(QMessageBox& box, const MessageRequest& request) {
   box.setWindowTitle(QString::fromStdString(request.title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayText(request.text));
@@ -95,10 +96,33 @@ MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
     box.setEscapeButton(QMessageBox::Ok);
   }
   WidenForTitle(box);
+}
+
+}  // namespace
+
+MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  Fill(box, request);
   if (answerer_) return AnswerOf(answerer_(box));
   box.exec();
   QAbstractButton* pressed = box.clickedButton();
   return AnswerOf(pressed != nullptr ? box.standardButton(pressed) : QMessageBox::NoButton);
+}
+
+void QtMessageSink::Notify(const MessageRequest& request) {
+  // A window of its own: it outlives a transfer window that closes meanwhile.
+  auto* box = new QMessageBox();
+  box->setObjectName(QStringLiteral("notice"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setWindowModality(Qt::NonModal);
+  Fill(*box, request);
+  if (answerer_) {
+    answerer_(*box);
+    delete box;
+    return;
+  }
+  box->show();
 }
 
 QtMessageSink::Answerer ScriptedAnswerer(std::vector<std::string> answers) {
