@@ -1,6 +1,9 @@
 // The output-folder window frmSetDir, run for real on the offscreen platform.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -393,6 +396,29 @@ TEST_F(FolderWindow, EveryActivationGoesBackToTheOutputFolder) {
   testing::ShowAndActivate(other);
   testing::ShowAndActivate(w);
   EXPECT_EQ(Child<QLabel>(w, "lblOut")->text().toStdString(), start);
+}
+
+TEST_F(FolderWindow, LinksToDevicesAreNoFolders) {
+  const std::string start = Sub("devices");
+  Sub("devices/real");
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string pty = ::ptsname(terminal);
+  ASSERT_EQ(::symlink("/dev/null", (start + "/null").c_str()), 0);
+  ASSERT_EQ(::symlink(pty.c_str(), (start + "/pty").c_str()), 0);
+  ASSERT_EQ(::symlink((start + "/real").c_str(), (start + "/linked").c_str()), 0);
+  t.context.settings.OutputFolder = start;
+  FrmSetDir& w = Open();
+  auto* list = Child<FolderList>(w, "DirOut");
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  // A link to a folder is a folder; a link to a device is not.
+  EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"linked", "real"}));
+  EXPECT_FALSE(texts.contains("null"));
+  EXPECT_FALSE(texts.contains("pty"));
+  ::close(terminal);
 }
 
 TEST_F(FolderWindow, FolderListFollowsChangesOnDisk) {
