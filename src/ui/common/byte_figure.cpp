@@ -8,10 +8,23 @@ namespace {
 constexpr int kSteps = 4;
 const char* const kUnits[kSteps] = {"KB", "MB", "GB", "TB"};
 
-// The first form, from the digits on, that fits once put on its label.
+// The unit that leaves at most four digits before the point ("97.7 TB").
+int ReadableStep(std::int64_t bytes) {
+  double scaled = static_cast<double>(bytes < 0 ? -bytes : bytes);
+  int step = 0;
+  while (step < kSteps && (step == 0 || scaled >= 1024.0)) {
+    scaled /= 1024.0;
+    ++step;
+  }
+  return step;
+}
+
+// The digits when they fit once put on the label; otherwise a figure that
+// reads at a glance, in a larger unit where even that does not fit.
 ByteFigure FirstThatFits(std::int64_t bytes, const std::function<bool(const ByteFigure&)>& fits) {
-  ByteFigure figure;
-  for (int step = 0; step <= kSteps; ++step) {
+  ByteFigure figure = ByteFigureAt(bytes, 0);
+  if (fits(figure)) return figure;
+  for (int step = ReadableStep(bytes); step <= kSteps; ++step) {
     figure = ByteFigureAt(bytes, step);
     if (fits(figure)) break;
   }

@@ -1,9 +1,9 @@
 #pragma once
 // A count of bytes on a label of fixed width, with the unit word beside it or
 // in the heading above it. The figure is in decimal digits of bytes when they
-// fit, otherwise shortened to KB, MB, GB or TB (of 1024); a shortened figure
-// carries its own unit, so no "byte" ever stands beside a figure of another
-// unit.
+// fit, otherwise shortened to KB, MB, GB or TB (of 1024) with at most four
+// digits before the point ("97.7 TB"); a shortened figure carries its own
+// unit, so no "byte" ever stands beside a figure of another unit.
 
 #include <cstdint>
 #include <functional>
@@ -28,8 +28,8 @@ using FitsLabel = std::function<bool(const std::string& text)>;
 // `bytes` shortened `step` times (0: the digits themselves).
 ByteFigure ByteFigureAt(std::int64_t bytes, int step);
 
-// The most exact form whose number fits (the unit stands on a label of its
-// own); TB when none does.
+// The digits when they fit, otherwise the shortened figure that fits (the
+// unit stands on a label of its own); TB when none does.
 ByteFigure FitByteNumber(std::int64_t bytes, const FitsLabel& fits);
 
 // The captions of the transfer window's space frame: its heading and the two

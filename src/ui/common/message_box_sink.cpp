@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 
@@ -109,8 +110,24 @@ MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
   return AnswerOf(pressed != nullptr ? box.standardButton(pressed) : QMessageBox::NoButton);
 }
 
+namespace {
+
+// The window a notice stands over: the active one, or the newest shown.
+QWidget* WindowToStandOver() {
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active->isVisible()) return active;
+  QWidget* newest = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && qobject_cast<QMessageBox*>(w) == nullptr) newest = w;
+  }
+  return newest;
+}
+
+}  // namespace
+
 void QtMessageSink::Notify(const MessageRequest& request) {
-  // A window of its own: it outlives a transfer window that closes meanwhile.
+  // A window of its own: it outlives a transfer window that closes meanwhile,
+  // and stays above the window it was shown over.
   auto* box = new QMessageBox();
   box->setObjectName(QStringLiteral("notice"));
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -122,7 +139,14 @@ void QtMessageSink::Notify(const MessageRequest& request) {
     delete box;
     return;
   }
+  if (QWidget* over = WindowToStandOver()) {
+    box->winId();
+    if (box->windowHandle() != nullptr && over->windowHandle() != nullptr) {
+      box->windowHandle()->setTransientParent(over->windowHandle());
+    }
+  }
   box->show();
+  box->raise();
 }
 
 QtMessageSink::Answerer ScriptedAnswerer(std::vector<std::string> answers) {
