@@ -176,17 +176,7 @@ TEST_P(FinishMessages, SelectiveRunWhoseCellsAreAllRedSaysSoAndStaysOpen) {
 }
 
 TEST_P(FinishMessages, FullCopyOfPicturesAllInTheFolderSaysSo) {
-  AddPictures({3000, 4000});
-  {
-    TransferWindowAdapter& first = Make(0);
-    first.Load();
-    first.TimerTick();
-    ASSERT_TRUE(first.Closed());
-  }
-  model.reset();
-  messages.Clear();
-  view = testing::RecordingView{};
-  port.Open();
+  CopyEverythingOnce({3000, 4000});
   const std::size_t files = Files().size();
   TransferWindowAdapter& m = Make(0);
   m.Load();
