@@ -13,8 +13,9 @@ std::optional<FinishMessage> FinishMessageOf(const RunSummary& summary) {
       return FinishMessage{TextId::EveryPictureInFolder, MessageIcon::Information};
     }
   }
-  if (summary.picturesLeft == 0)
+  if (summary.picturesLeft == 0) {
     return FinishMessage{TextId::FinishedAll, MessageIcon::Information};
+  }
   if (summary.mode == CopyMode::Selective) {
     return FinishMessage{TextId::FinishedSelection, MessageIcon::Information};
   }

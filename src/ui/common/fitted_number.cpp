@@ -14,8 +14,9 @@ constexpr int kSteps = 4;
 
 QString ShortenedNumber(std::int64_t value, NumberKind kind, int step) {
   if (step <= 0) return QString::number(value);
-  if (kind == NumberKind::Bytes)
+  if (kind == NumberKind::Bytes) {
     return QString::fromStdString(ByteFigureAt(value, step).WithUnit());
+  }
   static const char* const kCountUnits[] = {"k", "M", "G", "T"};
   double scaled = static_cast<double>(value);
   for (int i = 0; i < step; ++i) scaled /= 1000.0;

@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "common/scope_exit.h"
 #include "common/debug_output.h"
 #include "common/file_errors.h"
-#include "common/scope_exit.h"
 #include "common/texts.h"
 #include "settings/settings_store.h"
 #include "transfer/folder_use.h"
@@ -110,7 +110,8 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(optSONY_, &QRadioButton::clicked, this, &CommDemo::SonyClicked);
   connect(chkHTML_, &QCheckBox::clicked, this, &CommDemo::HtmlClicked);
   fraOutKeisiki_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this, &CommDemo::ShowFormatMenu);
+  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this,
+          &CommDemo::ShowFormatMenu);
   connect(imgFlagJP_, &ClickableLabel::clicked, this, [this]() { FlagClicked(true); });
   connect(imgFlagUS_, &ClickableLabel::clicked, this, [this]() { FlagClicked(false); });
   connect(lblDirc_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
