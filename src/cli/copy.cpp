@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/session_run.h"
 #include "transfer/copy_request.h"
+#include "transfer/finish_message.h"
 
 namespace tovrex::cli {
 namespace {
@@ -35,12 +36,10 @@ void PrintSummary(const RunSummary* run, int alreadyThere, ResultCode listing, L
   std::printf("%s%s\n", line.c_str(), tail);
 }
 
-// The finish message of the run, as the window would show it.
+// The finish message of the run, as the window shows it.
 const char* FinishText(const RunSummary& r, Language language) {
-  if (r.result != ResultOk) return nullptr;
-  if (r.picturesLeft == 0) return Text(TextId::FinishedAll, language).c_str();
-  if (r.mode == CopyMode::Selective) return Text(TextId::FinishedSelection, language).c_str();
-  return nullptr;
+  const std::optional<FinishMessage> finish = FinishMessageOf(r);
+  return finish ? Text(finish->text, language).c_str() : nullptr;
 }
 
 }  // namespace

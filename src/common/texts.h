@@ -62,8 +62,16 @@ enum class TextId {
   FreeSpaceUnknown,  // shown for a free space that cannot be learned
   cmdSelectAll,
   cmdCancelAll,
-  FinishedAll,        // "すべて読み込み終了" / "Finished!"
-  FinishedSelection,  // "選択されたページの読込みは終わりました" / "Finished!"
+  FinishedAll,          // "すべて読み込み終了" / "Finished!"
+  FinishedSelection,    // "選択されたページの読込みは終わりました" / "Finished!"
+  NothingCopiedNoRoom,  // a run that passed over every chosen picture for lack of space
+  EveryPictureInFolder,    // a full copy of pictures the folder holds already
+  PicturesWithoutFile,     // directory entries without a file, followed by their numbers
+  FolderNotWritable,       // the output folder cannot be written; followed by the folder
+  FolderMissing,           // the output folder no longer exists; followed by the folder
+  FolderNotWritableShort,  // the same on the free-space label
+  TransferFraSpaceNoUnit,  // fraSpace once its figures carry units of their own
+  ByteUnit,                // "byte" after a figure of bytes
   // Output-folder window captions.
   FolderTitle,
   FolderLbl1,

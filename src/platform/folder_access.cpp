@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/file_errors.h"
 
@@ -21,6 +22,11 @@ FolderKind FolderState(const std::string& path) {
 
 bool FolderWritable(const std::string& folder) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string FolderWriteProblem(const std::string& folder) {
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+  return std::strerror(errno);
 }
 
 int FolderListingFailure(const std::string& path) {

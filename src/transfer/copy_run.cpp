@@ -16,7 +16,9 @@ void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;
   const auto command = Nest(commandDepth_);
   // The whole full copy is one run: the cancel button only asks it to stop,
-  // also while its last steps are still to come.
+  // also while its last steps are still to come. Its folder is the one of
+  // its start, for the listing's look into it as for every picture.
+  const auto folder = FixRunFolder();
   state_ = SessionState::Running;
   if (RunListing() == ResultOk && !Closed()) {
     CopySelectedPictures();
@@ -54,6 +56,10 @@ void CopySession::StartRun() {
       EndSessionCloseFile(link_);
       if (state_ == SessionState::Ending) state_ = before;
     }
+    // A folder chosen during the run is the one of the next: its pictures
+    // and free space count from now on.
+    if (OutputFolder() != inventoryFolder_) UpdateCopyTotals();
+    if (Closed()) return;
     lastRun_ = summary;
     observer_.RunEnded(summary);
     return;
@@ -75,20 +81,19 @@ bool CopySession::TakeFolder() {
   // Two copies into one folder would write the same index page, journal and
   // names: the second waits a little, then refuses. Events run while it waits.
   const FolderLockResult locked =
-      folderLock_.Acquire(settings_.OutputFolder, kFolderLockWait, [this] { return PumpEvents(); });
+      folderLock_.Acquire(OutputFolder(), kFolderLockWait, [this] { return PumpEvents(); });
   if (!locked) {
     MessageRequest box;
     box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
     box.icon = MessageIcon::Exclamation;
     if (locked.state == FolderLockState::InUse) {
-      box.text =
-          Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + settings_.OutputFolder;
+      box.text = Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + OutputFolder();
       current_.folderInUse = true;
       current_.result = FailFolderInUse;
     } else {
       // The user knows the folder, not the lock file in it.
       box.text = FileErrorMessage(locked.failure.failureNumber,
-                                  settings_.OutputFolder + ": " + locked.failure.reason,
+                                  OutputFolder() + ": " + locked.failure.reason,
                                   LanguageOf(settings_.UiLanguage));
       current_.result = locked.failure.failureNumber;
     }
@@ -97,7 +102,7 @@ bool CopySession::TakeFolder() {
   }
   // A picture named just before an earlier run was stopped gets its page and
   // entry now; temporary files of interrupted writes go.
-  const FolderRecovery recovery = RecoverOutputFolder(settings_.OutputFolder, messages_);
+  const FolderRecovery recovery = RecoverOutputFolder(OutputFolder(), messages_);
   for (const SavedPicture& finished : recovery.finished) CountIndexOutcome(finished);
   return true;
 }
@@ -115,6 +120,7 @@ ResultCode CopySession::CopySelectedPictures() {
   const auto command = Nest(commandDepth_);
   const SessionState before = state_;
   state_ = SessionState::Running;
+  const auto folder = FixRunFolder();
   current_ = RunSummary{};
   current_.mode = setup_.mode;
   if (!TakeFolder()) {
@@ -142,7 +148,7 @@ ResultCode CopySession::CopySelectedPictures() {
       saved_ = false;
       DownloadContext context{link_,
                               pictures_,
-                              settings_.OutputFolder,
+                              OutputFolder(),
                               settings_.JpegOutput != 0,
                               setup_.htmlOutput,
                               settings_.UiLanguage,
@@ -180,7 +186,7 @@ ResultCode CopySession::CopySelectedPictures() {
     }
   }
   if (setup_.htmlOutput && !Closed()) {
-    switch (AddIndexSeparator(settings_.OutputFolder, clock_, messages_)) {
+    switch (AddIndexSeparator(OutputFolder(), clock_, messages_)) {
       case IndexOutcome::Added:
         break;
       case IndexOutcome::NoBodyLine:
@@ -212,7 +218,7 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   const std::string& info = pictures_.PictureInfoText[cell];
   for (const std::string& name : {saved.file, saved.page}) {
     if (name.empty()) continue;
-    const FileResult dated = DateByShotTime(JoinPath(settings_.OutputFolder, name), info);
+    const FileResult dated = DateByShotTime(JoinPath(OutputFolder(), name), info);
     if (!dated) DebugLine("file time: " + dated.detail);
   }
   current_.copiedBytes += pictures_.PictureFileSize[cell];

@@ -68,10 +68,10 @@ ResultCode CopySession::RunListing() {
 }
 
 void CopySession::TakeInventory() {
-  inventoryFolder_ = settings_.OutputFolder;
+  inventoryFolder_ = OutputFolder();
   if (!setup_.lookInFolder) return;
   const FolderInventory inventory =
-      TakeFolderInventory(settings_.OutputFolder, pictures_,
+      TakeFolderInventory(OutputFolder(), pictures_,
                           settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     Cell& cell = cells_[i];

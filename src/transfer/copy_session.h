@@ -118,7 +118,11 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool HtmlOutput() const { return setup_.htmlOutput; }
   const Cell& CellAt(int cell) const;
   const PictureTable& Pictures() const { return pictures_; }
-  const std::string& OutputFolder() const { return settings_.OutputFolder; }
+  // The folder pictures go to: during a run the folder it started with, for
+  // every picture, page and index entry of it; otherwise the one chosen last.
+  const std::string& OutputFolder() const {
+    return runFolder_ ? *runFolder_ : settings_.OutputFolder;
+  }
   std::int64_t TotalCopySize() const { return totalCopySize_; }
   const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
   int DataTimeout() const { return dataTimeout_; }
@@ -163,6 +167,16 @@ class CopySession : private ListingObserver, private DownloadObserver {
   void CloseSession();
   // Events once per cell; false when the session ended meanwhile.
   bool PumpEvents();
+  // Fixes the folder of the run until the guard is left. A folder chosen
+  // meanwhile is the next run's; a run inside a run (the copy loop of a full
+  // copy) keeps the outer one's folder.
+  [[nodiscard]] auto FixRunFolder() {
+    const bool outer = !runFolder_;
+    if (outer) runFolder_ = settings_.OutputFolder;
+    return ScopeExit([this, outer] {
+      if (outer) runFolder_.reset();
+    });
+  }
 
   CameraLink& link_;
   PictureTable& pictures_;
@@ -185,7 +199,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
   int commandDepth_ = 0;
-  FolderLock folderLock_;  // held for the length of a run
+  FolderLock folderLock_;                 // held for the length of a run
+  std::optional<std::string> runFolder_;  // the folder of the run under way
 };
 
 }  // namespace tovrex

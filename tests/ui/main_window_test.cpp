@@ -545,6 +545,47 @@ TEST_P(MainWindowCopy, ClicksWhileTheTransferWindowLoadsAreIgnored) {
   EXPECT_EQ(port.openedWith.size(), 2u);
 }
 
+TEST_P(MainWindowCopy, FolderThatCannotTakePicturesIsToldBeforeThePortOpens) {
+  testing::ReadOnlyFolder locked;
+  if (!locked.Lock()) GTEST_SKIP() << locked.Reason();
+  const std::string gone = t.Folder() + "gone";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(gone)));
+  Load();
+  struct Case {
+    std::string folder;
+    int language;
+    std::string text;
+  };
+  const Case cases[] = {
+      {locked.Path(), 1,
+       "The output folder cannot be written: " + locked.Path() + "\nRead-only file system"},
+      {locked.Path(), 0,
+       "出力先のフォルダに書き込めません: " + locked.Path() + "\nRead-only file system"},
+      {gone, 1, "The output folder no longer exists: " + gone},
+      {gone, 0, "出力先のフォルダがもうありません: " + gone},
+  };
+  // Chosen while it was there, deleted since.
+  ASSERT_TRUE(QDir(QString::fromStdString(gone)).removeRecursively());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    t.boxes.Clear();
+    t.context.settings.OutputFolder = c.folder;
+    t.context.settings.UiLanguage = static_cast<std::int16_t>(c.language);
+    ClickOn(Child<QPushButton>(W(), GetParam().name));
+    ASSERT_EQ(t.boxes.Boxes().size(), 1u);
+    EXPECT_EQ(t.boxes.Boxes()[0].text, c.text);
+    EXPECT_EQ(t.boxes.Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(t.boxes.Boxes()[0].title, "TOVREX");
+  }
+  EXPECT_TRUE(port.openedWith.empty());
+  EXPECT_TRUE(transfer.modes.empty());
+  EXPECT_TRUE(t.programEnds.empty());
+  // A folder that can be written: the copy goes ahead.
+  t.context.settings.OutputFolder = t.Folder();
+  ClickOn(Child<QPushButton>(W(), GetParam().name));
+  EXPECT_EQ(port.openedWith.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowCopy,
                          ::testing::Values(CopyButton{"cmdReadDSC", 0},
                                            CopyButton{"cmdSelCopy", 1}),

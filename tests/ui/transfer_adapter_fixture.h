@@ -71,6 +71,21 @@ class TransferFixture : public ::testing::Test {
     return m;
   }
 
+  // A full copy of every picture into the folder, in a window of its own;
+  // then a fresh view and messages, the port open again for the next window.
+  void CopyEverythingOnce(const std::vector<std::int32_t>& sizes) {
+    AddPictures(sizes);
+    TransferWindowAdapter& first = Make(0);
+    first.Load();
+    first.Activated();
+    first.TimerTick();
+    ASSERT_TRUE(first.Closed());
+    model.reset();
+    messages.Clear();
+    view = testing::RecordingView{};
+    port.Open();
+  }
+
   std::vector<std::string> CommandsSince(std::size_t mark) const {
     return camera.CommandsFrom(mark);
   }

@@ -361,17 +361,21 @@ TEST(LoadFailureNumber, SystemErrorsMemoryAndOthers) {
   EXPECT_EQ(LoadFailureNumber(std::make_exception_ptr(42)), 5);
 }
 
-TEST_F(CopyRunTest, FileFailureStopsTheRunLikeAFailedPicture) {
+TEST_F(CopyRunTest, FolderThatIsGoneIsToldBeforeTheRunStarts) {
   TransferWindowAdapter& m = Selective({3000, 3000});
   m.SelectAllClicked();
   settings.OutputFolder = (folder / "gone").string();
+  const std::size_t mark = camera.Commands().size();
   m.StartCopyClicked();
-  EXPECT_EQ(m.LastRunResult(), 76);
-  EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{"Path Does Not Exist\r\n" + settings.OutputFolder +
-                                     ": No such file or directory"});
-  EXPECT_EQ(CountIn(camera.Commands(), Query(2)), 1);  // never attempted
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The output folder no longer exists: " +
+                                                       settings.OutputFolder});
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Exclamation);
+  EXPECT_TRUE(CommandsSince(mark).empty());  // no run, no camera command
+  EXPECT_TRUE(events.summaries.empty());
+  // The choice stays, and so does the start button.
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
+  EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
   EXPECT_FALSE(m.Closed());
 }
 

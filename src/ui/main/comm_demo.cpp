@@ -20,8 +20,10 @@
 #include "common/file_errors.h"
 #include "common/texts.h"
 #include "settings/settings_store.h"
+#include "transfer/folder_use.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_path.h"
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/flags.h"
 #include "ui/main/folder_windows.h"
@@ -81,6 +83,8 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   lblDirc_ = Named(new ClickableLabel(this), "lblDirc");
   lblDirc_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblFileDir_ = Named(new ClickableLabel(this), "lblFileDir");
+  // A folder's name is shown as it is, never taken for markup.
+  lblFileDir_->setTextFormat(Qt::PlainText);
   for (QLabel* label : {lblDirc_, lblFileDir_}) {
     SetBackground(label, kFolderLabelColour);
     label->setCursor(Qt::PointingHandCursor);
@@ -325,7 +329,8 @@ void CommDemo::ShowLanguageFlag() {
 
 void CommDemo::ShowOutputFolder() {
   const QString folder = QString::fromStdString(context_.settings.OutputFolder);
-  lblFileDir_->setText(folder);
+  // A long folder gives way in its middle; the tip has it whole.
+  lblFileDir_->setText(ElidedPathFor(*lblFileDir_, folder));
   lblFileDir_->setToolTip(folder);
 }
 
@@ -340,6 +345,7 @@ void CommDemo::StartCopy(int copyMode) {
   if (handingOver_) return;
   handingOver_ = true;
   const ScopeExit done([this] { handingOver_ = false; });
+  if (!OutputFolderUsable()) return;
 
   const CopyMode mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   context_.CopyMode = static_cast<std::int16_t>(copyMode);
@@ -359,6 +365,20 @@ void CommDemo::StartCopy(int copyMode) {
     // The window closing itself while it lists the pictures is no failure to trace.
     DebugLine(std::to_string(failure));
   }
+}
+
+bool CommDemo::OutputFolderUsable() {
+  // Told before the camera is asked, not after its listing.
+  const std::string& folder = context_.settings.OutputFolder;
+  const std::optional<FolderProblem> problem = OutputFolderProblem(folder);
+  if (!problem) return true;
+  const Language language = LanguageOf(context_.settings.UiLanguage);
+  MessageRequest box;
+  box.text = FolderProblemMessage(*problem, folder, language);
+  box.title = Text(TextId::DefaultTitle, language);
+  box.icon = MessageIcon::Exclamation;
+  context_.messages.Show(box);
+  return false;
 }
 
 void CommDemo::ShowCopyError(int failureNumber) {

@@ -74,6 +74,8 @@ class CommDemo : public QWidget, public TransferHost {
   void ReadDscClicked();
   void SelCopyClicked();
   void StartCopy(int copyMode);
+  // The output folder can take pictures; otherwise says why and returns false.
+  bool OutputFolderUsable();
   // Places the window at a saved position, its frame kept on the screen.
   void PlaceSavedPosition(double savedLeft, double savedTop);
   QMargins FrameMargins() const;

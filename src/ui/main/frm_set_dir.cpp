@@ -10,9 +10,12 @@
 #include <QScreen>
 
 #include "common/texts.h"
+#include "transfer/folder_use.h"
+#include "ui/common/byte_figure.h"
 #include "ui/common/colours.h"
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/fitted_number.h"
+#include "ui/common/message_box_sink.h"
 #include "ui/main/drive_list.h"
 #include "ui/main/folder_list.h"
 #include "ui/main/free_space_levels.h"
@@ -146,17 +149,35 @@ void FrmSetDir::ShowFolderFreeSpace() {
   // even where the system's mount table does not cover it.
   QString folder = dirOut_->Path();
   if (folder.isEmpty()) folder = drvOut_->Drive();
+  const Language language = LanguageOf(context_.settings.UiLanguage);
+  const auto text = [language](TextId id) { return QString::fromStdString(Text(id, language)); };
+  lbl2_->setToolTip({});
+  // A folder that cannot take pictures is told where its free space stands.
+  if (const std::optional<FolderProblem> problem = OutputFolderProblem(folder.toStdString())) {
+    lbl2_->setText(text(TextId::FolderNotWritableShort));
+    lbl2_->setToolTip(DisplayText(FolderProblemMessage(*problem, folder.toStdString(), language)));
+    lbl5_->clear();
+    for (QLabel* count : lbl3_) count->setText(QStringLiteral("0"));
+    SetBackground(lbl2_, LevelColour(FreeSpaceLevel::Red));
+    return;
+  }
   const std::optional<FreeSpace> space = context_.FreeSpaceOf(folder.toStdString());
   if (!space) {
-    const QString unknown = QString::fromStdString(
-        Text(TextId::FreeSpaceUnknown, LanguageOf(context_.settings.UiLanguage)));
-    lbl2_->setText(unknown);
+    lbl2_->setText(text(TextId::FreeSpaceUnknown));
+    lbl5_->clear();
     for (QLabel* count : lbl3_) count->setText(QStringLiteral("-"));
     SetBackground(lbl2_, LevelColour(FreeSpaceLevel::Normal));
     return;
   }
   const std::int64_t free = space->freeBytes;
-  lbl2_->setText(FittedNumber(free, NumberKind::Bytes, *lbl2_));
+  // The unit label names the figure's unit: "byte" for the digits, "TB" for
+  // a figure shortened to fit.
+  const ByteFigure figure = FitByteNumber(free, [this](const std::string& n) {
+    return FitsOnLabel(*lbl2_, QString::fromStdString(n));
+  });
+  lbl2_->setText(QString::fromStdString(figure.number));
+  lbl5_->setText(QString::fromStdString(figure.unit));
+  if (figure.shortened) lbl2_->setToolTip(QString::fromStdString(ByteFigureAt(free, 0).WithUnit()));
   for (std::size_t k = 0; k < 3; ++k) {
     lbl3_[k]->setText(
         FittedNumber(PicturesThatFit(free, kBytesPerPicture[k]), NumberKind::Count, *lbl3_[k]));

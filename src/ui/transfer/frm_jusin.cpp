@@ -15,7 +15,9 @@
 #include "common/texts.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_path.h"
 #include "ui/common/fitted_number.h"
+#include "ui/common/message_box_sink.h"
 
 namespace tovrex {
 namespace {
@@ -292,15 +294,23 @@ void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
   } else if (auto* button = qobject_cast<QPushButton*>(w)) {
     button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(text);
-    if (label == lblFileDir_) label->setToolTip(text);
+    if (label == lblFileDir_) {
+      // A long folder gives way in its middle; the tip has it whole.
+      label->setText(ElidedPathFor(*label, text));
+      label->setToolTip(text);
+    } else {
+      label->setText(text);
+    }
   }
 }
 
-void FrmJusin::SetByteCount(ControlRef control, std::int64_t bytes) {
-  auto* label = qobject_cast<QLabel*>(WidgetOf(control));
-  if (label == nullptr) return;
-  label->setText(FittedNumber(bytes, NumberKind::Bytes, *label));
+void FrmJusin::SetToolTip(ControlRef control, const std::string& tip) {
+  if (QWidget* w = WidgetOf(control)) w->setToolTip(DisplayText(tip));
+}
+
+bool FrmJusin::Fits(ControlRef control, const std::string& text) const {
+  const auto* label = qobject_cast<const QLabel*>(WidgetOf(control));
+  return label == nullptr || FitsOnLabel(*label, QString::fromStdString(text));
 }
 
 void FrmJusin::SetCellMark(int cell, const std::string& file) {

@@ -52,7 +52,8 @@ class FrmJusin final : public QWidget, public TransferView {
   void ShowWindow() override;
   void SetVisible(ControlRef control, bool visible) override;
   void SetCaption(ControlRef control, const std::string& caption) override;
-  void SetByteCount(ControlRef control, std::int64_t bytes) override;
+  void SetToolTip(ControlRef control, const std::string& tip) override;
+  bool Fits(ControlRef control, const std::string& text) const override;
   void SetCellLook(int cell, CellColour colour, bool filled) override;
   void SetCellMark(int cell, const std::string& file) override;
   void SetFocus(ControlRef control) override;
