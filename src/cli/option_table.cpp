@@ -10,6 +10,8 @@ const std::vector<CommandSpec>& CommandTable() {
        "copy pictures from the camera into a folder"},
       {"ports", kPorts, "[OPTIONS]",
        "list the serial ports of this computer and the COM n each stands for"},
+      {"gallery", kGallery, "[OPTIONS] --out DIR",
+       "build DIR/gallery/index.html, a page of the pictures in DIR with thumbnails"},
   };
   return commands;
 }
@@ -22,12 +24,14 @@ const std::vector<OptionSpec>& OptionTable() {
       {"lang", 0, "LANG", "language of the messages: en (default) or ja", kEveryCommand},
       {"out", 'o', "DIR", "folder that receives the pictures (required)", kCopy},
       {"out", 'o', "DIR", "show which pictures are already in DIR", kList},
+      {"out", 'o', "DIR", "folder whose pictures the gallery shows (required)", kGallery},
       {"format", 0, "FORMAT", "jpeg (default) or camera (the camera's files)", kCopy},
       {"all", 0, "", "copy every picture", kCopy},
       {"select", 0, "LIST", "copy the cells of LIST, e.g. 1,3-5 (1 to 110)", kCopy},
       {"html", 0, "", "keep the HTML photo index DSCINDEX.htm", kCopy},
       {"copy-again", 0, "", "copy also pictures already in the folder", kCopy},
       {"exif", 0, "", "add an Exif segment to every JPEG file", kCopy},
+      {"gallery", 0, "", "build DIR/gallery/index.html at the end of the run", kCopy},
       {"json", 0, "", "print the listing as one JSON document", kList},
       {"quiet", 'q', "", "print only errors and the summary", kList | kCopy},
       {"verbose", 'v', "", "print each step: device, speed, exchanges", kProbe},
