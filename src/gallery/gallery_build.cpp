@@ -209,7 +209,12 @@ class Builder {
       case ThumbnailFailure::None:
         break;
       case ThumbnailFailure::NotJpeg:
-        result_.problems.push_back({entry.path, GalleryProblemKind::NotJpeg, made.reason});
+        // A camera file's record promises a stream: without one it is damaged.
+        result_.problems.push_back({entry.path,
+                                    source.kind == SourceKind::CameraFile
+                                        ? GalleryProblemKind::Damaged
+                                        : GalleryProblemKind::NotJpeg,
+                                    made.reason});
         return true;
       case ThumbnailFailure::Damaged:
         result_.problems.push_back({entry.path, GalleryProblemKind::Damaged, made.reason});

@@ -145,6 +145,16 @@ ThumbnailMaker::~ThumbnailMaker() {
 }
 
 Thumbnail ThumbnailMaker::Make(std::span<const std::uint8_t> jpeg, PictureRotation rotation) {
+  Thumbnail made = MakeOnce(jpeg, rotation);
+  if (made.failure != ThumbnailFailure::None) {
+    // A decoder that failed may refuse what comes next: a fresh one takes over.
+    if (decoder_ != nullptr) tjDestroy(decoder_);
+    decoder_ = tjInitDecompress();
+  }
+  return made;
+}
+
+Thumbnail ThumbnailMaker::MakeOnce(std::span<const std::uint8_t> jpeg, PictureRotation rotation) {
   if (decoder_ == nullptr || encoder_ == nullptr) {
     return Failed(ThumbnailFailure::NotJpeg, "the JPEG library could not be started");
   }

@@ -52,6 +52,8 @@ class ThumbnailMaker {
   Thumbnail Make(std::span<const std::uint8_t> jpeg, PictureRotation rotation);
 
  private:
+  Thumbnail MakeOnce(std::span<const std::uint8_t> jpeg, PictureRotation rotation);
+
   void* decoder_;
   void* encoder_;
 };

@@ -236,6 +236,20 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
     ShowMessage(Text(TextId::IndexNotPlaced, language), MessageIcon::Exclamation);
     if (unloaded_) return;
   }
+  if (summary.gallery && !summary.gallery->result) {
+    ShowMessage(Text(TextId::GalleryFailed, language) + kCrLf + summary.gallery->result.Place(),
+                MessageIcon::Exclamation);
+    if (unloaded_) return;
+  }
+  // A run that built the gallery says where it is.
+  const auto finished = [&](TextId id) {
+    std::string text = Text(id, language);
+    if (summary.gallery && summary.gallery->result) {
+      text += std::string(kCrLf) + kCrLf + Text(TextId::GalleryWritten, language) +
+              summary.gallery->page;
+    }
+    return text;
+  };
   if (summary.result == ResultOk) {
     // A loop that ran to its end passed the never-shown last cell.
     SetVisible(Control::fraInfo, false);
@@ -244,19 +258,19 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
   }
   if (summary.mode == CopyMode::Full) {
     if (summary.picturesLeft == 0) {
-      ShowMessage(Text(TextId::FinishedAll, language), MessageIcon::Information);
+      ShowMessage(finished(TextId::FinishedAll), MessageIcon::Information);
     }
     return;
   }
   view_.Beep();
   if (summary.sessionEnded) {
     // The window closes once the message has been acknowledged.
-    ShowMessage(Text(TextId::FinishedAll, language), MessageIcon::Information);
+    ShowMessage(finished(TextId::FinishedAll), MessageIcon::Information);
     return;
   }
   if (summary.result == ResultOk) {
     view_.SetCaption({Control::cmdCancel}, Text(TextId::cmdCancelExit, language));
-    ShowMessage(Text(TextId::FinishedSelection, language), MessageIcon::Information);
+    ShowMessage(finished(TextId::FinishedSelection), MessageIcon::Information);
     if (unloaded_) return;
   } else {
     SetVisible(Control::cmdStartCopy, true);
