@@ -26,8 +26,10 @@ constexpr const char* kStyle =
     "border-bottom:1px solid var(--line)}"
     "ul{list-style:none;margin:0;padding:0;display:grid;gap:10px;"
     "grid-template-columns:repeat(auto-fill,minmax(150px,1fr))}"
-    "@media(min-width:640px){ul{gap:16px;grid-template-columns:repeat(auto-fill,"
-    "minmax(220px,1fr))}main{padding:0 16px 32px}header{padding:24px 22px 4px}}"
+    // Wide screens put the days side by side, each as wide as its pictures.
+    "@media(min-width:640px){main{display:flex;flex-wrap:wrap;align-items:flex-start;"
+    "column-gap:28px;padding:0 16px 32px}section{flex:0 1 auto;max-width:100%}"
+    "ul{display:flex;flex-wrap:wrap;gap:16px}li{width:220px}header{padding:24px 22px 4px}}"
     "figure{margin:0;height:100%;background:var(--card);border-radius:10px;overflow:hidden;"
     "box-shadow:0 1px 3px rgba(0,0,0,.14)}"
     "figure>a{display:flex;align-items:center;justify-content:center;aspect-ratio:1;"
