@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.command; });
 
 TEST(CliHelp, EveryHelpFitsEightyColumns) {
-  for (const Args& args : {Args{"--help"}, Args{"probe", "--help"}, Args{"list", "--help"},
-                           Args{"copy", "--help"}, Args{"ports", "--help"},
-                           Args{"gallery", "--help"}}) {
+  for (const Args& args :
+       {Args{"--help"}, Args{"probe", "--help"}, Args{"list", "--help"}, Args{"copy", "--help"},
+        Args{"ports", "--help"}, Args{"gallery", "--help"}}) {
     const testing::CliResult r = testing::RunCli(args);
     for (const std::string& line : Lines(r.out)) {
       EXPECT_LE(line.size(), 80u) << args[0] << ": " << line;

@@ -3,8 +3,8 @@
 // should not.
 #include "gallery/gallery_build.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +34,8 @@ struct PageEntry {
 std::vector<PageEntry> EntriesOf(const std::string& page) {
   std::vector<PageEntry> entries;
   const std::regex figure(
-      "<li><figure><a href=\"\\.\\./([^\"]*)\"(?:><img src=\"thumbs/([^\"]*)\"[^>]*alt=\"([^\"]*)\"|"
+      "<li><figure><a href=\"\\.\\./([^\"]*)\"(?:><img "
+      "src=\"thumbs/([^\"]*)\"[^>]*alt=\"([^\"]*)\"|"
       " aria-label=\"([^\"]*)\")");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), figure);
        it != std::sregex_iterator(); ++it) {
@@ -115,7 +116,8 @@ TEST_F(GalleryBuild, ShowsEveryKindOfPictureInShotOrder) {
             "Picture no-time.jpg, No valid shot time, fine quality, shutter 1/60 second, flash "
             "off, text “SONY DSC-F1 No.001”, picture number 4.");
   for (const PageEntry& e : entries) {
-    const testing::DecodedJpeg d = testing::DecodeJpeg(ReadBytes(Path("gallery/thumbs/" + e.thumbnail)));
+    const testing::DecodedJpeg d =
+        testing::DecodeJpeg(ReadBytes(Path("gallery/thumbs/" + e.thumbnail)));
     ASSERT_TRUE(d.ok) << e.href;
     // The camera file turned left stands upright.
     if (e.href == "camera/PSN00001.pmp") {
@@ -263,7 +265,8 @@ TEST_F(GalleryBuild, AGalleryFolderThatIsALinkIsNeverWrittenThrough) {
 }
 
 TEST_F(GalleryBuild, TheIndexThePagesAndTheSettingsAreNotTouched) {
-  Put("75NE07K.jpg", testing::ProgramJpeg(Shot({97, 5, 23, 14, 7, 41}), testing::MakeJpeg(64, 48), 1));
+  Put("75NE07K.jpg",
+      testing::ProgramJpeg(Shot({97, 5, 23, 14, 7, 41}), testing::MakeJpeg(64, 48), 1));
   WriteBytes(Path("DSCINDEX.htm"), std::string("<HTML>index</HTML>\r\n"));
   WriteBytes(Path("75NE07K.htm"), std::string("<HTML>page</HTML>\r\n"));
   WriteBytes(Path("TOVREX.INI"), std::string("1\r\n2\r\n"));

@@ -73,7 +73,8 @@ std::optional<std::string> Chromium() {
 std::pair<int, int> PngSize(const std::string& png) {
   if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
   const auto at = [&](std::size_t i) {
-    return (static_cast<unsigned char>(png[i]) << 24) | (static_cast<unsigned char>(png[i + 1]) << 16) |
+    return (static_cast<unsigned char>(png[i]) << 24) |
+           (static_cast<unsigned char>(png[i + 1]) << 16) |
            (static_cast<unsigned char>(png[i + 2]) << 8) | static_cast<unsigned char>(png[i + 3]);
   };
   return {static_cast<int>(at(16)), static_cast<int>(at(20))};
@@ -81,23 +82,23 @@ std::pair<int, int> PngSize(const std::string& png) {
 
 // Runs Chromium headless on `page` into `png`; false when it did not end in
 // time or made no picture.
-bool Screenshot(const std::string& chromium, const fs::path& page, const fs::path& png,
-                int width, int height) {
+bool Screenshot(const std::string& chromium, const fs::path& page, const fs::path& png, int width,
+                int height) {
   testing::TempFolder profile;
-  std::vector<std::string> args = {chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--user-data-dir=" + profile.String(),
-                                   "--hide-scrollbars",
-                                   "--force-device-scale-factor=1",
-                                   "--window-size=" + std::to_string(width) + "," +
-                                       std::to_string(height),
-                                   "--screenshot=" + png.string(),
-                                   "file://" + page.string()};
+  std::vector<std::string> args = {
+      chromium,
+      "--headless",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--user-data-dir=" + profile.String(),
+      "--hide-scrollbars",
+      "--force-device-scale-factor=1",
+      "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+      "--screenshot=" + png.string(),
+      "file://" + page.string()};
   if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -154,9 +155,8 @@ class GalleryOfCopiedPictures : public ::testing::Test {
     testing::WriteBytes((root / "store/PSN00009.PMP").string(), file);
     {
       EmulatorProcess emulator({"--store", (root / "store").string()});
-      copyWithGallery =
-          RunCli({"copy", "--device", emulator.Device(), "--all", "--out", out.string(),
-                  "--gallery"});
+      copyWithGallery = RunCli(
+          {"copy", "--device", emulator.Device(), "--all", "--out", out.string(), "--gallery"});
       ASSERT_EQ(copyWithGallery.exitStatus, 0) << copyWithGallery.err;
     }
     // A JPEG from elsewhere.
@@ -245,7 +245,8 @@ TEST_F(GalleryOfCopiedPictures, OrderEntriesAltTextsThumbnailsAndTheRenderedPage
   // Real JPEG thumbnails, long side 240; pictures 1 and 3 are turned (left,
   // right) and stand upright.
   for (const PageEntry& e : entries) {
-    const testing::DecodedJpeg d = testing::DecodeJpeg(ReadBytes(out / "gallery/thumbs" / e.thumbnail));
+    const testing::DecodedJpeg d =
+        testing::DecodeJpeg(ReadBytes(out / "gallery/thumbs" / e.thumbnail));
     ASSERT_TRUE(d.ok) << e.href;
     const bool upright = e.href == jpegOf[1] || e.href == cameraOf[1] || e.href == jpegOf[3] ||
                          e.href == cameraOf[3] || e.href == noTime;
@@ -294,8 +295,7 @@ TEST_F(GalleryOfCopiedPictures, RebuiltTwiceTheSameAndARemovedPictureLeaves) {
   EXPECT_FALSE(fs::exists(out / "gallery/thumbs" / gone.thumbnail));
   // The others' thumbnails are the same files.
   for (const PageEntry& e : entries) {
-    EXPECT_EQ(ReadBytes(out / "gallery/thumbs" / e.thumbnail),
-              first.at("thumbs/" + e.thumbnail));
+    EXPECT_EQ(ReadBytes(out / "gallery/thumbs" / e.thumbnail), first.at("thumbs/" + e.thumbnail));
   }
 }
 

@@ -71,32 +71,32 @@ RecordFields With(std::uint8_t quality, std::uint8_t rotation, std::uint8_t shut
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ShotFactsOfText,
-    ::testing::Values(
-        FactsCase{"fine_normal", With(0x33, 0, 0x4F, 0), true,
-                  LocalDateTime{1997, 5, 23, 14, 7, 41}, "FIN", "1/60", false,
-                  PictureRotation::None, 7},
-        FactsCase{"standard_left_flash", With(0x17, 1, 0x23, 1), true,
-                  LocalDateTime{1997, 5, 23, 14, 7, 41}, "STD", "1/7.5", true,
-                  PictureRotation::Left90, 7},
-        FactsCase{"economy_upside_down", With(0x08, 2, 0xE5, 0), true,
-                  LocalDateTime{1997, 5, 23, 14, 7, 41}, "ECN", "1/1000", false,
-                  PictureRotation::UpsideDown, 7},
-        FactsCase{"right_turn_auto_shutter", With(0x09, 3, 0x00, 0), true,
-                  LocalDateTime{1997, 5, 23, 14, 7, 41}, "---", "-AUTO-", false,
-                  PictureRotation::Right90, 7},
-        FactsCase{"unknown_rotation", With(0x33, 4, 0x4F, 2), true,
-                  LocalDateTime{1997, 5, 23, 14, 7, 41}, "FIN", "1/60", false,
-                  PictureRotation::None, 7},
-        // A camera file's record carries no number: the decoder's is not shown.
-        FactsCase{"camera_file_without_number", With(0x33, 0, 0x4F, 0), false,
-                  LocalDateTime{1997, 5, 23, 14, 7, 41}, "FIN", "1/60", false,
-                  PictureRotation::None, std::nullopt},
-        FactsCase{"month_zero", With(0x33, 0, 0x4F, 0, {97, 0, 23, 14, 7, 41}), true,
-                  std::nullopt, "FIN", "1/60", false, PictureRotation::None, 7},
-        FactsCase{"thirtieth_of_february", With(0x33, 0, 0x4F, 0, {0, 2, 30, 0, 0, 0}), true,
-                  std::nullopt, "FIN", "1/60", false, PictureRotation::None, 7},
-        FactsCase{"hour_24", With(0x33, 0, 0x4F, 0, {1, 1, 1, 24, 0, 0}), true, std::nullopt,
-                  "FIN", "1/60", false, PictureRotation::None, 7}),
+    ::testing::Values(FactsCase{"fine_normal", With(0x33, 0, 0x4F, 0), true,
+                                LocalDateTime{1997, 5, 23, 14, 7, 41}, "FIN", "1/60", false,
+                                PictureRotation::None, 7},
+                      FactsCase{"standard_left_flash", With(0x17, 1, 0x23, 1), true,
+                                LocalDateTime{1997, 5, 23, 14, 7, 41}, "STD", "1/7.5", true,
+                                PictureRotation::Left90, 7},
+                      FactsCase{"economy_upside_down", With(0x08, 2, 0xE5, 0), true,
+                                LocalDateTime{1997, 5, 23, 14, 7, 41}, "ECN", "1/1000", false,
+                                PictureRotation::UpsideDown, 7},
+                      FactsCase{"right_turn_auto_shutter", With(0x09, 3, 0x00, 0), true,
+                                LocalDateTime{1997, 5, 23, 14, 7, 41}, "---", "-AUTO-", false,
+                                PictureRotation::Right90, 7},
+                      FactsCase{"unknown_rotation", With(0x33, 4, 0x4F, 2), true,
+                                LocalDateTime{1997, 5, 23, 14, 7, 41}, "FIN", "1/60", false,
+                                PictureRotation::None, 7},
+                      // A camera file's record carries no number: the decoder's is not shown.
+                      FactsCase{"camera_file_without_number", With(0x33, 0, 0x4F, 0), false,
+                                LocalDateTime{1997, 5, 23, 14, 7, 41}, "FIN", "1/60", false,
+                                PictureRotation::None, std::nullopt},
+                      FactsCase{"month_zero", With(0x33, 0, 0x4F, 0, {97, 0, 23, 14, 7, 41}), true,
+                                std::nullopt, "FIN", "1/60", false, PictureRotation::None, 7},
+                      FactsCase{"thirtieth_of_february",
+                                With(0x33, 0, 0x4F, 0, {0, 2, 30, 0, 0, 0}), true, std::nullopt,
+                                "FIN", "1/60", false, PictureRotation::None, 7},
+                      FactsCase{"hour_24", With(0x33, 0, 0x4F, 0, {1, 1, 1, 24, 0, 0}), true,
+                                std::nullopt, "FIN", "1/60", false, PictureRotation::None, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShotFacts, ATextOfAnotherLengthHasNone) {
@@ -163,19 +163,19 @@ TEST_P(HtmlTextOf, EscapesAndKeepsTheTextValid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, HtmlTextOf,
-    ::testing::Values(
-        TextCase{"plain", "75NE07K.jpg", "75NE07K.jpg"},
-        TextCase{"markup", "<b>&\"x'</b>", "&lt;b&gt;&amp;&quot;x&#39;&lt;/b&gt;"},
-        TextCase{"script", "<script>alert(1)</script>",
-                 "&lt;script&gt;alert(1)&lt;/script&gt;"},
-        TextCase{"utf8_kept", "写真 é", "写真 é"},
-        TextCase{"latin1_byte", "caf\xE9", "café"},
-        TextCase{"control_characters", std::string("a\0b\x1b\x7f", 5),
-                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD"},
-        TextCase{"c1_byte", "\x85", "\xEF\xBF\xBD"},
-        TextCase{"overlong_utf8", "\xC0\xBC", "\xC3\x80\xC2\xBC"},
-        TextCase{"surrogate_in_utf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xEF\xBF\xBD"},
-        TextCase{"cut_sequence", "\xE5\x86", "\xC3\xA5\xEF\xBF\xBD"}),
+    ::testing::Values(TextCase{"plain", "75NE07K.jpg", "75NE07K.jpg"},
+                      TextCase{"markup", "<b>&\"x'</b>", "&lt;b&gt;&amp;&quot;x&#39;&lt;/b&gt;"},
+                      TextCase{"script", "<script>alert(1)</script>",
+                               "&lt;script&gt;alert(1)&lt;/script&gt;"},
+                      TextCase{"utf8_kept", "写真 é", "写真 é"},
+                      TextCase{"latin1_byte", "caf\xE9", "café"},
+                      TextCase{"control_characters", std::string("a\0b\x1b\x7f", 5),
+                               "a\xEF\xBF\xBD"
+                               "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+                      TextCase{"c1_byte", "\x85", "\xEF\xBF\xBD"},
+                      TextCase{"overlong_utf8", "\xC0\xBC", "\xC3\x80\xC2\xBC"},
+                      TextCase{"surrogate_in_utf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xEF\xBF\xBD"},
+                      TextCase{"cut_sequence", "\xE5\x86", "\xC3\xA5\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UrlPath, EveryByteButThePlainOnesIsEncoded) {
@@ -229,18 +229,17 @@ TEST(GalleryPage, ByShotTimeThenWithoutTimeByPathGroupedByDay) {
   };
   SortGalleryEntries(entries);
   const std::string page = GalleryPage(entries, "photos", Language::English);
-  EXPECT_EQ(HrefsOf(page),
-            (std::vector<std::string>{"sub/early.pmp", "late.jpg", "a.jpg", "b.jpg", "y2k.jpg",
-                                      "elsewhere.jpg", "z-no-time.jpg"}));
+  EXPECT_EQ(HrefsOf(page), (std::vector<std::string>{"sub/early.pmp", "late.jpg", "a.jpg", "b.jpg",
+                                                     "y2k.jpg", "elsewhere.jpg", "z-no-time.jpg"}));
   std::vector<std::string> headings;
   const std::regex h2("<h2>(?:<time datetime=\"([^\"]*)\">)?([^<]*)");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), h2); it != std::sregex_iterator();
        ++it) {
     headings.push_back((*it)[2]);
   }
-  EXPECT_EQ(headings, (std::vector<std::string>{"Friday, 23 May 1997", "Saturday, 24 May 1997",
-                                                "Saturday, 1 January 2000",
-                                                "Without a shot time"}));
+  EXPECT_EQ(headings,
+            (std::vector<std::string>{"Friday, 23 May 1997", "Saturday, 24 May 1997",
+                                      "Saturday, 1 January 2000", "Without a shot time"}));
 }
 
 TEST(GalleryPage, SelfContainedUtf8PageForPhones) {
@@ -251,8 +250,7 @@ TEST(GalleryPage, SelfContainedUtf8PageForPhones) {
     EXPECT_NE(page.find(language == Language::English ? "lang=\"en\"" : "lang=\"ja\""),
               std::string::npos);
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-    EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width"),
-              std::string::npos);
+    EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width"), std::string::npos);
     EXPECT_NE(page.find("<style>"), std::string::npos);
     for (const char* outside : {"<script", "http:", "https:", "//", "<link", "@import", "url("}) {
       EXPECT_EQ(page.find(outside), std::string::npos) << outside;
@@ -284,7 +282,8 @@ TEST(GalleryPage, AltTextsSayTheShotDataInWords) {
 }
 
 TEST(GalleryPage, HostileNamesAndTextsCannotOpenATag) {
-  GalleryEntry e = Entry("<img src=x onerror=alert(1)>&\".jpg", LocalDateTime{1997, 5, 23, 1, 2, 3});
+  GalleryEntry e =
+      Entry("<img src=x onerror=alert(1)>&\".jpg", LocalDateTime{1997, 5, 23, 1, 2, 3});
   e.facts->recordText = "\"><script>x</script>";
   GalleryEntry broken = Entry("a\"b<c>.jpg", std::nullopt, false);
   broken.thumbnail.clear();
@@ -297,10 +296,10 @@ TEST(GalleryPage, HostileNamesAndTextsCannotOpenATag) {
             std::string::npos);
   // Only the page's own tags: every "<" opens one of them.
   const std::regex tag("<(/?)([a-zA-Z0-9!]+)");
-  const std::set<std::string> ours = {"!DOCTYPE", "html", "head", "meta", "title", "style",
-                                      "body", "header", "h1", "p", "main", "section", "h2",
-                                      "time", "ul", "li", "figure", "a", "img", "figcaption",
-                                      "span"};
+  const std::set<std::string> ours = {"!DOCTYPE", "html",       "head", "meta", "title",  "style",
+                                      "body",     "header",     "h1",   "p",    "main",   "section",
+                                      "h2",       "time",       "ul",   "li",   "figure", "a",
+                                      "img",      "figcaption", "span"};
   for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator();
        ++it) {
     EXPECT_TRUE(ours.count((*it)[2])) << (*it)[0];

@@ -43,12 +43,11 @@ DecodedJpeg DecodeJpeg(const Bytes& bytes) {
   tjhandle decoder = tjInitDecompress();
   int subsampling = 0;
   int colourspace = 0;
-  if (tjDecompressHeader3(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()),
-                          &d.width, &d.height, &subsampling, &colourspace) == 0) {
+  if (tjDecompressHeader3(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()), &d.width,
+                          &d.height, &subsampling, &colourspace) == 0) {
     d.rgb.resize(static_cast<std::size_t>(d.width) * d.height * 3);
     d.ok = tjDecompress2(decoder, bytes.data(), static_cast<unsigned long>(bytes.size()),
-                         d.rgb.data(), d.width, 0, d.height, TJPF_RGB,
-                         TJFLAG_STOPONWARNING) == 0;
+                         d.rgb.data(), d.width, 0, d.height, TJPF_RGB, TJFLAG_STOPONWARNING) == 0;
   }
   tjDestroy(decoder);
   return d;
@@ -65,11 +64,13 @@ std::string ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace tovrex::testing

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"thin_2000x3", 2000, 3, PictureRotation::None, 240, 1},
                       SizeCase{"left_640x480", 640, 480, PictureRotation::Left90, 180, 240},
                       SizeCase{"right_640x480", 640, 480, PictureRotation::Right90, 180, 240},
-                      SizeCase{"upside_down_640x480", 640, 480, PictureRotation::UpsideDown,
-                               240, 180}),
+                      SizeCase{"upside_down_640x480", 640, 480, PictureRotation::UpsideDown, 240,
+                               180}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The red quarter of the picture (its top left) is where the turn takes it.
