@@ -60,7 +60,7 @@ std::string ProgramHelp() {
       "Commands:\n";
   for (const CommandSpec& c : CommandTable()) {
     std::string line = "  " + std::string(c.name);
-    line += std::string(10 - line.size(), ' ');
+    line += std::string(11 - line.size(), ' ');
     text += line + std::string(c.summary) + "\n";
   }
   text += "\nOptions:\n";

@@ -11,7 +11,7 @@ const std::vector<CommandSpec>& CommandTable() {
       {"ports", kPorts, "[OPTIONS]",
        "list the serial ports of this computer and the COM n each stands for"},
       {"gallery", kGallery, "[OPTIONS] --out DIR",
-       "build DIR/gallery/index.html, a page of the pictures in DIR with thumbnails"},
+       "build DIR/gallery/index.html, a page of the pictures in DIR"},
   };
   return commands;
 }
@@ -21,7 +21,9 @@ const std::vector<OptionSpec>& OptionTable() {
       {"device", 'd', "PATH", "serial device of the camera, e.g. /dev/ttyUSB0", kCameraCommands},
       {"port", 0, "N", "COM N (1 to 5) of the window instead of --device", kCameraCommands},
       {"speed", 's', "RATE", "9600, 19200, 38400 (default) or auto", kCameraCommands},
-      {"lang", 0, "LANG", "language of the messages: en (default) or ja", kEveryCommand},
+      {"lang", 0, "LANG", "language of the messages: en (default) or ja",
+       kEveryCommand & ~kGallery},
+      {"lang", 0, "LANG", "language of the page and messages: en (default) or ja", kGallery},
       {"out", 'o', "DIR", "folder that receives the pictures (required)", kCopy},
       {"out", 'o', "DIR", "show which pictures are already in DIR", kList},
       {"out", 'o', "DIR", "folder whose pictures the gallery shows (required)", kGallery},

@@ -11,6 +11,7 @@
 #include "gallery/gallery_page.h"
 #include "gallery/picture_source.h"
 #include "gallery/thumbnail.h"
+#include "gallery/thumbnail_pool.h"
 #include "platform/folder_tree.h"
 
 namespace tovrex {
@@ -85,22 +86,6 @@ bool ThumbnailThere(const std::string& path, int& width, int& height) {
          height <= kThumbnailLongSide;
 }
 
-// Written as every file of the program: new under a temporary name, flushed,
-// then renamed to its name (the folder is flushed once at the end).
-FileResult WriteThumbnail(const std::string& folder, const std::string& name, const Bytes& jpeg) {
-  FileWriter file;
-  FileResult r = file.CreateTemporary(folder, name);
-  if (!r) return r;
-  const std::string temporary = file.Path();
-  r = file.Write(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
-  if (r) r = file.Flush();
-  const FileResult closed = file.Close();
-  if (r) r = closed;
-  if (r) r = RenameReplacing(temporary, JoinPath(folder, name));
-  if (!r) (void)RemoveFile(temporary);
-  return r;
-}
-
 // The name the heading shows: the folder's last part.
 std::string FolderNameOf(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -127,8 +112,15 @@ class Builder {
     walk.extensions = kPictureExtensions;
     walk.leaveOutAtTop = {kGalleryFolderName};
     std::vector<std::string> unreadable;
-    const FileResult walked = WalkFolderTree(
-        outputFolder_, walk, [this](const TreeFile& file) { return Visit(file); }, &unreadable);
+    FileResult walked;
+    {
+      ThumbnailPool pool(thumbnailFolder_);
+      pool_ = &pool;
+      walked = WalkFolderTree(
+          outputFolder_, walk, [this](const TreeFile& file) { return Visit(file); }, &unreadable);
+      TakeThumbnails(pool.Finish());
+      pool_ = nullptr;
+    }
     if (!walked) {
       result_.result = walked;
       return result_;
@@ -137,6 +129,14 @@ class Builder {
     for (const std::string& path : unreadable) {
       result_.problems.push_back({path, GalleryProblemKind::Unreadable, "cannot be opened"});
     }
+    // Told in the order of the pictures, whichever thread was first.
+    std::stable_sort(result_.problems.begin(), result_.problems.end(),
+                     [](const GalleryProblem& a, const GalleryProblem& b) {
+                       const bool aLast = a.kind == GalleryProblemKind::TooMany;
+                       const bool bLast = b.kind == GalleryProblemKind::TooMany;
+                       if (aLast != bLast) return bLast;
+                       return a.path < b.path;
+                     });
 
     // Every thumbnail is on the disk under its name before the page names it.
     if (!(result_.result = FlushFolder(thumbnailFolder_))) return result_;
@@ -174,62 +174,74 @@ class Builder {
     }
     if (source.kind == SourceKind::NotAPicture) {
       result_.problems.push_back({entry.path, GalleryProblemKind::NotJpeg, "no JPEG stream"});
-    } else if (!Thumbnail(file, source, entry)) {
-      return false;  // the folder cannot take the thumbnails: the build ends
+    } else {
+      Thumbnail(file, source, entry);
     }
     entries_.push_back(std::move(entry));
     return true;
   }
 
-  // Finds or makes the thumbnail of `entry`; false only when it cannot be
-  // written (result_ says why).
-  bool Thumbnail(const TreeFile& file, const PictureSource& source, GalleryEntry& entry) {
+  // The thumbnail of `entry` when it is there already; otherwise the
+  // picture goes to the pool to get one.
+  void Thumbnail(const TreeFile& file, const PictureSource& source, GalleryEntry& entry) {
     const std::string name = ThumbnailName(entry.path, file.Size(), file.Modified());
-    const std::string path = JoinPath(thumbnailFolder_, name);
     if (referenced_.count(name) == 0 &&
-        ThumbnailThere(path, entry.thumbnailWidth, entry.thumbnailHeight)) {
+        ThumbnailThere(JoinPath(thumbnailFolder_, name), entry.thumbnailWidth,
+                       entry.thumbnailHeight)) {
       entry.thumbnail = name;
       referenced_.insert(name);
       ++result_.thumbnailsKept;
-      return true;
+      return;
     }
     if (file.Size() > kLargestGalleryPicture) {
       result_.problems.push_back(
           {entry.path, GalleryProblemKind::TooLarge, std::to_string(file.Size()) + " bytes"});
-      return true;
+      return;
     }
     Bytes jpeg;
     if (!file.Read(source.jpegAt, static_cast<std::size_t>(file.Size() - source.jpegAt), jpeg)) {
       result_.problems.push_back({entry.path, GalleryProblemKind::Unreadable, "read"});
-      return true;
+      return;
     }
+    if (source.kind == SourceKind::CameraFile) cameraFiles_.insert(entries_.size());
     const PictureRotation rotation = entry.facts ? entry.facts->rotation : PictureRotation::None;
-    tovrex::Thumbnail made = maker_.Make(jpeg, rotation);
-    switch (made.failure) {
-      case ThumbnailFailure::None:
-        break;
-      case ThumbnailFailure::NotJpeg:
-        // A camera file's record promises a stream: without one it is damaged.
-        result_.problems.push_back({entry.path,
-                                    source.kind == SourceKind::CameraFile
-                                        ? GalleryProblemKind::Damaged
-                                        : GalleryProblemKind::NotJpeg,
-                                    made.reason});
-        return true;
-      case ThumbnailFailure::Damaged:
-        result_.problems.push_back({entry.path, GalleryProblemKind::Damaged, made.reason});
-        return true;
-      case ThumbnailFailure::TooLarge:
-        result_.problems.push_back({entry.path, GalleryProblemKind::TooLarge, made.reason});
-        return true;
+    pool_->Submit({entries_.size(), name, std::move(jpeg), rotation});
+  }
+
+  // What the pool made: thumbnails in their entries, pictures without one
+  // among the problems, the first file that could not be written as the
+  // build's failure.
+  void TakeThumbnails(std::vector<ThumbnailDone> made) {
+    for (ThumbnailDone& done : made) {
+      GalleryEntry& entry = entries_.at(done.entry);
+      switch (done.failure) {
+        case ThumbnailFailure::None:
+          break;
+        case ThumbnailFailure::NotJpeg:
+          // A camera file's record promises a stream: without one it is damaged.
+          result_.problems.push_back({entry.path,
+                                      cameraFiles_.count(done.entry) != 0
+                                          ? GalleryProblemKind::Damaged
+                                          : GalleryProblemKind::NotJpeg,
+                                      done.reason});
+          continue;
+        case ThumbnailFailure::Damaged:
+          result_.problems.push_back({entry.path, GalleryProblemKind::Damaged, done.reason});
+          continue;
+        case ThumbnailFailure::TooLarge:
+          result_.problems.push_back({entry.path, GalleryProblemKind::TooLarge, done.reason});
+          continue;
+      }
+      if (!done.written) {
+        if (result_.result && !done.skipped) result_.result = done.written;
+        continue;
+      }
+      entry.thumbnail = done.name;
+      entry.thumbnailWidth = done.width;
+      entry.thumbnailHeight = done.height;
+      referenced_.insert(done.name);
+      ++result_.thumbnailsMade;
     }
-    if (!(result_.result = WriteThumbnail(thumbnailFolder_, name, made.jpeg))) return false;
-    entry.thumbnail = name;
-    entry.thumbnailWidth = made.width;
-    entry.thumbnailHeight = made.height;
-    referenced_.insert(name);
-    ++result_.thumbnailsMade;
-    return true;
   }
 
   // Whether the page there is `page` already (a regular file, not a link).
@@ -267,7 +279,8 @@ class Builder {
   GalleryResult result_;
   std::vector<GalleryEntry> entries_;
   std::set<std::string> referenced_;
-  ThumbnailMaker maker_;
+  std::set<std::size_t> cameraFiles_;  // entries of camera files sent to the pool
+  ThumbnailPool* pool_ = nullptr;      // while the folder is walked
 };
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
+#include "common/file_errors.h"
 #include "gallery/test_jpeg.h"
 #include "gallery/test_pictures.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_folder.h"
 
 namespace tovrex {
@@ -297,6 +300,48 @@ TEST_F(GalleryBuild, LeftoversOfAnInterruptedBuildGo) {
   EXPECT_EQ(Thumbnails(), std::vector<std::string>{thumb});
   EXPECT_FALSE(fs::exists(Path("gallery/.index.html.abcdefABCDEF.tmp")));
   EXPECT_TRUE(testing::DecodeJpeg(ReadBytes(Path("gallery/thumbs/" + thumb))).ok);
+}
+
+// A disk that fills up: the build fails, the page before it stays whole and
+// names only thumbnails that are there, and nothing half written is left.
+TEST(GalleryBuildOnAFullDisk, FailsAndKeepsThePageBeforeIt) {
+  testing::SmallTmpfs disk(512 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  const fs::path folder = disk.Path();
+  const Bytes jpeg = testing::MakeJpeg(320, 240);
+  for (const char* name : {"a.jpg", "b.jpg"}) WriteBytes((folder / name).string(), jpeg);
+  ASSERT_TRUE(BuildGallery(folder.string(), Language::English).result);
+  const std::string page = ReadBytes(folder / "gallery/index.html");
+  const auto thumbnails = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder / "gallery/thumbs")) {
+      names.push_back(e.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = thumbnails();
+
+  for (int i = 0; i < 8; ++i) {
+    WriteBytes((folder / ("new" + std::to_string(i) + ".jpg")).string(), jpeg);
+  }
+  // Whatever room is left goes to a file of the user's.
+  {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const GalleryResult r = BuildGallery(folder.string(), Language::English);
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.result.failureNumber, FailDiskFull) << r.result.detail;
+  EXPECT_EQ(ReadBytes(folder / "gallery/index.html"), page);
+  for (const std::string& name : thumbnails()) {
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
+  for (const std::string& name : before) {
+    EXPECT_TRUE(fs::exists(folder / "gallery/thumbs" / name)) << name;
+  }
 }
 
 TEST_F(GalleryBuild, AMissingFolderFailsAndMakesNothing) {
