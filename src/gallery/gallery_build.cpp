@@ -1,7 +1,5 @@
 #include "gallery/gallery_build.h"
 
-#include <turbojpeg.h>
-
 #include <cstdio>
 #include <set>
 
@@ -75,15 +73,11 @@ bool ThumbnailThere(const std::string& path, int& width, int& height) {
       data[bytes.size() - 1] != 0xD9) {
     return false;
   }
-  tjhandle decoder = tjInitDecompress();
-  if (decoder == nullptr) return false;
-  int subsampling = 0;
-  int colourspace = 0;
-  const bool read = tjDecompressHeader3(decoder, data, static_cast<unsigned long>(bytes.size()),
-                                        &width, &height, &subsampling, &colourspace) == 0;
-  tjDestroy(decoder);
-  return read && width > 0 && height > 0 && width <= kThumbnailLongSide &&
-         height <= kThumbnailLongSide;
+  const auto size = JpegSize(std::span(data, bytes.size()));
+  if (!size) return false;
+  width = size->first;
+  height = size->second;
+  return width <= kThumbnailLongSide && height <= kThumbnailLongSide;
 }
 
 // The name the heading shows: the folder's last part.

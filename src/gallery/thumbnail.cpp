@@ -137,6 +137,21 @@ std::pair<int, int> ThumbnailSize(int width, int height) {
                          : std::pair{shortScaled, kThumbnailLongSide};
 }
 
+std::optional<std::pair<int, int>> JpegSize(std::span<const std::uint8_t> jpeg) {
+  tjhandle decoder = tjInitDecompress();
+  if (decoder == nullptr) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  int subsampling = 0;
+  int colourspace = 0;
+  const bool read =
+      tjDecompressHeader3(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width,
+                          &height, &subsampling, &colourspace) == 0;
+  tjDestroy(decoder);
+  if (!read || width <= 0 || height <= 0) return std::nullopt;
+  return std::pair{width, height};
+}
+
 ThumbnailMaker::ThumbnailMaker() : decoder_(tjInitDecompress()), encoder_(tjInitCompress()) {}
 
 ThumbnailMaker::~ThumbnailMaker() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -40,6 +41,10 @@ struct Thumbnail {
 // before any turn: the long side kThumbnailLongSide, the other in proportion
 // (at least 1).
 std::pair<int, int> ThumbnailSize(int width, int height);
+
+// The width and height a JPEG stream's header gives; nothing when it has none
+// the decoder can read.
+std::optional<std::pair<int, int>> JpegSize(std::span<const std::uint8_t> jpeg);
 
 // Makes thumbnails one after the other; not for several threads at once.
 class ThumbnailMaker {
