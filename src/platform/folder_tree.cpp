@@ -9,23 +9,10 @@
 #include <cerrno>
 
 #include "common/file_errors.h"
+#include "platform/folder_scan.h"
 
 namespace tovrex {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithAny(std::string_view name, std::span<const std::string_view> extensions) {
-  for (const std::string_view extension : extensions) {
-    if (name.size() <= extension.size()) continue;
-    const std::string_view tail = name.substr(name.size() - extension.size());
-    if (std::equal(tail.begin(), tail.end(), extension.begin(), extension.end(),
-                   [](char a, char b) { return Lower(a) == Lower(b); })) {
-      return true;
-    }
-  }
-  return false;
-}
 
 int OpenAt(int dirFd, const char* name, int flags) {
   int fd;
@@ -97,7 +84,7 @@ class Walker {
           continue;
         }
         goOn = Folder(sub, path, level + 1, nullptr);
-      } else if (type == DT_REG && EndsWithAny(entry.name, walk_.extensions)) {
+      } else if (type == DT_REG && NameEndsWithAny(entry.name, walk_.extensions)) {
         goOn = File(fd, entry.name, path);
       }
       if (!goOn) break;

@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::RecordFields;
+using testing::Snapshot;
 using testing::WriteBytes;
 
 struct PageEntry {
@@ -48,14 +49,6 @@ std::vector<PageEntry> EntriesOf(const std::string& page) {
 }
 
 // Every file below `folder`, with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadBytes(e.path());
-  }
-  return files;
-}
-
 class GalleryBuild : public ::testing::Test {
  protected:
   void SetUp() override { folder = temp.Path(); }

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::RunCli;
+using testing::Snapshot;
 
 struct PageEntry {
   std::string href;
@@ -43,14 +44,6 @@ std::vector<PageEntry> EntriesOf(const std::string& page) {
     entries.push_back({(*it)[1], (*it)[2], (*it)[3]});
   }
   return entries;
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadBytes(e.path());
-  }
-  return files;
 }
 
 // The emulator's number of a copied picture: its record text "SONY DSC-F1

@@ -73,4 +73,14 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) {
+      files[std::filesystem::relative(e.path(), folder).string()] = ReadBytes(e.path());
+    }
+  }
+  return files;
+}
+
 }  // namespace tovrex::testing

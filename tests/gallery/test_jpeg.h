@@ -3,6 +3,8 @@
 // library the gallery uses.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,8 @@ DecodedJpeg DecodeJpeg(const Bytes& bytes);
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Every regular file below `folder` by its path below it, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 
 }  // namespace tovrex::testing
