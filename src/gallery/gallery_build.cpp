@@ -104,7 +104,12 @@ class Builder {
     TreeWalk walk;
     walk.depth = kGalleryDepth;
     walk.extensions = kPictureExtensions;
-    walk.leaveOutAtTop = {kGalleryFolderName};
+    // The gallery itself, and the thumbnails of a gallery in a subfolder.
+    const std::string thumbnails =
+        std::string("/") + kGalleryFolderName + "/" + kThumbnailFolderName;
+    walk.leaveOut = [&thumbnails](const std::string& folder) {
+      return folder == kGalleryFolderName || folder.ends_with(thumbnails);
+    };
     std::vector<std::string> unreadable;
     FileResult walked;
     {

@@ -5,7 +5,8 @@
 //
 // The pictures are the ".jpg" and ".pmp" files of the folder and of its
 // subfolders down to kGalleryDepth levels (never through a symbolic link,
-// hidden files and folders left out, gallery/ itself left out). Each is shown
+// hidden files and folders left out, gallery/ itself and the thumbnails of a
+// gallery in a subfolder left out). Each is shown
 // by what it holds: the shot data of a JPEG file the program wrote (its
 // comment) or of a camera file (its record); a JPEG file from elsewhere with
 // its name only. A file that is no JPEG picture, is damaged or too large

@@ -64,10 +64,6 @@ class Walker {
     const int fd = ::dirfd(dir);
     bool goOn = true;
     for (const Entry& entry : entries) {
-      if (level == 0 && std::find(walk_.leaveOutAtTop.begin(), walk_.leaveOutAtTop.end(),
-                                  entry.name) != walk_.leaveOutAtTop.end()) {
-        continue;
-      }
       unsigned char type = entry.type;
       if (type == DT_UNKNOWN) {
         struct stat st {};
@@ -76,7 +72,7 @@ class Walker {
       }
       const std::string path = prefix.empty() ? entry.name : prefix + "/" + entry.name;
       if (type == DT_DIR) {
-        if (level >= walk_.depth) continue;
+        if (level >= walk_.depth || (walk_.leaveOut && walk_.leaveOut(path))) continue;
         const int sub = OpenAt(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY);
         if (sub < 0) {
           // Replaced by a link since it was listed, or not ours to read.

@@ -49,8 +49,9 @@ struct TreeWalk {
   int depth = 3;
   // Names ending in one of these (".jpg"; letter case not compared).
   std::span<const std::string_view> extensions;
-  // Names of the top folder that are not looked at (the walk's own output).
-  std::vector<std::string> leaveOutAtTop;
+  // Subfolders not looked into (the walk's own output), by their path below
+  // the top folder; none when empty.
+  std::function<bool(const std::string& folder)> leaveOut;
 };
 
 // Calls `visit` for every regular file of the walk until it returns false.

@@ -217,6 +217,8 @@ TEST_F(GalleryBuild, NeverThroughLinksNorIntoHiddenOrDeepFolders) {
   Put(".hidden/secret.jpg", jpeg);
   Put(".hidden.jpg", jpeg);
   Put("gallery/thumbs/not-a-picture-of-the-folder.jpg", jpeg);
+  Put("2024/gallery/thumbs/0123456789abcdef.jpg", jpeg);  // a gallery of its own
+  Put("2024/gallery/shown-too.jpg", jpeg);
   Put("other.png", jpeg);
   fs::create_directory_symlink(elsewhere.Path(), folder / "linked-folder");
   fs::create_symlink(elsewhere / "outside.jpg", folder / "linked.jpg");
@@ -226,7 +228,8 @@ TEST_F(GalleryBuild, NeverThroughLinksNorIntoHiddenOrDeepFolders) {
   std::vector<std::string> shown;
   for (const PageEntry& e : EntriesOf(Page())) shown.push_back(e.href);
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector<std::string>{"a/b/c/three-down.jpg", "shown.jpg"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"2024/gallery/shown-too.jpg", "a/b/c/three-down.jpg",
+                                             "shown.jpg"}));
   // The user's own file in the thumbnail folder is left alone.
   EXPECT_TRUE(fs::exists(Path("gallery/thumbs/not-a-picture-of-the-folder.jpg")));
 }
