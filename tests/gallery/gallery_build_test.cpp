@@ -277,7 +277,9 @@ TEST_F(GalleryBuild, TheIndexThePagesAndTheSettingsAreNotTouched) {
   }
   // Nothing but the gallery's files was added.
   for (const auto& [name, bytes] : after) {
-    if (before.count(name) == 0) EXPECT_EQ(name.rfind("gallery/", 0), 0u) << name;
+    if (before.count(name) == 0) {
+      EXPECT_EQ(name.rfind("gallery/", 0), 0u) << name;
+    }
   }
 }
 
