@@ -77,12 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(page.find("<script") == std::string::npos, "a script in the page");
   FUZZ_CHECK(page.find("<b>") == std::string::npos, "the name opened a tag");
 
-  const std::regex thumb("src=\"thumbs/([0-9a-f]{16}\\.jpg)\" width=\"([0-9]+)\" height=\"([0-9]+)\"");
+  const std::regex thumb(
+      "src=\"thumbs/([0-9a-f]{16}\\.jpg)\" width=\"([0-9]+)\" height=\"([0-9]+)\"");
   std::smatch m;
   if (std::regex_search(page, m, thumb)) {
     const std::string jpeg = ReadWholeFile(folder + "/gallery/thumbs/" + m[1].str());
-    const auto dims = JpegSize(std::span(reinterpret_cast<const std::uint8_t*>(jpeg.data()),
-                                         jpeg.size()));
+    const auto dims =
+        JpegSize(std::span(reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size()));
     FUZZ_CHECK(dims, "the thumbnail is no JPEG");
     FUZZ_CHECK(dims->first == std::stoi(m[2].str()) && dims->second == std::stoi(m[3].str()),
                "the thumbnail's size is not the page's");

@@ -185,15 +185,19 @@ TEST_F(GalleryBuild, BadPicturesShowWithTheirNameAndNeverStopTheBuild) {
   Put("empty.pmp", {});
   Bytes record = testing::CameraFile(Shot({97, 5, 23, 14, 7, 41}), {});
   Put("record-only.pmp", record);
+  // A huge file (sparse: it costs no disk) is not read for a thumbnail.
+  Put("huge.jpg", jpeg);
+  fs::resize_file(Path("huge.jpg"), kLargestGalleryPicture + 1);
   const GalleryResult r = Build();
   ASSERT_TRUE(r.result);
-  EXPECT_EQ(r.pictures, 5);
+  EXPECT_EQ(r.pictures, 6);
   std::map<std::string, GalleryProblemKind> problems;
   for (const GalleryProblem& p : r.problems) problems[p.path] = p.kind;
   EXPECT_EQ(problems, (std::map<std::string, GalleryProblemKind>{
                           {"cut <b>&\"'.jpg", GalleryProblemKind::Damaged},
                           {"notes.jpg", GalleryProblemKind::NotJpeg},
                           {"empty.pmp", GalleryProblemKind::NotJpeg},
+                          {"huge.jpg", GalleryProblemKind::TooLarge},
                           {"record-only.pmp", GalleryProblemKind::Damaged}}));
   const std::string page = Page();
   EXPECT_EQ(page.find("<b>"), std::string::npos);
@@ -202,6 +206,7 @@ TEST_F(GalleryBuild, BadPicturesShowWithTheirNameAndNeverStopTheBuild) {
   EXPECT_EQ(thumbnailOf, (std::map<std::string, bool>{{"cut%20%3Cb%3E%26%22%27.jpg", false},
                                                       {"empty.pmp", false},
                                                       {"good.jpg", true},
+                                                      {"huge.jpg", false},
                                                       {"notes.jpg", false},
                                                       {"record-only.pmp", false}}));
   EXPECT_EQ(GalleryProblemText(r.problems[0], Language::English).rfind("cut <b>&\"'.jpg: ", 0), 0u);
