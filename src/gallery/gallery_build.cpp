@@ -197,6 +197,11 @@ class Builder {
           {entry.path, GalleryProblemKind::TooLarge, std::to_string(file.Size()) + " bytes"});
       return;
     }
+    if (file.Size() <= source.jpegAt) {
+      // A record cut short: the stream it promises is not there at all.
+      result_.problems.push_back({entry.path, GalleryProblemKind::Damaged, "no JPEG stream"});
+      return;
+    }
     Bytes jpeg;
     if (!file.Read(source.jpegAt, static_cast<std::size_t>(file.Size() - source.jpegAt), jpeg)) {
       result_.problems.push_back({entry.path, GalleryProblemKind::Unreadable, "read"});

@@ -91,7 +91,7 @@ TEST_F(GalleryBuild, ShowsEveryKindOfPictureInShotOrder) {
   const GalleryResult r = Build();
   ASSERT_TRUE(r.result) << r.result.detail;
   EXPECT_TRUE(r.problems.empty());
-  EXPECT_EQ(r.pictures, 6);
+  EXPECT_EQ(r.pictures, 7);
   EXPECT_EQ(r.thumbnailsMade, 6);
   EXPECT_EQ(r.page, Path("gallery/index.html"));
 
@@ -185,17 +185,20 @@ TEST_F(GalleryBuild, BadPicturesShowWithTheirNameAndNeverStopTheBuild) {
   Put("empty.pmp", {});
   Bytes record = testing::CameraFile(Shot({97, 5, 23, 14, 7, 41}), {});
   Put("record-only.pmp", record);
+  record.resize(120);  // the fields decode, the record itself is cut short
+  Put("cut-record.pmp", record);
   // A huge file (sparse: it costs no disk) is not read for a thumbnail.
   Put("huge.jpg", jpeg);
   fs::resize_file(Path("huge.jpg"), kLargestGalleryPicture + 1);
   const GalleryResult r = Build();
   ASSERT_TRUE(r.result);
-  EXPECT_EQ(r.pictures, 6);
+  EXPECT_EQ(r.pictures, 7);
   std::map<std::string, GalleryProblemKind> problems;
   for (const GalleryProblem& p : r.problems) problems[p.path] = p.kind;
   EXPECT_EQ(problems, (std::map<std::string, GalleryProblemKind>{
                           {"cut <b>&\"'.jpg", GalleryProblemKind::Damaged},
                           {"notes.jpg", GalleryProblemKind::NotJpeg},
+                          {"cut-record.pmp", GalleryProblemKind::Damaged},
                           {"empty.pmp", GalleryProblemKind::NotJpeg},
                           {"huge.jpg", GalleryProblemKind::TooLarge},
                           {"record-only.pmp", GalleryProblemKind::Damaged}}));
@@ -204,6 +207,7 @@ TEST_F(GalleryBuild, BadPicturesShowWithTheirNameAndNeverStopTheBuild) {
   std::map<std::string, bool> thumbnailOf;
   for (const PageEntry& e : EntriesOf(page)) thumbnailOf[e.href] = !e.thumbnail.empty();
   EXPECT_EQ(thumbnailOf, (std::map<std::string, bool>{{"cut%20%3Cb%3E%26%22%27.jpg", false},
+                                                      {"cut-record.pmp", false},
                                                       {"empty.pmp", false},
                                                       {"good.jpg", true},
                                                       {"huge.jpg", false},
