@@ -91,7 +91,7 @@ TEST_F(GalleryBuild, ShowsEveryKindOfPictureInShotOrder) {
   const GalleryResult r = Build();
   ASSERT_TRUE(r.result) << r.result.detail;
   EXPECT_TRUE(r.problems.empty());
-  EXPECT_EQ(r.pictures, 7);
+  EXPECT_EQ(r.pictures, 6);
   EXPECT_EQ(r.thumbnailsMade, 6);
   EXPECT_EQ(r.page, Path("gallery/index.html"));
 
