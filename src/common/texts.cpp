@@ -192,6 +192,7 @@ constexpr Pair kTexts[] = {
   {TextId::GalleryAltPicture, "写真 %1", "Picture %1"},
   {TextId::GalleryAltTaken, "%1 %2に撮影", "taken on %1 at %2"},
   {TextId::GalleryAltTime, "%1時%2分%3秒", "%1:%2:%3"},
+  {TextId::GalleryAltNoTime, "撮影日時は不明", "no valid shot time"},
   {TextId::GalleryAltQuality, "画質%1", "%1 quality"},
   {TextId::GalleryQualityFine, "ファイン", "fine"},
   {TextId::GalleryQualityStandard, "スタンダード", "standard"},

@@ -173,6 +173,7 @@ enum class TextId {
   GalleryAltPicture,      // %1 the file
   GalleryAltTaken,        // %1 the day (GalleryDay), %2 the time (GalleryAltTime)
   GalleryAltTime,         // %1 hours, %2 minutes, %3 seconds
+  GalleryAltNoTime,
   GalleryAltQuality,      // %1 one of the three below
   GalleryQualityFine,
   GalleryQualityStandard,

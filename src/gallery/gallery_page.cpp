@@ -175,7 +175,7 @@ std::string GalleryAltText(const GalleryEntry& entry, Language language) {
       parts.push_back(
           FillText(text(TextId::GalleryAltTaken), {GalleryDayText(*f->shot, language), time}));
     } else {
-      parts.push_back(text(TextId::GalleryNoShotTime));
+      parts.push_back(text(TextId::GalleryAltNoTime));
     }
     if (const auto quality = QualityWord(f->quality)) {
       parts.push_back(FillText(text(TextId::GalleryAltQuality), {text(*quality)}));

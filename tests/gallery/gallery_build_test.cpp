@@ -109,7 +109,7 @@ TEST_F(GalleryBuild, ShowsEveryKindOfPictureInShotOrder) {
             "quality, shutter 1/60 second, flash off, text “SONY DSC-F1 No.001”.");
   EXPECT_EQ(entries[4].alt, "Picture holiday.JPG.");
   EXPECT_EQ(entries[5].alt,
-            "Picture no-time.jpg, No valid shot time, fine quality, shutter 1/60 second, flash "
+            "Picture no-time.jpg, no valid shot time, fine quality, shutter 1/60 second, flash "
             "off, text “SONY DSC-F1 No.001”, picture number 4.");
   for (const PageEntry& e : entries) {
     const testing::DecodedJpeg d =

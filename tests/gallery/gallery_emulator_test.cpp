@@ -225,7 +225,7 @@ TEST_F(GalleryOfCopiedPictures, OrderEntriesAltTextsThumbnailsAndTheRenderedPage
     } else if (e.href == "holiday.jpg") {
       EXPECT_EQ(e.alt, "Picture holiday.jpg.");
     } else if (e.href == noTime) {
-      EXPECT_EQ(e.alt.rfind("Picture " + noTime + ", No valid shot time, ", 0), 0u) << e.alt;
+      EXPECT_EQ(e.alt.rfind("Picture " + noTime + ", no valid shot time, ", 0), 0u) << e.alt;
       EXPECT_NE(e.alt.find("text “SONY DSC-F1 No.901”"), std::string::npos) << e.alt;
     } else {
       EXPECT_NE(e.alt.find(", taken on "), std::string::npos) << e.alt;

@@ -274,7 +274,7 @@ TEST(GalleryPage, AltTextsSayTheShotDataInWords) {
   e.facts->flash = false;
   e.facts->number.reset();
   EXPECT_EQ(GalleryAltText(e, Language::English),
-            "Picture 75NE07K.jpg, No valid shot time, automatic shutter, flash off, "
+            "Picture 75NE07K.jpg, no valid shot time, automatic shutter, flash off, "
             "text “SONY DSC-F1 No.001”.");
   const GalleryEntry elsewhere = Entry("holiday.jpg", std::nullopt, false);
   EXPECT_EQ(GalleryAltText(elsewhere, Language::English), "Picture holiday.jpg.");
