@@ -10,5 +10,7 @@ int RunList(const Options& options);
 int RunCopy(const Options& options);
 // The serial ports of the system, with the COM n each stands for.
 int RunPorts(const Options& options);
+// The gallery of the folder of --out (gallery/index.html), built anew.
+int RunGallery(const Options& options);
 
 }  // namespace tovrex::cli

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/gallery_report.h"
 #include "cli/session_run.h"
 #include "transfer/copy_request.h"
 #include "transfer/finish_message.h"
@@ -128,6 +129,20 @@ int RunCopy(const Options& options) {
     }
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
   }
+  bool galleryFailed =
+      summary != nullptr && summary->gallery && !ReportGallery(*summary->gallery, language);
+  if (options.gallery && summary == nullptr && session.ListingResult() == ResultOk &&
+      !run.Interrupted()) {
+    // Nothing was left to copy, so no run built it: the gallery is built all the same.
+    const LockedGalleryResult built = BuildGalleryLocked(options.outputFolder, language);
+    galleryFailed = !built.lock || !ReportGallery(built.gallery, language);
+    if (!built.lock) {
+      const bool inUse = built.lock.state == FolderLockState::InUse;
+      std::fprintf(stderr, "%s%s\n",
+                   Text(inUse ? TextId::FolderInUse : TextId::GalleryFailed, language).c_str(),
+                   inUse ? options.outputFolder.c_str() : built.lock.failure.Place().c_str());
+    }
+  }
   PrintSummary(summary, alreadyThere, session.ListingResult(), language, seconds);
   std::fflush(stdout);
 
@@ -145,6 +160,7 @@ int RunCopy(const Options& options) {
       summary->separatorFailed) {
     return kExitIndexIncomplete;
   }
+  if (galleryFailed) return kExitOutputFolder;
   return 0;
 }
 

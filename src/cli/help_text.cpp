@@ -43,8 +43,9 @@ const char* kExitStatuses =
     "  70         internal failure\n"
     "  73         every picture was saved, but index entries or picture pages could\n"
     "             not be written\n"
-    "  74         the output folder cannot be used, a file-system failure, or\n"
-    "             pictures skipped for lack of space\n"
+    "  74         the output folder cannot be used, a file-system failure,\n"
+    "             pictures skipped for lack of space, or the gallery could not be\n"
+    "             written\n"
     "  75         the output folder is in use by another copy\n";
 
 }  // namespace
@@ -59,7 +60,7 @@ std::string ProgramHelp() {
       "Commands:\n";
   for (const CommandSpec& c : CommandTable()) {
     std::string line = "  " + std::string(c.name);
-    line += std::string(10 - line.size(), ' ');
+    line += std::string(11 - line.size(), ' ');
     text += line + std::string(c.summary) + "\n";
   }
   text += "\nOptions:\n";
@@ -95,7 +96,7 @@ std::string CommandHelp(const CommandSpec& command) {
 
 std::string UsageHint(const CommandSpec* command) {
   if (command == nullptr) {
-    return "usage: tovrex-cli probe|list|copy|ports [OPTIONS]\n"
+    return "usage: tovrex-cli probe|list|copy|ports|gallery [OPTIONS]\n"
            "Try 'tovrex-cli --help' for more information.\n";
   }
   return "usage: tovrex-cli " + std::string(command->name) + " " + std::string(command->arguments) +

@@ -211,6 +211,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   o.html = parser.isSet("html");
   o.copyAgain = parser.isSet("copy-again");
   o.exif = parser.isSet("exif");
+  o.gallery = parser.isSet("gallery");
   o.json = parser.isSet("json");
   o.quiet = parser.isSet("quiet");
   o.verbose = parser.isSet("verbose");
@@ -224,6 +225,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (o.exif && !o.jpegOutput) {
       return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
     }
+  }
+  if (o.command == "gallery" && o.outputFolder.empty()) {
+    return Failure(command, "gallery needs --out DIR, the folder whose pictures it shows");
   }
   result.action = CommandLineAction::Run;
   return result;

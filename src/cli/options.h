@@ -1,5 +1,5 @@
 #pragma once
-// The command line of tovrex-cli: a command (probe, list, copy, ports) and its
+// The command line of tovrex-cli: a command (probe, list, copy, ports, gallery) and its
 // options, in the usual forms (--out DIR, --out=DIR, -o DIR, -oDIR, -- ends
 // the options). `tovrex-cli --help` and `tovrex-cli COMMAND --help` print the
 // help, `--version` the version. The options of every command are listed in
@@ -21,7 +21,7 @@ inline constexpr int kExitFolderInUse = 75;
 // What to do, filled and checked by ParseCommandLine. Every field holds a
 // valid value; a field that does not belong to the command keeps its default.
 struct Options {
-  std::string command;                // "probe", "list", "copy" or "ports"
+  std::string command;                // "probe", "list", "copy", "ports" or "gallery"
   std::optional<std::string> device;  // -d, --device PATH; never empty
   int portNumber = 1;                 // --port N (1 to 5): COM n, used when there is no device
   int speedIndex = 2;                 // -s, --speed: 0 = 9600, 1 = 19200, 2 = 38400 bit/s
@@ -34,6 +34,7 @@ struct Options {
   bool html = false;                  // --html: keep the HTML photo index; copy
   bool copyAgain = false;             // --copy-again: copy also pictures already in the folder
   bool exif = false;                  // --exif: an Exif segment in every JPEG; copy, JPEG only
+  bool gallery = false;               // --gallery: build the folder's gallery after the run; copy
   bool json = false;                  // --json: the listing as one JSON document; list
   bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
   bool verbose = false;               // -v, --verbose: every step of the probe; probe

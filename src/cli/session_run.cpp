@@ -69,6 +69,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
   setup.exif = options_.exif && options_.jpegOutput;
+  setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
   std::error_code ignored;

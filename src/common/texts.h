@@ -159,6 +159,48 @@ enum class TextId {
   CliPortsProduct,         // column head of tovrex-cli ports
   CliPortsNone,            // no serial port on the system
   CliPortsNotListed,       // a COM entry that names no port of the system
+  // The gallery (gallery/index.html): its page, the alt texts of its
+  // thumbnails ("%1", "%2": values put in by FillText), its messages.
+  GalleryTitle,
+  GalleryCount,     // %1 pictures
+  GalleryCountOne,  // one picture
+  GalleryNoTimeHeading,
+  GalleryDay,       // %1 weekday, %2 day, %3 month (a name of GalleryMonths), %4 year
+  GalleryWeekdays,  // seven names from Sunday, separated by ","
+  GalleryMonths,    // twelve names from January, separated by ","
+  GalleryNoPreview,
+  GalleryNoShotTime,
+  GalleryCaptionQuality,      // %1 FIN, STD, ECN
+  GalleryCaptionShutter,      // %1 1/60
+  GalleryCaptionShutterAuto,
+  GalleryCaptionNumber,       // %1 the picture's number
+  GalleryCaptionFlashOn,
+  GalleryCaptionFlashOff,
+  GalleryFlashOn,
+  GalleryFlashOff,
+  GalleryAltPicture,      // %1 the file
+  GalleryAltTaken,        // %1 the day (GalleryDay), %2 the time (GalleryAltTime)
+  GalleryAltTime,         // %1 hours, %2 minutes, %3 seconds
+  GalleryAltNoTime,
+  GalleryAltQuality,      // %1 one of the three below
+  GalleryQualityFine,
+  GalleryQualityStandard,
+  GalleryQualityEconomy,
+  GalleryAltShutter,      // %1 1/60
+  GalleryAltShutterAuto,
+  GalleryAltText,         // %1 the record's text
+  GalleryAltNumber,       // %1 the picture's number
+  GalleryAltSeparator,    // between the parts of an alt text
+  GalleryAltEnd,          // after its last part
+  GalleryNotJpeg,         // after a picture's path
+  GalleryDamaged,
+  GalleryTooLarge,
+  GalleryUnreadable,
+  GalleryTooMany,         // %1 the most pictures a gallery takes
+  GalleryFailed,          // followed by the place and reason
+  GalleryWritten,         // followed by the page's path
+  GallerySummary,         // %1 pictures, %2 thumbnails made, %3 thumbnails removed
+  GalleryOption,          // the main window's choice of a gallery after each run
   Count
 };
 

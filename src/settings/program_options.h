@@ -14,7 +14,8 @@ namespace tovrex {
 inline constexpr const char* kProgramOptionsFileName = "tovrex-options.ini";
 
 struct ProgramOptions {
-  bool exif = false;  // JPEG files get an Exif segment (the shot time for photo programs)
+  bool exif = false;     // JPEG files get an Exif segment (the shot time for photo programs)
+  bool gallery = false;  // every copy run ends by building the folder's gallery
   std::vector<std::string> otherLines;  // lines of names the program does not know
 };
 

@@ -197,6 +197,10 @@ ResultCode CopySession::CopySelectedPictures() {
         break;
     }
   }
+  if (setup_.gallery && !Closed()) {
+    current_.gallery = BuildGallery(settings_.OutputFolder, LanguageOf(settings_.UiLanguage));
+    if (!current_.gallery->result) DebugLine("gallery: " + current_.gallery->result.detail);
+  }
   // A cancel pressed after the run's last command has nothing left to stop;
   // it must not end the next run before it starts.
   link_.ClearCancel();

@@ -45,6 +45,9 @@ struct SessionSetup {
   bool lookInFolder = true;
   // JPEG files get an Exif segment after their JFIF segment.
   bool exif = false;
+  // Every run that took the output folder ends by building its gallery
+  // (gallery/gallery_build.h), still holding the folder.
+  bool gallery = false;
   // The speeds the camera was looked for at (speed indices), for the message
   // of a session start that times out.
   std::vector<int> triedSpeeds = {2};

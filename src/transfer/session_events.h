@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "gallery/gallery_build.h"
 #include "pictures/download.h"
 #include "platform/free_space.h"
 #include "transfer/cell.h"
@@ -63,6 +64,8 @@ struct RunSummary {
   bool folderInUse = false;
   // Nothing left to copy: the camera session has been ended.
   bool sessionEnded = false;
+  // The gallery built at the end of the run (the session's gallery choice).
+  std::optional<GalleryResult> gallery;
 };
 
 class SessionObserver {

@@ -140,7 +140,7 @@ class InstallTree : public ::testing::Test {
 
 QTemporaryDir* InstallTree::stage_ = nullptr;
 
-const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports"};
+const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports", "gallery"};
 
 TEST_F(InstallTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
   std::set<std::string> expected = {

@@ -36,18 +36,23 @@ TEST_F(ProgramOptionsTest, LiveBesideTheSettingsFileWhichKeepsItsSevenLines) {
   ProgramOptions options;
   options.exif = true;
   ASSERT_TRUE(WriteProgramOptions(path, options));
-  EXPECT_EQ(Read(), "exif=1\r\n");
+  EXPECT_EQ(Read(), "exif=1\r\ngallery=0\r\n");
   EXPECT_TRUE(ReadProgramOptions(path).exif);
+  options.gallery = true;
+  ASSERT_TRUE(WriteProgramOptions(path, options));
+  EXPECT_EQ(Read(), "exif=1\r\ngallery=1\r\n");
+  EXPECT_TRUE(ReadProgramOptions(path).gallery);
   EXPECT_FALSE(fs::exists(folder / "TOVREX.INI"));
 }
 
 TEST_F(ProgramOptionsTest, UnknownLinesAreKeptAndBadOnesGiveDefaults) {
-  std::ofstream(path, std::ios::binary) << "later=2\nexif=yes\n\n";
+  std::ofstream(path, std::ios::binary) << "later=2\nexif=yes\ngallery=true\n\n";
   ProgramOptions options = ReadProgramOptions(path);
   EXPECT_TRUE(options.exif);
+  EXPECT_TRUE(options.gallery);
   options.exif = false;
   ASSERT_TRUE(WriteProgramOptions(path, options));
-  EXPECT_EQ(Read(), "exif=0\r\nlater=2\r\n");
+  EXPECT_EQ(Read(), "exif=0\r\ngallery=1\r\nlater=2\r\n");
   fs::remove(path);
   fs::create_directory(path);  // not a file at all
   EXPECT_FALSE(ReadProgramOptions(path).exif);

@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -365,6 +368,59 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"PortZeroSpeedThree", 0, 3, 1, 1, 1, "COM 1", " 38400 bps", false,
                                true, true, "Exit", 1, 2, 1, 1}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// The HTML box's menu (the format frame's) holds "Make a gallery", which the
+// window keeps in tovrex-options.ini at once.
+TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
+  t.context.optionsFile = t.Folder() + "tovrex-options.ini";
+  Load();
+  testing::ShowAndActivate(W());
+  auto* html = Child<QCheckBox>(W(), "chkHTML");
+  const auto openMenu = [&](QWidget* on, const std::function<void(QMenu&)>& use) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      shown = true;
+      use(*menu);
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), on->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(on, &event);
+    return shown;
+  };
+  QStringList items;
+  ASSERT_TRUE(openMenu(html, [&](QMenu& menu) {
+    EXPECT_EQ(menu.objectName(), "mnuFormat");
+    for (QAction* a : menu.actions()) items << a->objectName() + " " + a->text();
+    auto* gallery = menu.findChild<QAction*>("actGallery");
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_TRUE(gallery->isCheckable());
+    EXPECT_FALSE(gallery->isChecked());
+    EXPECT_TRUE(gallery->isEnabled());
+    gallery->trigger();
+  }));
+  EXPECT_EQ(items, (QStringList{"actExif Exif in JPEG files (shot time for photo programs)",
+                                "actGallery Make a gallery"}));
+  EXPECT_TRUE(t.context.options.gallery);
+  std::ifstream in(t.context.optionsFile, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(kept.find("gallery=1\r\n"), std::string::npos) << kept;
+
+  // In Japanese, and the camera-file format keeps it: a gallery shows both
+  // formats. The HTML box is greyed out then; the frame holds the menu.
+  ClickOn(Child<QRadioButton>(W(), "optSONY"));
+  t.context.settings.UiLanguage = 0;
+  ASSERT_TRUE(openMenu(Child<QGroupBox>(W(), "fraOutKeisiki"), [&](QMenu& menu) {
+    auto* gallery = menu.findChild<QAction*>("actGallery");
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->text(), QString::fromUtf8("ギャラリーを作る"));
+    EXPECT_TRUE(gallery->isChecked());
+    EXPECT_TRUE(gallery->isEnabled());
+    gallery->trigger();
+  }));
+  EXPECT_FALSE(t.context.options.gallery);
+}
 
 TEST_F(MainWindow, ChoosingASpeedSetsItAndMovesTheFocusToCopy) {
   Load();

@@ -49,6 +49,7 @@ class TransferFixture : public ::testing::Test {
     SessionSetup setup;
     setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
     setup.htmlOutput = html;
+    setup.gallery = gallery;
     setup.programFolder = folder.string();
     if (!realFreeSpace) {
       setup.freeSpace = [this](const std::string&) {
@@ -116,6 +117,7 @@ class TransferFixture : public ::testing::Test {
   bool freeSpaceUnknown = false;               // the free space cannot be learned
   std::function<std::int64_t()> freeSpaceNow;  // overrides freeSpace when set
   bool realFreeSpace = false;                  // the volume of the output folder instead of both
+  bool gallery = false;                        // each run ends by building the gallery
   TempFolder temp;
   std::filesystem::path folder;
   std::unique_ptr<TransferWindowAdapter> model;

@@ -436,3 +436,73 @@ TEST_F(WindowFolderTest, SessionStartThatTimesOutSuggestsTheOtherSpeeds) {
 
 }  // namespace
 }  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+// With the gallery chosen every run ends by building it, and the finish
+// message says where it is; a gallery that cannot be written is told.
+TEST_F(CopyRunTest, RunsWithTheGalleryBuildItAndTheFinishMessageSaysWhere) {
+  gallery = true;
+  TransferWindowAdapter& m = Selective({3000, 3000, 3000});
+  const std::string page = (folder / "gallery/index.html").string();
+  m.CellClicked(2);
+  m.StartCopyClicked();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Finished!\r\n\r\nGallery: " + page);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
+  std::ifstream in(page, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(html.find("1 picture"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder / "TOVREX.LCK"));
+
+  // The gallery folder cannot be made: told, and the finish message says no more.
+  messages.Clear();
+  std::filesystem::remove_all(folder / "gallery");
+  std::ofstream(folder / "gallery") << "not a folder";
+  m.CellClicked(1);
+  m.StartCopyClicked();
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[0].text.rfind("The gallery could not be written: \r\n", 0), 0u)
+      << messages.Shown()[0].text;
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Exclamation);
+  EXPECT_EQ(messages.Shown()[1].text, "Finished!");
+
+  // The last run ends the session: the full finish message, with the gallery.
+  messages.Clear();
+  std::filesystem::remove(folder / "gallery");
+  m.SelectAllClicked();
+  m.StartCopyClicked();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!\r\n\r\nGallery: " + page});
+  EXPECT_TRUE(m.Closed());
+}
+
+TEST_F(CopyRunTest, FullCopyWithoutTheGalleryBuildsNone) {
+  AddPictures({3000});
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+  EXPECT_FALSE(std::filesystem::exists(folder / "gallery"));
+}
+
+TEST_F(CopyRunTest, FullCopyWithTheGalleryInJapanese) {
+  gallery = true;
+  settings.UiLanguage = 0;
+  AddPictures({3000, 4000});
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  const std::string page = (folder / "gallery/index.html").string();
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"すべて読み込み終了\r\n\r\nギャラリー: " + page});
+  std::ifstream in(page, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(html.find("<html lang=\"ja\">"), std::string::npos);
+  EXPECT_NE(html.find("写真 2 枚"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovrex

@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "common/scope_exit.h"
 #include "common/debug_output.h"
 #include "common/file_errors.h"
+#include "common/scope_exit.h"
 #include "common/texts.h"
 #include "settings/settings_store.h"
 #include "transfer/folder_use.h"
@@ -110,8 +110,7 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(optSONY_, &QRadioButton::clicked, this, &CommDemo::SonyClicked);
   connect(chkHTML_, &QCheckBox::clicked, this, &CommDemo::HtmlClicked);
   fraOutKeisiki_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this,
-          &CommDemo::ShowFormatMenu);
+  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this, &CommDemo::ShowFormatMenu);
   connect(imgFlagJP_, &ClickableLabel::clicked, this, [this]() { FlagClicked(true); });
   connect(imgFlagUS_, &ClickableLabel::clicked, this, [this]() { FlagClicked(false); });
   connect(lblDirc_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
@@ -302,11 +301,26 @@ void CommDemo::ShowFormatMenu(const QPoint& at) {
   // The segment goes into JPEG files only.
   exif->setEnabled(optJPEG_->isChecked());
   connect(exif, &QAction::toggled, this, &CommDemo::ExifToggled);
+  // Beside the HTML option: a gallery of the folder after each copy, in both formats.
+  QAction* gallery = menu.addAction(QString::fromStdString(Text(TextId::GalleryOption, language)));
+  gallery->setObjectName(QStringLiteral("actGallery"));
+  gallery->setCheckable(true);
+  gallery->setChecked(context_.options.gallery);
+  connect(gallery, &QAction::toggled, this, &CommDemo::GalleryToggled);
   menu.exec(fraOutKeisiki_->mapToGlobal(at));
 }
 
 void CommDemo::ExifToggled(bool on) {
   context_.options.exif = on;
+  KeepProgramOptions();
+}
+
+void CommDemo::GalleryToggled(bool on) {
+  context_.options.gallery = on;
+  KeepProgramOptions();
+}
+
+void CommDemo::KeepProgramOptions() {
   if (context_.optionsFile.empty()) return;
   // Kept at once: the file is the program's own, not one of TOVREX.INI's lines.
   if (const FileResult written = WriteProgramOptions(context_.optionsFile, context_.options);

@@ -153,6 +153,7 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   setup.htmlOutput = host.HtmlOutputOn();
   setup.exif = context.options.exif && context.settings.JpegOutput == 1;
+  setup.gallery = context.options.gallery;
   // The speed the port was opened at: 38400 bit/s for an index off the list.
   const int speed = context.settings.SpeedIndex;
   setup.triedSpeeds = {speed >= 0 && speed <= 2 ? speed : 2};

@@ -299,6 +299,20 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
     ShowMessage(Text(TextId::IndexNotPlaced, language), MessageIcon::Exclamation);
     if (unloaded_) return;
   }
+  if (summary.gallery && !summary.gallery->result) {
+    ShowMessage(Text(TextId::GalleryFailed, language) + kCrLf + summary.gallery->result.Place(),
+                MessageIcon::Exclamation);
+    if (unloaded_) return;
+  }
+  // A run that built the gallery says where it is.
+  const auto finished = [&](TextId id) {
+    std::string text = Text(id, language);
+    if (summary.gallery && summary.gallery->result) {
+      text += std::string(kCrLf) + kCrLf + Text(TextId::GalleryWritten, language) +
+              summary.gallery->page;
+    }
+    return text;
+  };
   if (summary.result == ResultOk) {
     // A loop that ran to its end passed the never-shown last cell.
     SetVisible(Control::fraInfo, false);
@@ -308,19 +322,19 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
   // "Finished!" for a run that copied; a run that copied nothing says why.
   const std::optional<FinishMessage> finish = FinishMessageOf(summary);
   if (summary.mode == CopyMode::Full) {
-    if (finish) ShowMessage(Text(finish->text, language), finish->icon);
+    if (finish) ShowMessage(finished(finish->text), finish->icon);
     return;
   }
   view_.Beep();
   if (summary.sessionEnded) {
     // The window closes once the message has been acknowledged.
-    ShowMessage(Text(finish ? finish->text : TextId::FinishedAll, language),
+    ShowMessage(finished(finish ? finish->text : TextId::FinishedAll),
                 finish ? finish->icon : MessageIcon::Information);
     return;
   }
   if (summary.result == ResultOk) {
     view_.SetCaption({Control::cmdCancel}, Text(TextId::cmdCancelExit, language));
-    if (finish) ShowMessage(Text(finish->text, language), finish->icon);
+    if (finish) ShowMessage(finished(finish->text), finish->icon);
     if (unloaded_) return;
   } else {
     SetVisible(Control::cmdStartCopy, true);
