@@ -68,6 +68,8 @@ class CommDemo : public QWidget, public TransferHost {
   // The format frame's menu: the choices beyond the seven settings.
   void ShowFormatMenu(const QPoint& at);
   void ExifToggled(bool on);
+  // Names for screen readers, the keys of the labels and the focus ring.
+  void DescribeControls();
   void FlagClicked(bool toEnglish);
   void ShowLanguageFlag();
   void ShowOutputFolder();
