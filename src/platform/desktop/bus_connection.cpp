@@ -14,15 +14,21 @@ namespace {
 
 std::atomic<int> connectionCount{0};
 
-// Without an address the bus library may start a bus of its own for the
-// display; a program that only wants to tell a running desktop something
-// must not. The session bus is asked for only where one is named or runs.
-bool SessionBusNamed() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && *address != '\0') return true;
+// The bus's address as the environment names it, or where the bus listens
+// by default. The bus library reads the environment once in a process; the
+// address is read here at every connection. Without an address the bus
+// library might start a session bus of its own for the display; a program
+// that only wants to tell a running desktop something must not, so the
+// session bus is one that is named or runs.
+QString BusAddress(BusKind kind) {
+  const char* named =
+      std::getenv(kind == BusKind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS");
+  if (named != nullptr && *named != '\0') return QString::fromLocal8Bit(named);
+  if (kind == BusKind::System) return QStringLiteral("unix:path=/run/dbus/system_bus_socket");
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime != nullptr && *runtime != '\0' &&
-         QFileInfo::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"));
+  if (runtime == nullptr || *runtime == '\0') return {};
+  const QString socket = QString::fromLocal8Bit(runtime) + QStringLiteral("/bus");
+  return QFileInfo::exists(socket) ? QStringLiteral("unix:path=") + socket : QString();
 }
 
 }  // namespace
@@ -40,10 +46,10 @@ BusConnection::~BusConnection() {
 std::optional<QDBusConnection> BusConnection::Get() {
   if (!tried_) {
     tried_ = true;
-    if (kind_ == BusKind::Session && !SessionBusNamed()) return std::nullopt;
+    const QString address = BusAddress(kind_);
+    if (address.isEmpty()) return std::nullopt;
     EnsureCoreApplication();
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        kind_ == BusKind::System ? QDBusConnection::SystemBus : QDBusConnection::SessionBus, name_);
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name_);
     if (bus.isConnected()) {
       connection_ = bus;
     } else {
