@@ -34,18 +34,28 @@ LabelDescription* DescriptionOf(const QObject* object) {
              : object->findChild<LabelDescription*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// A ClickableLabel as readers see it. The description is looked up at every
+// question: a reader may have asked before the label was described, and Qt
+// keeps the first interface it made for a widget.
 class ClickableLabelAccessible final : public QAccessibleWidget {
  public:
-  ClickableLabelAccessible(ClickableLabel* label, const LabelDescription& description)
-      : QAccessibleWidget(label, description.role), label_(label), description_(description) {}
+  explicit ClickableLabelAccessible(ClickableLabel* label)
+      : QAccessibleWidget(label, QAccessible::StaticText), label_(label) {}
+
+  QAccessible::Role role() const override {
+    const LabelDescription* d = DescriptionOf(label_);
+    return d != nullptr ? d->role : QAccessible::StaticText;
+  }
 
   QString text(QAccessible::Text t) const override {
+    const LabelDescription* d = DescriptionOf(label_);
     switch (t) {
       case QAccessible::Name:
-        if (description_.name) return description_.name();
+        if (!label_->accessibleName().isEmpty()) return label_->accessibleName();
+        if (d != nullptr && d->name) return d->name();
         return label_->text();
       case QAccessible::Description:
-        if (description_.description) return description_.description();
+        if (d != nullptr && d->description) return d->description();
         break;
       default:
         break;
@@ -55,20 +65,23 @@ class ClickableLabelAccessible final : public QAccessibleWidget {
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    if (description_.checked) {
+    const LabelDescription* d = DescriptionOf(label_);
+    if (d != nullptr && d->checked) {
       s.checkable = true;
-      s.checked = description_.checked();
+      s.checked = d->checked();
     }
     return s;
   }
 
   QStringList actionNames() const override {
-    QStringList names{description_.checked ? toggleAction() : pressAction()};
+    const LabelDescription* d = DescriptionOf(label_);
+    QStringList names;
+    if (d != nullptr) names << (d->checked ? toggleAction() : pressAction());
     names += QAccessibleWidget::actionNames();
     return names;
   }
   void doAction(const QString& action) override {
-    if (action == pressAction() || action == toggleAction()) {
+    if (DescriptionOf(label_) != nullptr && (action == pressAction() || action == toggleAction())) {
       emit label_->clicked();
       return;
     }
@@ -77,15 +90,20 @@ class ClickableLabelAccessible final : public QAccessibleWidget {
 
  private:
   ClickableLabel* label_;
-  const LabelDescription& description_;
 };
 
 QAccessibleInterface* LabelFactory(const QString& className, QObject* object) {
-  if (className != QLatin1String(ClickableLabel::staticMetaObject.className())) return nullptr;
-  auto* label = qobject_cast<ClickableLabel*>(object);
-  const LabelDescription* description = DescriptionOf(label);
-  if (description == nullptr) return nullptr;  // a plain label for readers
-  return new ClickableLabelAccessible(label, *description);
+  if (className == QLatin1String(ClickableLabel::staticMetaObject.className())) {
+    if (auto* label = qobject_cast<ClickableLabel*>(object)) {
+      return new ClickableLabelAccessible(label);
+    }
+  }
+  // The program's own windows are windows for readers, not plain panes.
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget != nullptr && widget->isWindow() && className.startsWith(QLatin1String("tovrex::"))) {
+    return new QAccessibleWidget(widget, QAccessible::Window);
+  }
+  return nullptr;
 }
 
 void Describe(ClickableLabel* label, QAccessible::Role role, std::function<QString()> name,
@@ -119,7 +137,8 @@ void DescribeAsCheckBox(ClickableLabel* label, std::function<QString()> name,
 }
 
 void TellAccessibleChange(QWidget* widget) {
-  if (widget == nullptr || !QAccessible::isActive()) return;
+  // Only a described label, whose reader's view follows its description.
+  if (widget == nullptr || DescriptionOf(widget) == nullptr) return;
   QAccessibleEvent named(widget, QAccessible::NameChanged);
   QAccessible::updateAccessibility(&named);
   if (const LabelDescription* description = DescriptionOf(widget);
@@ -129,6 +148,18 @@ void TellAccessibleChange(QWidget* widget) {
     QAccessibleStateChangeEvent checked(widget, changed);
     QAccessible::updateAccessibility(&checked);
   }
+}
+
+void Announce(QWidget* where, const QString& text) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  if (where == nullptr || text.isEmpty()) return;
+  QAccessibleAnnouncementEvent announcement(where, text);
+  announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+  QAccessible::updateAccessibility(&announcement);
+#else
+  (void)where;
+  (void)text;
+#endif
 }
 
 void NameByHeading(QWidget* value, const QString& heading, const QString& text) {

@@ -31,6 +31,11 @@ void DescribeAsCheckBox(ClickableLabel* label, std::function<QString()> name,
 // changed.
 void TellAccessibleChange(QWidget* widget);
 
+// Readers say `text` at once, whatever has the focus: an announcement
+// where Qt has them (6.8 on); before that a message box's own alert, which
+// Qt sends when the box is shown, does it.
+void Announce(QWidget* where, const QString& text);
+
 // A label whose value is read with its heading: "Free: 1234567".
 void NameByHeading(QWidget* value, const QString& heading, const QString& text);
 

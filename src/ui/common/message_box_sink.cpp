@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "ui/common/accessibility.h"
+
 namespace tovrex {
 namespace {
 
@@ -95,6 +97,10 @@ MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
     box.setEscapeButton(QMessageBox::Ok);
   }
   WidenForTitle(box);
+  // A run's finish message is read out even to a user busy elsewhere.
+  if (request.icon == MessageIcon::Information) {
+    Announce(box.parentWidget() != nullptr ? box.parentWidget() : &box, box.text());
+  }
   if (answerer_) return AnswerOf(answerer_(box));
   box.exec();
   QAbstractButton* pressed = box.clickedButton();

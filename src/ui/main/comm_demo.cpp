@@ -143,6 +143,9 @@ void CommDemo::DescribeControls() {
       },
       [text]() { return text(TextId::A11yOpensFolder); });
   lblDirc_->setBuddy(lblFileDir_);
+  // Readers name the lists by the labels above them.
+  lblPort_->setBuddy(cmbPort_);
+  lblBaudRate_->setBuddy(cmbBaudRate_);
   PressButtonsOnReturn(this);
   InstallFocusRing(this);
 }

@@ -150,7 +150,10 @@ void FrmSetDir::ApplyFolderCaptions() {
   fraSpace_->setTitle(text(TextId::FolderFraSpace));
   cmdOK_->setText(text(TextId::FolderCmdOK));
   cmdExit_->setText(text(TextId::FolderCmdExit));
+  // A reader on Linux names a drop-down list by its entry: what the list is
+  // for goes into its description as well.
   drvOut_->setAccessibleName(text(TextId::A11yDriveList));
+  drvOut_->setAccessibleDescription(text(TextId::A11yDriveList));
   dirOut_->setAccessibleName(text(TextId::A11yFolderList));
   NameValues();
 }
