@@ -85,7 +85,11 @@ TEST_F(KeyboardOnly, FullCopyFromTheKeyboard) {
 TEST_F(KeyboardOnly, SelectiveCopyOfCellsTwoAndFour) {
   StartCamera({"--pictures", "5", "--picture-size", "4000"});
   OpenSelectiveByKeyboard();
-  TabToGrid();
+  EXPECT_EQ(FocusName(), "cmdCancel") << "the focus starts on the cancel button";
+  // Cancel, then the output folder, then the grid at its first cell.
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusName(), "lblFileDir");
+  Key(Qt::Key_Tab);
   EXPECT_EQ(FocusName(), "lblP_1") << "the grid is entered at its first cell";
   Key(Qt::Key_Right);
   EXPECT_EQ(FocusName(), "lblP_2");

@@ -429,10 +429,11 @@ void FrmJusin::DescribeControls() {
   const auto language = [this]() { return LanguageOf(host_.Context().settings.UiLanguage); };
   const auto text = [language](TextId id) { return QString::fromStdString(Text(id, language())); };
 
-  // The folder label is a stop of the focus, the last, and a button for
-  // readers; the caption before it is its plain label.
+  // The folder label is a stop of the focus, the first, and a button for
+  // readers; the caption before it is its plain label. The focus starts on
+  // the cancel button all the same.
   lblFileDir_->setFocusPolicy(Qt::TabFocus);
-  setTabOrder(cmdStartCopy_, lblFileDir_);
+  cmdCancel_->setFocus();
   DescribeAsButton(
       lblFileDir_,
       [this, language]() {
