@@ -2,7 +2,6 @@
 // hands it on): every control named and of its kind, in both languages; the
 // cells' states in words and as checked; the run's progress readable; the
 // finish messages announced.
-#include <QtTest/qtestaccessible.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -61,6 +60,33 @@ void ExpectEveryControlNamed(const std::vector<Node>& tree) {
     EXPECT_NE(n.role, QAccessible::NoRole) << n.object;
     EXPECT_NE(n.role, QAccessible::Client) << n.object << " has no role of its own";
   }
+}
+
+// What reaches a reader, kept as plain values while it listens.
+struct HeardEvent {
+  QAccessible::Event type;
+  const QObject* object;
+  bool checkedChanged;
+};
+
+std::vector<HeardEvent>& Heard() {
+  static std::vector<HeardEvent> events;
+  return events;
+}
+
+void Hear(QAccessibleEvent* event) {
+  bool checked = false;
+  if (event->type() == QAccessible::StateChanged) {
+    checked = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
+  }
+  Heard().push_back({event->type(), event->object(), checked});
+}
+
+bool WasHeard(QAccessible::Event type, const QObject* object, bool checkedChanged = false) {
+  for (const HeardEvent& e : Heard()) {
+    if (e.type == type && e.object == object && (!checkedChanged || e.checkedChanged)) return true;
+  }
+  return false;
 }
 
 class ScreenReader : public TransferWindowTest, public ::testing::WithParamInterface<int> {
@@ -201,33 +227,32 @@ TEST_P(ScreenReader, ProgressOfThePictureAndOfTheRunAreReadable) {
 
 TEST_P(ScreenReader, FinishMessagesAreAnnouncedAndChoicesHeard) {
   if (!SwitchOnAccessibility()) GTEST_SKIP() << "Qt's platform accessibility cannot be switched on";
-  struct Off {
-    ~Off() {
-      QTestAccessibility::cleanup();
-      SwitchOffAccessibility();
+  struct Listening {
+    Listening() {
+      Heard().clear();
+      QAccessible::installUpdateHandler(Hear);
     }
-  } off;
-  QTestAccessibility::initialize();
+    ~Listening() {
+      QAccessible::installUpdateHandler(nullptr);
+      SwitchOffAccessibility();
+      Heard().clear();
+    }
+  } listening;
   StartCamera({"--pictures", "3", "--picture-size", "3000"});
   ClickMain("cmdSelCopy");
   ASSERT_NE(Window(), nullptr);
-  QTestAccessibility::clearEvents();
+  Heard().clear();
   ClickCell(2);
-  QAccessibleStateChangeEvent checked(Cell(2), [] {
-    QAccessible::State s;
-    s.checked = true;
-    return s;
-  }());
-  EXPECT_TRUE(QTestAccessibility::containsEvent(&checked)) << "a reader hears the new state";
+  EXPECT_TRUE(WasHeard(QAccessible::StateChanged, Cell(2), true)) << "a reader hears the new state";
+  EXPECT_TRUE(WasHeard(QAccessible::NameChanged, Cell(2)));
 
   // The finish message is shown for real, as a user sees it.
   std::string announced;
   test.sink.SetAnswerer([&](QMessageBox& box) {
-    QTestAccessibility::clearEvents();
+    Heard().clear();
     box.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
-    QAccessibleEvent alert(&box, QAccessible::Alert);
-    if (QTestAccessibility::containsEvent(&alert)) announced = box.text().toStdString();
+    if (WasHeard(QAccessible::Alert, &box)) announced = box.text().toStdString();
     box.hide();
     return QMessageBox::Ok;
   });

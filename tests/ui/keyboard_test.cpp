@@ -150,6 +150,10 @@ TEST_F(KeyboardOnly, ArrowsHomeAndEndStayOnThePicturesShown) {
   int stops = 0;
   for (int k = 1; k <= kCellCount; ++k) stops += (Cell(k)->focusPolicy() & Qt::TabFocus) ? 1 : 0;
   EXPECT_EQ(stops, 1);
+  // Escape on a cell reaches the window: idle, it closes.
+  Key(Qt::Key_Escape);
+  ASSERT_TRUE(WaitUntilClosed());
+  EXPECT_EQ(HostCommands().back(), "01 02");
   EXPECT_EQ(mouse.events, 0);
 }
 
