@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -87,6 +89,11 @@ TEST(BusSleepInhibitor, NoServiceOrNoBusGivesNoBlockAndNoError) {
     SKIP_WITHOUT(bus);
     bus.UseAsBuses();
     EXPECT_EQ(BusSleepInhibitor("TOVREX")->Block("copying"), nullptr) << "a bus without logind";
+    // No notification service: nothing is sent, and nothing is started.
+    BusDesktopNotifier("TOVREX", "org.tovrex.Tovrex")->Notify("summary", "body");
+    const QDBusReply<QStringList> names = bus.Connection().interface()->registeredServiceNames();
+    ASSERT_TRUE(names.isValid());
+    EXPECT_FALSE(names.value().contains(QStringLiteral("org.freedesktop.Notifications")));
   }
   const QByteArray system = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
   const QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
