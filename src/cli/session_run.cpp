@@ -5,6 +5,7 @@
 
 #include "camera/session.h"
 #include "camera/speed_search.h"
+#include "platform/desktop/desktop_bus.h"
 
 namespace tovrex::cli {
 
@@ -74,7 +75,12 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.triedSpeeds = {speedIndex};
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
-  session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,
+  sleep_ = BusSleepInhibitor("TOVREX");
+  sleepGuard_ =
+      std::make_unique<RunSleepGuard>(*sleep_, mode, Text(TextId::SleepReason, TheLanguage()));
+  observers_.Add(sleepGuard_.get());
+  observers_.Add(&console_);
+  session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, observers_,
                                            messages_, clock_, camera_->Pump());
   console_.Attach(*session_);
 

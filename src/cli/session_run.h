@@ -1,7 +1,8 @@
 #pragma once
 // One copy session of tovrex-cli from the command line's options: the camera
 // connection, the settings of the run, the console that shows it and the
-// session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command.
+// session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command. While a copy
+// runs the system is asked not to suspend.
 
 #include <memory>
 #include <optional>
@@ -11,7 +12,10 @@
 #include "cli/options.h"
 #include "common/picture_table.h"
 #include "common/settings.h"
+#include "platform/sleep_inhibitor.h"
 #include "transfer/copy_session.h"
+#include "transfer/observer_fanout.h"
+#include "transfer/run_sleep_guard.h"
 
 namespace tovrex::cli {
 
@@ -55,6 +59,9 @@ class SessionRun {
   PictureTable pictures_;
   Settings settings_;
   SystemClock clock_;
+  std::unique_ptr<SleepInhibitor> sleep_;
+  std::unique_ptr<RunSleepGuard> sleepGuard_;
+  ObserverFanout observers_;  // the sleep guard, then the console
   std::unique_ptr<CopySession> session_;
   bool interrupted_ = false;
 };

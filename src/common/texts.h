@@ -88,6 +88,36 @@ enum class TextId {
   FileBadMode,
   FileAlreadyOpen,
   FileInputPastEnd,
+  // Long unattended copies: the sleep block's reason, the run's progress in
+  // the window's title ("%1", "%2" put in by FillText), the notification at
+  // its end.
+  SleepReason,
+  RunProgressPictures,  // %1 (done) of %2 pictures
+  RunProgressBytes,     // %1 of %2 (an amount of bytes with its unit)
+  RunProgressLeft,      // %1 (m:ss) left
+  NotifyFinished,
+  NotifyStopped,
+  NotifyCopied,     // %1 pictures copied to %2
+  NotifyCopiedOne,  // %1 (1) picture copied to %2
+  // What screen readers say of the controls.
+  A11yPicture,   // "Picture %1", a cell
+  A11yShotTime,  // %1 year, %2 month's name, %3 day, %4 hh:mm
+  A11yMonths,    // the twelve month names, separated by ","
+  A11yChosen,    // the states of a cell
+  A11yNotChosen,
+  A11yTooBig,
+  A11yInFolder,
+  A11yCopied,
+  A11ySeparator,        // between the parts of what is read
+  A11yCellKeys,         // how the cells are used from the keyboard
+  A11yOutputFolder,     // %1 the folder
+  A11yOpensFolder,      // what the folder label does
+  A11yFlagJapanese,     // the flag shown while the texts are Japanese
+  A11yFlagEnglish,      // the flag shown while the texts are English
+  A11yPictureProgress,  // %1 the percentage
+  A11yFileWritten,      // %1 the file
+  A11yDriveList,        // the output-folder window's lists
+  A11yFolderList,
   // Texts of our own, for the command-line front end and the port list.
   PortPermissionDenied,  // followed by the device path
   CliCameraReady,

@@ -450,14 +450,18 @@ TEST_F(MainWindow, FocusStartsOnExitAndFollowsTheOrder) {
     while (at->focusPolicy() == Qt::NoFocus) at = at->nextInFocusChain();
     EXPECT_EQ(at->objectName(), order[i]);
   }
-  // The Tab key walks it; the selected option of the two takes the focus for its group.
+  // The Tab key walks it; the selected option of the two takes the focus for
+  // its group. The flag of the language and the output folder come after the
+  // lists.
+  const QString flag = t.context.settings.UiLanguage == 0 ? "imgFlagJP" : "imgFlagUS";
   QStringList walked;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 10; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walked << QApplication::focusWidget()->objectName();
   }
   EXPECT_EQ(walked.join(' ').toStdString(),
-            "optJPEG cmdSelCopy chkHTML cmdReadDSC cmbPort cmbBaudRate cmdEnd optJPEG");
+            "optJPEG cmdSelCopy chkHTML cmdReadDSC cmbPort cmbBaudRate " + flag.toStdString() +
+                " lblFileDir cmdEnd optJPEG");
 }
 
 TEST_F(MainWindow, SavedPositionOffTheScreenComesBack) {

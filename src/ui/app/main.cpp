@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/desktop_bus.h"
 #include "platform/instance_lock.h"
 #include "platform/stop_signals.h"
 #include "platform/user_folders.h"
 #include "settings/settings_location.h"
+#include "ui/common/accessibility.h"
 #include "ui/common/beep.h"
 #include "ui/common/message_box_sink.h"
 #include "ui/main/camera_port.h"
@@ -98,6 +100,10 @@ int main(int argc, char** argv) {
   SystemBeeper beeper;
   ProgramContext context(messages, beeper);
   context.endProgram = [](int exitCode) { QCoreApplication::exit(exitCode); };
+  // A copy keeps the system awake, shows its progress on the task bar and
+  // says when it has ended.
+  context.desktop = ConnectDesktopBus("TOVREX", "org.tovrex.Tovrex");
+  InstallAccessibility();
 
   InstanceLock lock(DefaultInstanceLockPath());
   SerialCameraPort port(context);

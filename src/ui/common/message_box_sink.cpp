@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "ui/common/accessibility.h"
+
 namespace tovrex {
 namespace {
 
@@ -104,6 +106,10 @@ void Fill(QMessageBox& box, const MessageRequest& request) {
 MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
   QMessageBox box(QApplication::activeWindow());
   Fill(box, request);
+  // A run's finish message is read out even to a user busy elsewhere.
+  if (request.icon == MessageIcon::Information) {
+    Announce(box.parentWidget() != nullptr ? box.parentWidget() : &box, box.text());
+  }
   if (answerer_) return AnswerOf(answerer_(box));
   box.exec();
   QAbstractButton* pressed = box.clickedButton();

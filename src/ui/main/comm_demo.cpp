@@ -21,11 +21,14 @@
 #include "common/texts.h"
 #include "settings/settings_store.h"
 #include "transfer/folder_use.h"
+#include "ui/common/accessibility.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
 #include "ui/common/elided_path.h"
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/flags.h"
+#include "ui/common/focus_ring.h"
+#include "ui/common/return_presses.h"
 #include "ui/main/folder_windows.h"
 #include "ui/main/port_list.h"
 
@@ -95,9 +98,14 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   cmdReadDSC_->setVisible(false);
   cmdEnd_ = Named(new QPushButton(this), "cmdEnd");
 
-  // Focus order; the focus starts on cmdEnd.
-  QWidget* const order[] = {cmdEnd_,  optJPEG_,    optSONY_, cmdSelCopy_,
-                            chkHTML_, cmdReadDSC_, cmbPort_, cmbBaudRate_};
+  // Focus order; the focus starts on cmdEnd. The language flag and the
+  // output folder follow the lists.
+  for (QWidget* w : std::initializer_list<QWidget*>{imgFlagJP_, imgFlagUS_, lblFileDir_}) {
+    w->setFocusPolicy(Qt::TabFocus);
+  }
+  QWidget* const order[] = {cmdEnd_,    optJPEG_,    optSONY_,   cmdSelCopy_,
+                            chkHTML_,   cmdReadDSC_, cmbPort_,   cmbBaudRate_,
+                            imgFlagJP_, imgFlagUS_,  lblFileDir_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   for (QWidget* w : std::initializer_list<QWidget*>{fraPort_, fraOutKeisiki_}) {
     w->setFocusPolicy(Qt::NoFocus);
@@ -120,8 +128,30 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(cmdEnd_, &QPushButton::clicked, this, &CommDemo::ProgramEnd);
   connect(&folders_, &FolderWindows::closed, this, [this]() { ShowOutputFolder(); });
 
+  DescribeControls();
+
   const LayoutUnit& u = context_.unit;
   move(u.ToPixelsX(kInitialWindowLeft), u.ToPixelsY(kInitialWindowTop));
+}
+
+void CommDemo::DescribeControls() {
+  const auto text = [this](TextId id) {
+    return QString::fromStdString(Text(id, LanguageOf(context_.settings.UiLanguage)));
+  };
+  DescribeAsButton(imgFlagJP_, [text]() { return text(TextId::A11yFlagJapanese); });
+  DescribeAsButton(imgFlagUS_, [text]() { return text(TextId::A11yFlagEnglish); });
+  DescribeAsButton(
+      lblFileDir_,
+      [this, text]() {
+        return text(TextId::A11yOutputFolder).replace(QStringLiteral("%1"), lblFileDir_->text());
+      },
+      [text]() { return text(TextId::A11yOpensFolder); });
+  lblDirc_->setBuddy(lblFileDir_);
+  // Readers name the lists by the labels above them.
+  lblPort_->setBuddy(cmbPort_);
+  lblBaudRate_->setBuddy(cmbBaudRate_);
+  PressButtonsOnReturn(this);
+  InstallFocusRing(this);
 }
 
 void CommDemo::LayoutMainWindow() {
@@ -330,9 +360,12 @@ void CommDemo::KeepProgramOptions() {
 }
 
 void CommDemo::FlagClicked(bool toEnglish) {
+  // From the keyboard the focus stays on the flag, which is now the other one.
+  const bool focused = imgFlagJP_->hasFocus() || imgFlagUS_->hasFocus();
   context_.settings.UiLanguage = toEnglish ? 1 : 0;
   ShowLanguageFlag();
   ApplyMainCaptions();
+  if (focused) (toEnglish ? imgFlagUS_ : imgFlagJP_)->setFocus(Qt::OtherFocusReason);
 }
 
 void CommDemo::ShowLanguageFlag() {

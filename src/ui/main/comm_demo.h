@@ -70,6 +70,8 @@ class CommDemo : public QWidget, public TransferHost {
   void ExifToggled(bool on);
   void GalleryToggled(bool on);
   void KeepProgramOptions();
+  // Names for screen readers, the keys of the labels and the focus ring.
+  void DescribeControls();
   void FlagClicked(bool toEnglish);
   void ShowLanguageFlag();
   void ShowOutputFolder();

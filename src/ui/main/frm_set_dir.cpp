@@ -11,11 +11,14 @@
 
 #include "common/texts.h"
 #include "transfer/folder_use.h"
+#include "ui/common/accessibility.h"
 #include "ui/common/byte_figure.h"
 #include "ui/common/colours.h"
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/fitted_number.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/message_box_sink.h"
+#include "ui/common/return_presses.h"
 #include "ui/main/drive_list.h"
 #include "ui/main/folder_list.h"
 #include "ui/main/free_space_levels.h"
@@ -104,6 +107,14 @@ FrmSetDir::FrmSetDir(ProgramContext& context) : QWidget(nullptr), context_(conte
   ShowFolderFreeSpace();
   ApplyFolderCaptions();
   cmdOK_->setFocus();
+  PressButtonsOnReturn(this);
+  InstallFocusRing(this);
+}
+
+void FrmSetDir::NameValues() {
+  NameByHeading(lblOut_, lbl1_->text(), lblOut_->text());
+  NameByHeading(lbl2_, fraSpace_->title(), lbl2_->text() + QStringLiteral(" ") + lbl5_->text());
+  for (std::size_t k = 0; k < 3; ++k) NameByHeading(lbl3_[k], lbl4_[k]->text(), lbl3_[k]->text());
 }
 
 void FrmSetDir::LayoutFolderWindow() {
@@ -142,6 +153,12 @@ void FrmSetDir::ApplyFolderCaptions() {
   fraSpace_->setTitle(text(TextId::FolderFraSpace));
   cmdOK_->setText(text(TextId::FolderCmdOK));
   cmdExit_->setText(text(TextId::FolderCmdExit));
+  // A reader on Linux names a drop-down list by its entry: what the list is
+  // for goes into its description as well.
+  drvOut_->setAccessibleName(text(TextId::A11yDriveList));
+  drvOut_->setAccessibleDescription(text(TextId::A11yDriveList));
+  dirOut_->setAccessibleName(text(TextId::A11yFolderList));
+  NameValues();
 }
 
 void FrmSetDir::ShowFolderFreeSpace() {
@@ -167,6 +184,7 @@ void FrmSetDir::ShowFolderFreeSpace() {
     lbl5_->clear();
     for (QLabel* count : lbl3_) count->setText(QStringLiteral("-"));
     SetBackground(lbl2_, LevelColour(FreeSpaceLevel::Normal));
+    NameValues();
     return;
   }
   const std::int64_t free = space->freeBytes;
@@ -183,6 +201,7 @@ void FrmSetDir::ShowFolderFreeSpace() {
         FittedNumber(PicturesThatFit(free, kBytesPerPicture[k]), NumberKind::Count, *lbl3_[k]));
   }
   SetBackground(lbl2_, LevelColour(LevelOfFreeSpace(free)));
+  NameValues();
 }
 
 void FrmSetDir::Activate() {
@@ -209,6 +228,7 @@ void FrmSetDir::Activate() {
   while (dirOut_->SetPath(folder) != 0 && fallBack()) {
   }
   lblOut_->setText(dirOut_->Path());
+  NameValues();
   activating_ = false;
 }
 

@@ -58,11 +58,13 @@ std::string StatusCaption(std::int64_t received, std::int32_t expected) {
 TransferWindowAdapter::TransferWindowAdapter(CameraLink& link, PictureTable& pictures,
                                              Settings& settings, SessionSetup setup,
                                              TransferView& view, MessageSink& messages,
-                                             Clock& clock, SessionObserver* listener)
+                                             Clock& clock, SessionObserver* listener,
+                                             SessionObserver* ahead)
     : settings_(settings),
       view_(view),
       messages_(messages),
       session_(link, pictures, settings, std::move(setup), observers_, messages, clock, *this) {
+  observers_.Add(ahead);
   observers_.Add(this);
   observers_.Add(listener);
 }

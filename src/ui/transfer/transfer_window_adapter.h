@@ -31,10 +31,11 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
  public:
   // `link` (its port open), `pictures`, `settings`, `view`, `messages` and
   // `clock` must outlive the adapter; so must `listener`, which hears the
-  // session's events after the adapter (may be null).
+  // session's events after the adapter, and `ahead`, which hears them before
+  // it (before a finish message waits for the user); either may be null.
   TransferWindowAdapter(CameraLink& link, PictureTable& pictures, Settings& settings,
                         SessionSetup setup, TransferView& view, MessageSink& messages, Clock& clock,
-                        SessionObserver* listener = nullptr);
+                        SessionObserver* listener = nullptr, SessionObserver* ahead = nullptr);
   TransferWindowAdapter(const TransferWindowAdapter&) = delete;
   TransferWindowAdapter& operator=(const TransferWindowAdapter&) = delete;
 
