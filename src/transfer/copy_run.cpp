@@ -123,6 +123,10 @@ ResultCode CopySession::CopySelectedPictures() {
     return current_.result;
   }
   const ScopeExit release([this] { folderLock_.Release(); });
+  // Another copy may have put the same pictures into the folder while this
+  // one listed them or waited for the folder: it is looked at again now.
+  foundUnderLock_.fill(false);
+  TakeInventory(true);
   UpdateCopyTotals();
   if (Closed()) return ResultOk;
 
@@ -172,7 +176,8 @@ ResultCode CopySession::CopySelectedPictures() {
       if (cell.colour == CellColour::Red) {
         reason = SkipReason::NoRoom;
         ++current_.skippedNoRoom;
-      } else if (setup_.mode == CopyMode::Full && cell.pending && !cell.inFolder.empty()) {
+      } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[static_cast<std::size_t>(i)]) &&
+                 cell.pending && !cell.inFolder.empty()) {
         reason = SkipReason::AlreadyThere;
         ++current_.alreadyThere;
       }

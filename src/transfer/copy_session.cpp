@@ -67,7 +67,7 @@ ResultCode CopySession::RunListing() {
   return listingResult_;
 }
 
-void CopySession::TakeInventory() {
+void CopySession::TakeInventory(bool underLock) {
   inventoryFolder_ = settings_.OutputFolder;
   if (!setup_.lookInFolder) return;
   const FolderInventory inventory =
@@ -80,12 +80,16 @@ void CopySession::TakeInventory() {
     if (!cell.pending) continue;
     const std::string found = inventory.cells[i].file;
     if (found == cell.inFolder) continue;
+    const bool appeared = cell.inFolder.empty() && !found.empty();
     cell.inFolder = found;
     // A full copy passes over what is there; a selective one lists it
-    // released. Either way the user may choose it to copy it again.
-    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey &&
-        setup_.mode == CopyMode::Full) {
+    // released. Either way the user may choose it to copy it again. A
+    // picture that another copy put there while this run waited for the
+    // folder was not there when it was chosen: it is passed over too.
+    const bool passOver = setup_.mode == CopyMode::Full || (underLock && appeared);
+    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey && passOver) {
       cell.colour = CellColour::Grey;
+      if (underLock) foundUnderLock_[static_cast<std::size_t>(i)] = true;
     }
     observer_.CellChanged(i, cell);
   }

@@ -152,8 +152,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // left there; false when the run cannot start (its message shown).
   bool TakeFolder();
   void CountIndexOutcome(const SavedPicture& saved);
-  // Which listed pictures the output folder already holds.
-  void TakeInventory();
+  // Which listed pictures the output folder already holds; `underLock`: looked
+  // at again once the run holds the folder.
+  void TakeInventory(bool underLock = false);
   void ComputeCopyTotals();
   void SetCellColour(int cell, CellColour colour);
   bool SetChoice(int cell, CellColour colour);
@@ -184,6 +185,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   RunSummary lastRun_;
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
+  // Chosen pictures the run found in the folder once it held it.
+  std::array<bool, kCellCount + 1> foundUnderLock_{};
   int commandDepth_ = 0;
   FolderLock folderLock_;  // held for the length of a run
 };
