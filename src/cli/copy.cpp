@@ -54,7 +54,8 @@ int RunCopy(const Options& options) {
     std::fprintf(stderr, "tovrex-cli: %s\n", problem->c_str());
     return kExitUsage;
   }
-  switch (CheckOutputFolder(options.outputFolder, true)) {
+  std::string why;
+  switch (CheckOutputFolder(options.outputFolder, true, &why, language)) {
     case FolderCheck::Usable:
       break;
     case FolderCheck::Created:
@@ -64,8 +65,8 @@ int RunCopy(const Options& options) {
     case FolderCheck::NotAFolder:
     case FolderCheck::NotWritable:
     case FolderCheck::CannotCreate:
-      std::fprintf(stderr, "%s%s\n", Text(TextId::CliOutputFolderError, language).c_str(),
-                   options.outputFolder.c_str());
+      std::fprintf(stderr, "%s%s (%s)\n", Text(TextId::CliOutputFolderError, language).c_str(),
+                   options.outputFolder.c_str(), why.c_str());
       return kExitOutputFolder;
   }
   std::vector<int> chosen;

@@ -127,6 +127,16 @@ constexpr Pair kTexts[] = {
    "run could not be entered in it. The page is unchanged."},
   {TextId::IndexIncomplete, "索引ページの項目か写真のページを書けなかった写真の数: ",
    "Pictures whose index entry or page could not be written: "},
+  {TextId::OutputFolderNotAFolder, "フォルダではなく、%1です", "not a folder but %1"},
+  {TextId::OutputFolderNotWritable, "新しいファイルを作れません: %1",
+   "new files cannot be made in it: %1"},
+  {TextId::OutputFolderCannotCreate, "フォルダを作れません: %1", "it cannot be made: %1"},
+  {TextId::OutputFolderMissing, "フォルダがありません", "there is no such folder"},
+  {TextId::LockFileNotUsable,
+   "通常のファイルではありません。このフォルダへのコピーが使うロックファイルの名前なので、"
+   "これを削除してください",
+   "not a regular file. This name is the lock file of the copies into this folder: remove "
+   "what is there"},
   {TextId::FolderInUse,
    "出力先のフォルダは別のコピーが使っています。そのコピーが終わってから、やり直してください: ",
    "The output folder is in use by another copy. Try again when that copy has finished: "},

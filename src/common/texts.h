@@ -117,6 +117,12 @@ enum class TextId {
   FolderInUse,      // another copy holds the folder; followed by the folder
   IndexNotPlaced,   // the index page has no body line: the run's entries are not in it
   IndexIncomplete,  // index entries or pages that could not be written, in the CLI
+  // Why an output folder cannot be used ("%1": what is there, or the system's reason).
+  OutputFolderNotAFolder,
+  OutputFolderNotWritable,
+  OutputFolderCannotCreate,
+  OutputFolderMissing,
+  LockFileNotUsable,  // something else than a file under the folder's lock file name
   // The serial line, devices and the camera's speed ("%1", "%2": values put
   // in by FillText).
   PortPermissionNoGroup,  // the owning group may not use the device either

@@ -86,10 +86,15 @@ bool CopySession::TakeFolder() {
       current_.folderInUse = true;
       current_.result = FailFolderInUse;
     } else {
-      // The user knows the folder, not the lock file in it.
-      box.text = FileErrorMessage(locked.failure.failureNumber,
-                                  settings_.OutputFolder + ": " + locked.failure.reason,
-                                  LanguageOf(settings_.UiLanguage));
+      // Something planted under the lock file's name is named with what to
+      // do about it; otherwise the folder is what the user knows.
+      const Language language = LanguageOf(settings_.UiLanguage);
+      const bool lockFile = locked.failure.failureNumber == FailBadFileMode;
+      box.text = FileErrorMessage(
+          locked.failure.failureNumber,
+          lockFile ? folderLock_.Path() + ": " + Text(TextId::LockFileNotUsable, language)
+                   : settings_.OutputFolder + ": " + locked.failure.reason,
+          language);
       current_.result = locked.failure.failureNumber;
     }
     if (!Closed()) messages_.Show(box);

@@ -281,7 +281,8 @@ const FaultCase kCases[] = {
      .moment = {Moment::Start},
      .strike = Strike::LockFolder,
      .status = 74,
-     .err = "The output folder cannot be used: {out}\n",
+     .err = "The output folder cannot be used: {out} (new files cannot be made in it: Read-only "
+            "file system)\n",
      .disconnect = false,
      .gain = {}},
 
