@@ -21,7 +21,7 @@ ResultCode ListPictures(ListingContext& c, bool& sessionStart) {
   ResultCode r = StartCameraSession(c.link);
   if (r != ResultOk) return r;
   sessionStart = false;
-  r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures);
+  r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures, c.emptyReplyLimit);
   if (r != ResultOk) return r;
 
   int shortReplies = 0;

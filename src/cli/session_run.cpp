@@ -71,6 +71,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.exif = options_.exif && options_.jpegOutput;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
+  setup.emptyReplyLimit = options_.emptyReplies;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
   session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,

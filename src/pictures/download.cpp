@@ -51,6 +51,7 @@ class Download {
       if (r != ResultOk) return LinkFailure(r);
 
       std::int64_t received = 0;
+      EmptyReplyBound stalled(c_.emptyReplyLimit);
       head_.clear();
       headDone_ = !c_.jpegOutput;
       for (;;) {
@@ -65,6 +66,10 @@ class Download {
         received += static_cast<std::int64_t>(data.size());
         ShowProgress(received, expected);
         if (IsLastBlock(c_.link.ReplyFrame())) break;
+        if (!stalled.Allows(data.size(), false)) {
+          DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
+          return LinkFailure(ResultTimeout);
+        }
         if (received >= bound) {
           DebugLine("no last block within the expected size and one block: " +
                     std::to_string(received) + " bytes");

@@ -60,6 +60,9 @@ struct DownloadContext {
   MessageSink& messages;
   DownloadObserver& observer;
   bool exif = false;  // JPEG output: an Exif segment right after the JFIF segment
+  // A picture's read ends as a time-out after this many replies in a row
+  // without data (camera/directory.h); 0: no bound.
+  int emptyReplyLimit = 0;
 };
 
 inline constexpr int kDownloadTimeout = 5;

@@ -161,6 +161,7 @@ ResultCode CopySession::CopySelectedPictures() {
                               messages_,
                               *this,
                               setup_.exif && settings_.JpegOutput != 0};
+      context.emptyReplyLimit = setup_.emptyReplyLimit;
       r = DownloadPicture(context, i);
       if (r != ResultOk) {
         current_.failed = 1;

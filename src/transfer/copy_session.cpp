@@ -61,6 +61,7 @@ void CopySession::Open() {
 ResultCode CopySession::RunListing() {
   ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   context.triedSpeeds = setup_.triedSpeeds;
+  context.emptyReplyLimit = setup_.emptyReplyLimit;
   listingResult_ = FetchPictureList(context);
   if (listingResult_ == ResultOk) TakeInventory();
   observer_.ListingEnded(listingResult_);

@@ -49,6 +49,10 @@ struct SessionSetup {
   // of a session start that times out.
   std::vector<int> triedSpeeds = {2};
   std::string programFolder;  // free space counts here when the output folder is gone
+  // Reads of the directory and of pictures end as a time-out after this many
+  // replies in a row without data (camera/directory.h); 0: no bound, the
+  // user stops such a read.
+  int emptyReplyLimit = 0;
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.
   std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
