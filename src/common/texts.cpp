@@ -131,6 +131,8 @@ constexpr Pair kTexts[] = {
   {TextId::OutputFolderNotWritable, "新しいファイルを作れません: %1",
    "new files cannot be made in it: %1"},
   {TextId::OutputFolderCannotCreate, "フォルダを作れません: %1", "it cannot be made: %1"},
+  {TextId::ShotTimeNotGiven, "撮影日時をファイルに付けられませんでした: ",
+   "The shot time could not be given to the file: "},
   {TextId::OutputFolderMissing, "フォルダがありません", "there is no such folder"},
   {TextId::LockFileNotUsable,
    "通常のファイルではありません。このフォルダへのコピーが使うロックファイルの名前なので、"

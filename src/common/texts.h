@@ -123,6 +123,7 @@ enum class TextId {
   OutputFolderCannotCreate,
   OutputFolderMissing,
   LockFileNotUsable,  // something else than a file under the folder's lock file name
+  ShotTimeNotGiven,   // a file keeps the time of the copy; followed by "path: reason"
   // The serial line, devices and the camera's speed ("%1", "%2": values put
   // in by FillText).
   PortPermissionNoGroup,  // the owning group may not use the device either

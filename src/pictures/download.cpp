@@ -13,6 +13,7 @@
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 #include "pictures/timestamp_name.h"
 #include "platform/output_file.h"
 
@@ -28,6 +29,7 @@ class Download {
 
   ResultCode Run() {
     c_.dataTimeout = kDownloadTimeout;
+    shot_ = ShotSeconds(c_.pictures.PictureInfoText[cell_]);
     const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
     const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
     // A camera that goes on sending past the size it announced (a garbled
@@ -91,6 +93,12 @@ class Download {
         if (++attempts == kDownloadAttempts) return LinkFailure(ResultLength);
         continue;
       }
+      // The shot time goes with the picture from the moment it is named.
+      undated_.clear();
+      if (shot_) {
+        const FileResult dated = file_.SetTimes(*shot_);
+        if (!dated) undated_.push_back(dated);
+      }
       const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
       if (!named) {
         // Nothing was named, so nothing is left to finish.
@@ -100,16 +108,21 @@ class Download {
       // Should another program have taken the proposed name meanwhile, the
       // page and entry follow the name actually written.
       if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
+      for (FileResult& u : undated_) u.path = file_.Path();
       break;
     }
 
     SavedPicture saved;
     saved.cell = cell_;
     saved.file = c_.outputFileName;
+    saved.undated = undated_;
     if (c_.htmlOutput) {
       const std::string& info = c_.pictures.PictureInfoText[cell_];
       saved.page = PageNameOf(c_.outputFileName);
-      saved.pageResult = WritePicturePage(c_.outputFolder, c_.outputFileName, info);
+      FileResult pageDated;
+      saved.pageResult =
+          WritePicturePage(c_.outputFolder, c_.outputFileName, info, shot_, &pageDated);
+      if (!pageDated) saved.undated.push_back(pageDated);
       saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
       if (journaled_) {
         const FileResult cleared = ClearJournal(c_.outputFolder);
@@ -218,6 +231,8 @@ class Download {
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
   bool journaled_ = false;
+  std::optional<std::int64_t> shot_;  // the picture's shot time, as a file's time
+  std::vector<FileResult> undated_;   // the picture could not be given it
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/message_box.h"
 #include "common/picture_table.h"
@@ -27,6 +28,9 @@ struct SavedPicture {
   // With HTML output on: what became of the picture's index entry (Failed:
   // its message was shown); nothing when HTML output is off.
   std::optional<IndexOutcome> entry;
+  // The files (picture, page) that could not be given the shot time: each
+  // failure names its file; they keep the time of the copy. A warning only.
+  std::vector<FileResult> undated;
   // The page and the entry are both there (or were not asked for).
   bool Complete() const { return pageResult.ok && (!entry || *entry == IndexOutcome::Added); }
 };

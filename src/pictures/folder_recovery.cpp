@@ -9,6 +9,7 @@
 #include "photoindex/index_update.h"
 #include "photoindex/picture_page.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 
 namespace tovrex {
 namespace {
@@ -74,7 +75,16 @@ FileResult FinishPage(const std::string& folder, const JournalRecord& record) {
       there == PicturePageText(record.picture, record.infoText)) {
     return {};
   }
-  return WritePicturePage(folder, record.picture, record.infoText);
+  return WritePicturePage(folder, record.picture, record.infoText, ShotSeconds(record.infoText));
+}
+
+// A picture named by a run that could not give it its time gets it now.
+void FinishPictureTime(const std::string& path, const JournalRecord& record) {
+  const std::optional<std::int64_t> shot = ShotSeconds(record.infoText);
+  FileIdentity now;
+  if (!shot || !IdentityOf(path, now) || now.modified == *shot * 1000000000) return;
+  const FileResult dated = DateByShotTime(path, record.infoText);
+  if (!dated) DebugLine("recovery: " + dated.detail);
 }
 
 IndexOutcome FinishEntry(const std::string& folder, const JournalRecord& record,
@@ -109,6 +119,7 @@ FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink&
       SavedPicture saved;
       saved.file = record->picture;
       saved.page = PageNameOf(record->picture);
+      FinishPictureTime(JoinPath(outputFolder, record->picture), *record);
       saved.pageResult = FinishPage(outputFolder, *record);
       saved.entry = FinishEntry(outputFolder, *record, messages);
       recovery.finished.push_back(saved);

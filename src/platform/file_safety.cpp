@@ -277,6 +277,13 @@ FileResult FileWriter::Flush() {
   return Ok();
 }
 
+FileResult FileWriter::SetTimes(std::int64_t seconds) {
+  if (!IsOpen()) return FailureFromErrno(EBADF, "date", path_);
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  if (::futimens(static_cast<int>(handle_), times) != 0) return LastFailure("date", path_);
+  return Ok();
+}
+
 FileResult FileWriter::Close() {
   if (!IsOpen()) return Ok();
   const std::intptr_t h = handle_;

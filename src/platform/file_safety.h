@@ -115,6 +115,9 @@ class FileWriter {
   FileResult Write(std::string_view bytes);
   // Puts the written bytes on the disk itself, not only in the system's cache.
   FileResult Flush();
+  // Gives the open file the modification and access time `seconds` (since
+  // 1970 UTC). Called after the last write, which would change it again.
+  FileResult SetTimes(std::int64_t seconds);
   FileResult Close();
   bool IsOpen() const;
   // Where the file is: its name, or "(unnamed)" in its folder.

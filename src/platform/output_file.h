@@ -56,6 +56,9 @@ class OutputFile {
                     const std::string& extension, const std::string& companionExtension = {});
   // Writes all bytes or fails.
   FileResult Write(std::span<const std::uint8_t> bytes);
+  // Gives the file its time (seconds since 1970 UTC) before it is named, so
+  // that it has it from the moment it has its name; after the last Write.
+  FileResult SetTimes(std::int64_t seconds);
 
   // Called for a stem whose names are both free, before anything of it is
   // claimed; may be called again for the next stem when one was taken

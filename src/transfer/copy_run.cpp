@@ -7,7 +7,6 @@
 #include "common/texts.h"
 #include "photoindex/index_page.h"
 #include "pictures/folder_recovery.h"
-#include "pictures/shot_time.h"
 #include "transfer/copy_session.h"
 
 namespace tovrex {
@@ -218,14 +217,9 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);
-  // Photo programs sort by the file's time: the shot time, where the stamp is
-  // a real date. The picture is complete, its journal done, when this comes.
-  const std::string& info = pictures_.PictureInfoText[cell];
-  for (const std::string& name : {saved.file, saved.page}) {
-    if (name.empty()) continue;
-    const FileResult dated = DateByShotTime(JoinPath(settings_.OutputFolder, name), info);
-    if (!dated) DebugLine("file time: " + dated.detail);
-  }
+  // The picture and its page carry the shot time since they were named
+  // (photo programs sort by it); the download told what it could not date.
+  for (const FileResult& undated : saved.undated) DebugLine("file time: " + undated.detail);
   current_.copiedBytes += pictures_.PictureFileSize[cell];
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);
