@@ -128,6 +128,19 @@ int RunCopy(const Options& options) {
     if (incomplete > 0 && !summary->indexHasNoBody) {
       std::fprintf(stderr, "%s%d\n", Text(TextId::IndexIncomplete, language).c_str(), incomplete);
     }
+    // Each by name, with its file.
+    for (const RunSummary::Unfinished& u : summary->unfinished) {
+      if (!u.page) {
+        std::fprintf(stderr, "  %s\n",
+                     FillText(Text(TextId::PageNotWritten, language),
+                              {u.picture, u.page.path, u.page.reason})
+                         .c_str());
+      }
+      if (u.entryMissing) {
+        std::fprintf(stderr, "  %s\n",
+                     FillText(Text(TextId::EntryNotWritten, language), {u.picture}).c_str());
+      }
+    }
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
   }
   PrintSummary(summary, alreadyThere, session.ListingResult(), language, seconds);

@@ -133,6 +133,10 @@ constexpr Pair kTexts[] = {
   {TextId::OutputFolderCannotCreate, "フォルダを作れません: %1", "it cannot be made: %1"},
   {TextId::ShotTimeNotGiven, "撮影日時をファイルに付けられませんでした: ",
    "The shot time could not be given to the file: "},
+  {TextId::PageNotWritten,
+   "%1: 写真のページ %2 を書けませんでした (%3)。次にこのフォルダへコピーするときに書きます",
+   "%1: its page %2 could not be written (%3); the next copy into this folder writes it"},
+  {TextId::EntryNotWritten, "%1: 索引ページの項目を書けませんでした", "%1: its index entry could not be written"},
   {TextId::OutputFolderMissing, "フォルダがありません", "there is no such folder"},
   {TextId::LockFileNotUsable,
    "通常のファイルではありません。このフォルダへのコピーが使うロックファイルの名前なので、"

@@ -102,7 +102,7 @@ class Download {
       const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
       if (!named) {
         // Nothing was named, so nothing is left to finish.
-        if (journaled_) (void)ClearJournal(c_.outputFolder);
+        if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
         return FileFailure(named);
       }
       // Should another program have taken the proposed name meanwhile, the
@@ -123,10 +123,15 @@ class Download {
       saved.pageResult =
           WritePicturePage(c_.outputFolder, c_.outputFileName, info, shot_, &pageDated);
       if (!pageDated) saved.undated.push_back(pageDated);
+      // An empty claim is never left as the page: the entry would lead to a
+      // blank page.
+      if (!saved.pageResult) file_.DropCompanionClaim();
       saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
-      if (journaled_) {
-        const FileResult cleared = ClearJournal(c_.outputFolder);
-        if (!cleared) DebugLine("journal: " + cleared.detail);
+      // The unit stays open until its page is written: the next run into the
+      // folder writes it. (An entry that failed was tried and told already.)
+      if (journaled_ && saved.pageResult) {
+        const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
+        if (!dropped) DebugLine("journal: " + dropped.detail);
       }
     }
     c_.observer.PictureSaved(saved);
@@ -196,8 +201,17 @@ class Download {
     record.picture = names.name;
     record.infoText = c_.pictures.PictureInfoText[cell_];
     record.identity = names.identity;
-    const FileResult r = WriteJournal(c_.outputFolder, record);
+    // The units other runs left open stay; a name proposed before this one
+    // (taken meanwhile) goes.
+    std::vector<JournalRecord> records;
+    (void)ReadJournal(c_.outputFolder, records);
+    std::erase_if(records, [&](const JournalRecord& r) {
+      return r.picture == record.picture || (journaled_ && r.picture == recorded_);
+    });
+    records.push_back(record);
+    const FileResult r = WriteJournal(c_.outputFolder, records);
     journaled_ = static_cast<bool>(r);
+    recorded_ = record.picture;
     if (!r) DebugLine("journal: " + r.detail);
   }
 
@@ -231,6 +245,7 @@ class Download {
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
   bool journaled_ = false;
+  std::string recorded_;              // the picture's name in the journal
   std::optional<std::int64_t> shot_;  // the picture's shot time, as a file's time
   std::vector<FileResult> undated_;   // the picture could not be given it
 };

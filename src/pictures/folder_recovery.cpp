@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/debug_output.h"
+#include "common/file_errors.h"
 #include "common/paths.h"
 #include "photoindex/index_lines.h"
 #include "photoindex/index_search.h"
@@ -110,26 +111,37 @@ FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink&
   const FileResult restored = RestoreInterruptedIndex(outputFolder);
   if (!restored) DebugLine("recovery: " + restored.detail);
 
-  std::optional<JournalRecord> record;
-  const FileResult read = ReadJournal(outputFolder, record);
+  std::vector<JournalRecord> records;
+  const FileResult read = ReadJournal(outputFolder, records);
   if (!read) DebugLine("recovery: " + read.detail);
-  if (record) {
-    if (StillTheNamedPicture(JoinPath(outputFolder, record->picture), record->identity)) {
-      DebugLine("recovery: finishing " + record->picture);
-      SavedPicture saved;
-      saved.file = record->picture;
-      saved.page = PageNameOf(record->picture);
-      FinishPictureTime(JoinPath(outputFolder, record->picture), *record);
-      saved.pageResult = FinishPage(outputFolder, *record);
-      saved.entry = FinishEntry(outputFolder, *record, messages);
-      recovery.finished.push_back(saved);
-    } else {
-      DropPageClaim(outputFolder, *record);
+  std::vector<JournalRecord> open;  // units whose page could not be written now either
+  for (JournalRecord& record : records) {
+    const std::string picture = JoinPath(outputFolder, record.picture);
+    if (!StillTheNamedPicture(picture, record.identity)) {
+      DropPageClaim(outputFolder, record);
+      continue;
+    }
+    DebugLine("recovery: finishing " + record.picture);
+    SavedPicture saved;
+    saved.file = record.picture;
+    saved.page = PageNameOf(record.picture);
+    FinishPictureTime(picture, record);
+    saved.pageResult = FinishPage(outputFolder, record);
+    if (!saved.pageResult) DropPageClaim(outputFolder, record);
+    saved.entry = FinishEntry(outputFolder, record, messages);
+    recovery.finished.push_back(saved);
+    // A page name that another file holds stays so: that unit is closed,
+    // its failure told. Any other failure is tried again by the next run.
+    if (!saved.pageResult && saved.pageResult.failureNumber != FailFileAlreadyOpen) {
+      // Its time may have been given just now.
+      FileIdentity now;
+      if (IdentityOf(picture, now)) record.identity = now;
+      open.push_back(record);
     }
   }
   if (read) {
-    const FileResult cleared = ClearJournal(outputFolder);
-    if (!cleared) DebugLine("recovery: " + cleared.detail);
+    const FileResult written = WriteJournal(outputFolder, open);
+    if (!written) DebugLine("recovery: " + written.detail);
   }
   recovery.leftoversRemoved = RemoveLeftovers(outputFolder);
   return recovery;

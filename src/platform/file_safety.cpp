@@ -307,6 +307,10 @@ void FileWriter::MatchPermissionsOf(const std::string& path) {
   (void)::fchmod(static_cast<int>(handle_), st.st_mode & 07777);
 }
 
+void FileWriter::SetPermissions(int mode) {
+  if (IsOpen()) (void)::fchmod(static_cast<int>(handle_), static_cast<mode_t>(mode & 07777));
+}
+
 // ---- FileReader
 
 FileReader::~FileReader() { (void)Close(); }
@@ -368,6 +372,45 @@ FileResult ReadFileUpTo(const std::string& path, std::size_t limit, std::string&
     if (got == 0) break;
     contents.append(buffer, got);
   }
+  return Ok();
+}
+
+FileResult ReadOwnFileUpTo(const std::string& path, std::size_t limit, std::string& contents) {
+  contents.clear();
+  // A device could act on being opened: anything but a file is refused first.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return LastFailure("open", path);
+  if (!S_ISREG(named.st_mode)) return NotRegular("open", path);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ELOOP) return NotRegular("open", path);
+    return LastFailure("open", path);
+  }
+  struct stat st {};
+  const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                   (st.st_mode & 022) == 0;
+  if (!own) {
+    ::close(fd);
+    return Failure(FailBadFileMode, "open", path, "not a file of this user's own");
+  }
+  char buffer[8192];
+  while (contents.size() < limit) {
+    ssize_t n;
+    do {
+      n = ::read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      const FileResult r = LastFailure("read", path);
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return Ok();
 }
 
@@ -467,7 +510,7 @@ FileResult ListFolder(const std::string& folder, std::vector<std::string>& names
 
 // ---- Replacing a whole file
 
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents) {
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode) {
   FileWriter file;
   FileResult r = file.CreateTemporary(FolderOf(path), NameOf(path));
   if (!r) {
@@ -475,7 +518,11 @@ FileResult WriteFileReplacing(const std::string& path, std::string_view contents
     return r;
   }
   const std::string temporary = file.Path();
-  file.MatchPermissionsOf(path);
+  if (mode >= 0) {
+    file.SetPermissions(mode);
+  } else {
+    file.MatchPermissionsOf(path);
+  }
   r = file.Write(contents);
   if (r) r = file.Flush();
   FileResult closed = file.Close();

@@ -73,7 +73,8 @@ FileResult ProbeRegularFile(const std::string& path);
 // under a temporary name beside it and renamed over it after a flush. The
 // permissions of a regular file it replaces are kept. On failure `path` is
 // unchanged and nothing is left beside it.
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents);
+// With `mode` (0600, ...) the new file gets those permission bits instead.
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode = -1);
 
 // The temporary names of `finalName`: "." + finalName + "." + 12 random
 // letters and digits + ".tmp". A new one each call.
@@ -127,6 +128,8 @@ class FileWriter {
   // Gives the file the permission bits of the regular file `path` where the
   // system has them; does nothing when `path` is anything else or missing.
   void MatchPermissionsOf(const std::string& path);
+  // Gives the file the permission bits `mode`.
+  void SetPermissions(int mode);
 
  private:
   std::intptr_t handle_ = -1;
@@ -156,6 +159,11 @@ class FileReader {
 // Reads the whole regular file `path`, at most `limit` bytes of it (a longer
 // file is cut there).
 FileResult ReadFileUpTo(const std::string& path, std::size_t limit, std::string& contents);
+
+// As ReadFileUpTo, for a file that must be this user's own: a regular file
+// under the name itself (a link is not followed), owned by the user running
+// the program, that nobody else may write. Anything else is FailBadFileMode.
+FileResult ReadOwnFileUpTo(const std::string& path, std::size_t limit, std::string& contents);
 
 // Renames `from` to `to`, replacing what `to` names (a link itself, not its
 // target) in one step.

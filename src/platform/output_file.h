@@ -72,6 +72,9 @@ class OutputFile {
   // after Close) and the companion's claim while it is still empty; a file
   // that is gone already is no failure.
   void Discard();
+  // Removes the companion's empty claim left by a successful Close, when it
+  // is still our empty file (its writer could not put the real file there).
+  void DropCompanionClaim() { DropClaim(); }
 
   bool IsOpen() const { return writer_.IsOpen(); }
   // The names (without folder) and the whole paths of the file and of its

@@ -108,9 +108,13 @@ bool CopySession::TakeFolder() {
 
 void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   if (!saved.pageResult) ++current_.pageProblems;
-  if (saved.entry && *saved.entry != IndexOutcome::Added) {
+  const bool entryMissing = saved.entry && *saved.entry != IndexOutcome::Added;
+  if (entryMissing) {
     ++current_.indexProblems;
     if (*saved.entry == IndexOutcome::NoBodyLine) current_.indexHasNoBody = true;
+  }
+  if (!saved.pageResult || (entryMissing && *saved.entry == IndexOutcome::Failed)) {
+    current_.unfinished.push_back({saved.file, saved.pageResult, entryMissing});
   }
 }
 

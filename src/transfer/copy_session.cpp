@@ -71,9 +71,18 @@ ResultCode CopySession::RunListing() {
 void CopySession::TakeInventory(bool underLock) {
   inventoryFolder_ = settings_.OutputFolder;
   if (!setup_.lookInFolder) return;
-  const FolderInventory inventory =
-      TakeFolderInventory(settings_.OutputFolder, pictures_,
-                          settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera);
+  // A picture copied in this window keeps its file, and that file stands for
+  // no other picture (two shots alike in every byte compared).
+  PictureTable looked = pictures_;
+  std::vector<std::string> held;
+  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+    if (cells_[i].pending) continue;
+    looked.PictureNumber[i] = kNoPicture;
+    if (!cells_[i].inFolder.empty()) held.push_back(cells_[i].inFolder);
+  }
+  const FolderInventory inventory = TakeFolderInventory(
+      settings_.OutputFolder, looked,
+      settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera, held);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     Cell& cell = cells_[i];
     // A picture copied in this window keeps its file; the others are

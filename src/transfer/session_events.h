@@ -53,6 +53,15 @@ struct RunSummary {
   // interrupted run had left, finished now).
   int indexProblems = 0;
   int pageProblems = 0;
+  // Those pictures by name, with what is missing: the page (its failure,
+  // naming the page's file) or the entry. A missing page is written by the
+  // next run into the folder.
+  struct Unfinished {
+    std::string picture;
+    FileResult page;  // ok when the page is there
+    bool entryMissing = false;
+  };
+  std::vector<Unfinished> unfinished;
   // The index page has no line that starts with "<BODY": it was kept as it
   // is and the run's entries could not be placed in it.
   bool indexHasNoBody = false;
