@@ -157,7 +157,7 @@ int RunCopy(const Options& options) {
   if (summary->skippedNoRoom > 0) return kExitOutputFolder;
   if (summary->notOnCamera > 0) return ResultFileQuery;
   if (summary->indexProblems > 0 || summary->pageProblems > 0 || summary->indexHasNoBody ||
-      summary->separatorFailed) {
+      summary->separatorFailed || summary->indexRefused) {
     return kExitIndexIncomplete;
   }
   return 0;

@@ -133,6 +133,12 @@ constexpr Pair kTexts[] = {
   {TextId::OutputFolderCannotCreate, "フォルダを作れません: %1", "it cannot be made: %1"},
   {TextId::ShotTimeNotGiven, "撮影日時をファイルに付けられませんでした: ",
    "The shot time could not be given to the file: "},
+  {TextId::IndexRefused,
+   "索引ページは、出力先のフォルダの外のファイルか別のユーザーのファイルへのリンクなので使いませんでした。"
+   "その内容は読んでいません。今回の写真の項目は入っていません: ",
+   "The index page is a link to a file outside the output folder or to a file of another user, "
+   "so it was not used: nothing of it was read, and the pictures of this run are not entered in "
+   "it: "},
   {TextId::PageNotWritten,
    "%1: 写真のページ %2 を書けませんでした (%3)。次にこのフォルダへコピーするときに書きます",
    "%1: its page %2 could not be written (%3); the next copy into this folder writes it"},

@@ -339,6 +339,37 @@ FileResult FileReader::Open(const std::string& path) {
   return Ok();
 }
 
+FileResult FileReader::OpenWithin(const std::string& path, const std::string& folder) {
+  FileResult r = Open(path);
+  if (!r) return r;
+  const int fd = static_cast<int>(handle_);
+  struct stat opened {};
+  struct stat named {};
+  const bool direct = ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                      S_ISREG(named.st_mode) && named.st_dev == opened.st_dev &&
+                      named.st_ino == opened.st_ino;
+  // Where the open file is: its own path, whatever links led to it.
+  bool inside = false;
+  char real[4096];
+  const ssize_t n =
+      ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real, sizeof real - 1);
+  std::error_code error;
+  const std::string base = std::filesystem::canonical(folder, error).string();
+  if (n > 0 && !error) {
+    const std::string where(real, static_cast<std::size_t>(n));
+    inside = where.size() > base.size() + 1 && where.compare(0, base.size(), base) == 0 &&
+             (base.ends_with('/') || where[base.size()] == '/');
+  } else {
+    // Without a way to tell where a link leads, only the name itself counts.
+    inside = direct;
+  }
+  if (inside && (direct || opened.st_uid == ::geteuid())) return Ok();
+  (void)Close();
+  return Failure(
+      FailNotOwnFile, "open", path,
+      inside ? "a link to a file of another user" : "a link to a file outside the output folder");
+}
+
 FileResult FileReader::Read(char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
   if (handle_ == kClosed) return FailureFromErrno(EBADF, "read", path_);

@@ -147,6 +147,12 @@ class FileReader {
   // Opens `path` (through links) when it is a regular file; anything else is
   // FailBadFileMode, and opening never waits.
   FileResult Open(const std::string& path);
+  // As Open, for a file whose content may go into a file others can read:
+  // what the name leads to must be inside `folder` (a link in the folder to
+  // a file elsewhere is refused), and when the name is a link, the file must
+  // belong to the user running the program. A refusal is FailNotOwnFile and
+  // nothing of the file is read.
+  FileResult OpenWithin(const std::string& path, const std::string& folder);
   // Reads up to `size` bytes; `got` is 0 at the end of the file.
   FileResult Read(char* buffer, std::size_t size, std::size_t& got);
   FileResult Close();

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "photoindex/index_lines.h"
 #include "photoindex/index_page.h"
 #include "pictures/folder_recovery.h"
 #include "transfer/copy_session.h"
@@ -112,6 +113,7 @@ void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   if (entryMissing) {
     ++current_.indexProblems;
     if (*saved.entry == IndexOutcome::NoBodyLine) current_.indexHasNoBody = true;
+    if (*saved.entry == IndexOutcome::Refused) current_.indexRefused = true;
   }
   if (!saved.pageResult || (entryMissing && *saved.entry == IndexOutcome::Failed)) {
     current_.unfinished.push_back({saved.file, saved.pageResult, entryMissing});
@@ -203,7 +205,19 @@ ResultCode CopySession::CopySelectedPictures() {
       case IndexOutcome::Failed:
         current_.separatorFailed = true;
         break;
+      case IndexOutcome::Refused:
+        current_.indexRefused = true;
+        break;
     }
+  }
+  if (current_.indexRefused && !Closed()) {
+    MessageRequest box;
+    const Language language = LanguageOf(settings_.UiLanguage);
+    box.title = Text(TextId::DefaultTitle, language);
+    box.icon = MessageIcon::Exclamation;
+    box.text =
+        Text(TextId::IndexRefused, language) + JoinPath(settings_.OutputFolder, kIndexPageName);
+    messages_.Show(box);
   }
   // A cancel pressed after the run's last command has nothing left to stop;
   // it must not end the next run before it starts.

@@ -65,6 +65,9 @@ struct RunSummary {
   // The index page has no line that starts with "<BODY": it was kept as it
   // is and the run's entries could not be placed in it.
   bool indexHasNoBody = false;
+  // The index page is a link out of the output folder or to a file of
+  // another user: it was not read and nothing was added (told once a run).
+  bool indexRefused = false;
   // The run's separator could not be added to the index page (its message
   // was shown).
   bool separatorFailed = false;
