@@ -49,7 +49,8 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
 }
 
 ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures,
-                                int emptyReplyLimit) {
+                                int emptyReplyLimit, bool* stalled) {
+  if (stalled != nullptr) *stalled = false;
   ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout, ExpectedReplyLength(cmdGetStatus()));
   if (r != ResultOk) return r;
   const Bytes open = cmdOpenFile(kDirectoryPath, false);
@@ -71,6 +72,7 @@ ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable&
     if (IsLastBlock(link.ReplyFrame())) break;
     if (!bound.Allows(data.size(), false)) {
       DebugLine("directory: " + std::to_string(emptyReplyLimit) + " replies without data");
+      if (stalled != nullptr) *stalled = true;
       return ResultTimeout;
     }
     if (received > kLargestDirectory) {

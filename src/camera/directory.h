@@ -59,7 +59,8 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
 // first failing command's result with PictureNumber unchanged; a time-out too
 // after `emptyReplyLimit` replies in a row without data (EmptyReplyBound).
 // Shows nothing.
+// `stalled`, when given, tells whether the bound ended the read.
 ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures,
-                                int emptyReplyLimit = 0);
+                                int emptyReplyLimit = 0, bool* stalled = nullptr);
 
 }  // namespace tovrex

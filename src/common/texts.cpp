@@ -133,6 +133,9 @@ constexpr Pair kTexts[] = {
   {TextId::OutputFolderCannotCreate, "フォルダを作れません: %1", "it cannot be made: %1"},
   {TextId::ShotTimeNotGiven, "撮影日時をファイルに付けられませんでした: ",
    "The shot time could not be given to the file: "},
+  {TextId::EmptyRepliesEnded,
+   "カメラがデータのない応答を %1 回続けて返したので、読み込みを打ち切りました (--empty-replies)。",
+   "The camera sent %1 replies in a row without data, so the read was ended (--empty-replies)."},
   {TextId::IndexRefused,
    "索引ページは、出力先のフォルダの外のファイルか別のユーザーのファイルへのリンクなので使いませんでした。"
    "その内容は読んでいません。今回の写真の項目は入っていません: ",

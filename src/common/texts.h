@@ -124,6 +124,7 @@ enum class TextId {
   OutputFolderMissing,
   LockFileNotUsable,  // something else than a file under the folder's lock file name
   ShotTimeNotGiven,   // a file keeps the time of the copy; followed by "path: reason"
+  EmptyRepliesEnded,  // %1 replies without data ended a read
   IndexRefused,       // the index page is a link that is not followed; followed by its path
   PageNotWritten,     // %1 picture, %2 its page's file, %3 the reason
   EntryNotWritten,    // %1 picture

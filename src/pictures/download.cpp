@@ -70,7 +70,9 @@ class Download {
         if (IsLastBlock(c_.link.ReplyFrame())) break;
         if (!stalled.Allows(data.size(), false)) {
           DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
-          return LinkFailure(ResultTimeout);
+          file_.Discard();
+          ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
+          return ResultTimeout;
         }
         if (received >= bound) {
           DebugLine("no last block within the expected size and one block: " +

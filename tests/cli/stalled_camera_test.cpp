@@ -60,13 +60,17 @@ TEST_P(StalledCamera, ReadEndsAsATimeOutAfterTheBound) {
   const CliResult r = testing::RunCliWith(arguments, options);
   ASSERT_TRUE(r.finished) << "the read never ended";
   EXPECT_EQ(r.exitStatus, 1) << r.err;
-  EXPECT_NE(r.err.find("**E20**\nTime out.\n"), std::string::npos) << r.err;
+  const int limit = c.limit > 0 ? c.limit : 100;
+  EXPECT_NE(r.err.find("**E20**\nTime out.\nThe camera sent " + std::to_string(limit) +
+                       " replies in a row without data, so the read was ended "
+                       "(--empty-replies).\n"),
+            std::string::npos)
+      << r.err;
 
   const auto frames = camera.HostFrames();
   const auto reads = std::count_if(frames.begin(), frames.end(), [](const std::string& f) {
     return f.find(" 02 0C 00 00 00 00 ") != std::string::npos;
   });
-  const int limit = c.limit > 0 ? c.limit : 100;
   EXPECT_EQ(reads, c.from - 1 + limit) << "reads before the read was given up";
   // The session is ended as after any failure.
   EXPECT_NE(frames.back().find(" 01 02 "), std::string::npos);

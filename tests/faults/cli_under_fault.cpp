@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/bytes.h"
@@ -71,6 +72,10 @@ constexpr std::uint32_t kFolderChanges =
     IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
 
 }  // namespace
+
+bool StraceWorks() {
+  return std::system("strace -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
+}
 
 std::string PicturePathHex(int number) {
   char path[64];

@@ -45,6 +45,9 @@ CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment&
                         const EmulatorProcess* camera, const std::string& outputFolder,
                         const std::function<bool(int pid)>& strike);
 
+// Whether strace can trace (and so inject failures into) a program here.
+bool StraceWorks();
+
 // The bytes of the camera path of picture `number` in the log's notation.
 std::string PicturePathHex(int number);
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/cli_under_fault.h"
 #include "faults/earlier_copies.h"
 #include "faults/fault_disk.h"
 #include "support/cli_process.h"
@@ -54,10 +55,6 @@ const PageFault kCases[] = {
     {"rename_erofs_1", Step::Rename, "EROFS", 1}, {"rename_enospc_2", Step::Rename, "ENOSPC", 2},
     {"rename_eio_3", Step::Rename, "EIO", 3},
 };
-
-bool StraceWorks() {
-  return std::system("strace -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
-}
 
 // The system call of `step` in strace's log of a run, and which of its kind
 // (from 1) wrote the page of the `picture`th picture.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/cli_under_fault.h"
 #include "faults/earlier_copies.h"
 #include "faults/fault_disk.h"
 #include "support/cli_process.h"
@@ -19,10 +20,6 @@ namespace tovrex::faults {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool StraceWorks() {
-  return std::system("strace -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
-}
 
 struct TimeFault {
   const char* name;
