@@ -73,6 +73,7 @@ TEST_P(StalledCamera, ReadEndsAsATimeOutAfterTheBound) {
   });
   EXPECT_EQ(reads, c.from - 1 + limit) << "reads before the read was given up";
   // The session is ended as after any failure.
+  ASSERT_FALSE(frames.empty());
   EXPECT_NE(frames.back().find(" 01 02 "), std::string::npos);
   if (std::string(c.command) == "copy") {
     // Nothing of the picture is left; its page and entry were never begun.
