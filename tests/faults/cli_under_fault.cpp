@@ -77,6 +77,12 @@ bool StraceWorks() {
   return std::system("strace -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
 }
 
+std::map<std::string, std::string> TracedEnvironment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  return {{"ASAN_OPTIONS", options + "detect_leaks=0"}};
+}
+
 std::string PicturePathHex(int number) {
   char path[64];
   std::snprintf(path, sizeof path, "/PIC_CAM/PIC00000/PSN00%03d.PMP", number);

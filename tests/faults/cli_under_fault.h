@@ -9,6 +9,7 @@
 // in the output folder.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment&
 
 // Whether strace can trace (and so inject failures into) a program here.
 bool StraceWorks();
+// The environment of a program run under strace: a sanitizer build's leak
+// check cannot work under a tracer, so it is left out there.
+std::map<std::string, std::string> TracedEnvironment();
 
 // The bytes of the camera path of picture `number` in the log's notation.
 std::string PicturePathHex(int number);

@@ -24,8 +24,10 @@
 #include "faults/cli_under_fault.h"
 #include "faults/earlier_copies.h"
 #include "faults/fault_disk.h"
+#include "platform/journal_key.h"
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::faults {
 namespace {
@@ -90,16 +92,28 @@ Strike FindStrike(const std::string& log, Step step, int picture) {
 
 class PageWriteFault : public ::testing::TestWithParam<PageFault> {
  protected:
+  // Every run has the same key already, so that none makes it (which would
+  // add opens to one run only).
+  void SetUp() override {
+    fs::create_directories(config.Path() / "tovrex");
+    const std::string key = (config.Path() / "tovrex" / kJournalKeyName).string();
+    WriteWholeFile(key, std::string(64, 'A'));
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+  }
   testing::CliResult Copy(const std::string& folder, const std::string& dumps,
                           std::vector<std::string> wrapper) {
     EmulatorProcess camera(
         {"--pictures", std::to_string(kPictures), "--picture-size", "3000", "--dump", dumps});
     testing::CliRunOptions options;
+    if (!wrapper.empty()) options.environment = TracedEnvironment();
+    options.environment["XDG_CONFIG_HOME"] = config.String();
     options.wrapper = std::move(wrapper);
     return testing::RunCliWith(
         {"copy", "--device", camera.Device(), "--out", folder, "--all", "--html", "--quiet"},
         options);
   }
+
+  testing::TempFolder config;  // the user's configuration folder, with the journal's key
 };
 
 TEST_P(PageWriteFault, IsWrittenByTheNextRunAndNamed) {

@@ -43,6 +43,7 @@ TEST_P(ShotTimeFault, IsAWarningNamingEachFile) {
       {"--pictures", std::to_string(kPictures), "--picture-size", "3000", "--dump", dumps});
 
   testing::CliRunOptions options;
+  options.environment = TracedEnvironment();
   options.wrapper = {
       "strace", "-o", "/dev/null", "-e", "trace=utimensat", "-e", "inject=utimensat:error=EPERM"};
   const testing::CliResult r =
