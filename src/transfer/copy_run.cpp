@@ -115,8 +115,11 @@ void CopySession::CountIndexOutcome(const SavedPicture& saved) {
     if (*saved.entry == IndexOutcome::NoBodyLine) current_.indexHasNoBody = true;
     if (*saved.entry == IndexOutcome::Refused) current_.indexRefused = true;
   }
-  if (!saved.pageResult || (entryMissing && *saved.entry == IndexOutcome::Failed)) {
-    current_.unfinished.push_back({saved.file, saved.pageResult, entryMissing});
+  // A page or entry that failed is named; an index without a body line or
+  // one that is not used is told once for the whole run.
+  const bool entryFailed = entryMissing && *saved.entry == IndexOutcome::Failed;
+  if (!saved.pageResult || entryFailed) {
+    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed});
   }
 }
 

@@ -58,8 +58,8 @@ struct RunSummary {
   // next run into the folder.
   struct Unfinished {
     std::string picture;
-    FileResult page;  // ok when the page is there
-    bool entryMissing = false;
+    FileResult page;            // ok when the page is there
+    bool entryMissing = false;  // its entry failed (its message was shown)
   };
   std::vector<Unfinished> unfinished;
   // The index page has no line that starts with "<BODY": it was kept as it
