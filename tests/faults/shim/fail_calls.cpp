@@ -67,6 +67,18 @@ Function Next(const char* name) {
 
 bool OpensWithMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
+// `open` or `open64` of the system, unless this is the call to fail.
+int OpenOrFail(const char* name, const char* path, int flags, mode_t mode) {
+  if (Strike("open", path)) {
+    errno = TheRule().error;
+    return -1;
+  }
+  using Open = int (*)(const char*, int, ...);
+  static const Open open = Next<Open>("open");
+  static const Open open64 = Next<Open>("open64");
+  return (std::strcmp(name, "open") == 0 ? open : open64)(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -79,12 +91,7 @@ int open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  if (Strike("open", path)) {
-    errno = TheRule().error;
-    return -1;
-  }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open");
-  return next(path, flags, mode);
+  return OpenOrFail("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -95,12 +102,7 @@ int open64(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  if (Strike("open", path)) {
-    errno = TheRule().error;
-    return -1;
-  }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open64");
-  return next(path, flags, mode);
+  return OpenOrFail("open64", path, flags, mode);
 }
 
 // Whether this call of `call` on the open file `fd` is the one to fail.
