@@ -48,7 +48,7 @@ const char* UsageText() {
          "         [--no-answer[=CMD[@N]]] [--bad-checksum=CMD[@N]] [--echo=CMD[@N]]\n"
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
          "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
-         "         [--endless-files] [--drop-after=N]\n"
+         "         [--endless-files] [--empty-blocks=N] [--stub-blocks=N] [--drop-after=N]\n"
          "CMD: reset identify disconnect selectpath open close read query status\n";
 }
 
@@ -124,6 +124,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       {"--bad-checksum", rule(options.faults.bad_checksum, false)},
       {"--echo", rule(options.faults.echo, false)},
       {"--noise-after-end", rule(options.faults.noise_after_end, false)},
+      {"--empty-blocks",
+       [&](const std::string& v) {
+         return ParseNumber(v, options.faults.empty_blocks_from, 1, 1 << 30);
+       }},
+      {"--stub-blocks",
+       [&](const std::string& v) {
+         return ParseNumber(v, options.faults.stub_blocks_from, 1, 1 << 30);
+       }},
       {"--short-query",
        [&](const std::string& v) {
          return ParseNumber(v, options.faults.short_queries, 0, 1 << 30);

@@ -48,7 +48,9 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
   }
 }
 
-ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures) {
+ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable& pictures,
+                                int emptyReplyLimit, bool* stalled) {
+  if (stalled != nullptr) *stalled = false;
   ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout, ExpectedReplyLength(cmdGetStatus()));
   if (r != ResultOk) return r;
   const Bytes open = cmdOpenFile(kDirectoryPath, false);
@@ -58,6 +60,7 @@ ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable&
   const Bytes read = cmdReadBlock(kBlockLength);
   Bytes directory;
   std::size_t received = 0;
+  EmptyReplyBound bound(emptyReplyLimit);
   for (;;) {
     r = link.SendCommand(read, dataTimeout, ExpectedReplyLength(read));
     if (r != ResultOk) return r;  // the next session start closes the file
@@ -67,6 +70,11 @@ ResultCode ReadPictureDirectory(CameraLink& link, int dataTimeout, PictureTable&
     directory.insert(directory.end(), data.begin(),
                      data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
     if (IsLastBlock(link.ReplyFrame())) break;
+    if (!bound.Allows(data.size(), false)) {
+      DebugLine("directory: " + std::to_string(emptyReplyLimit) + " replies without data");
+      if (stalled != nullptr) *stalled = true;
+      return ResultTimeout;
+    }
     if (received > kLargestDirectory) {
       DebugLine("no last block within what a directory holds: receivelen=" +
                 std::to_string(received));

@@ -54,7 +54,8 @@ int RunCopy(const Options& options) {
     std::fprintf(stderr, "tovrex-cli: %s\n", problem->c_str());
     return kExitUsage;
   }
-  switch (CheckOutputFolder(options.outputFolder, true)) {
+  std::string why;
+  switch (CheckOutputFolder(options.outputFolder, true, &why, language)) {
     case FolderCheck::Usable:
       break;
     case FolderCheck::Created:
@@ -64,8 +65,8 @@ int RunCopy(const Options& options) {
     case FolderCheck::NotAFolder:
     case FolderCheck::NotWritable:
     case FolderCheck::CannotCreate:
-      std::fprintf(stderr, "%s%s\n", Text(TextId::CliOutputFolderError, language).c_str(),
-                   options.outputFolder.c_str());
+      std::fprintf(stderr, "%s%s (%s)\n", Text(TextId::CliOutputFolderError, language).c_str(),
+                   options.outputFolder.c_str(), why.c_str());
       return kExitOutputFolder;
   }
   std::vector<int> chosen;
@@ -127,6 +128,19 @@ int RunCopy(const Options& options) {
     if (incomplete > 0 && !summary->indexHasNoBody) {
       std::fprintf(stderr, "%s%d\n", Text(TextId::IndexIncomplete, language).c_str(), incomplete);
     }
+    // Each by name, with its file.
+    for (const RunSummary::Unfinished& u : summary->unfinished) {
+      if (!u.page) {
+        std::fprintf(stderr, "  %s\n",
+                     FillText(Text(TextId::PageNotWritten, language),
+                              {u.picture, u.page.path, u.page.reason})
+                         .c_str());
+      }
+      if (u.entryMissing) {
+        std::fprintf(stderr, "  %s\n",
+                     FillText(Text(TextId::EntryNotWritten, language), {u.picture}).c_str());
+      }
+    }
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
   }
   bool galleryFailed =
@@ -157,7 +171,7 @@ int RunCopy(const Options& options) {
   if (summary->skippedNoRoom > 0) return kExitOutputFolder;
   if (summary->notOnCamera > 0) return ResultFileQuery;
   if (summary->indexProblems > 0 || summary->pageProblems > 0 || summary->indexHasNoBody ||
-      summary->separatorFailed) {
+      summary->separatorFailed || summary->indexRefused) {
     return kExitIndexIncomplete;
   }
   if (galleryFailed) return kExitOutputFolder;

@@ -34,7 +34,8 @@ std::string OptionLine(char shortName, std::string_view name, std::string_view v
 const char* kExitStatuses =
     "Exit status:\n"
     "  0          success (also when every picture was already in the folder)\n"
-    "  1-5, 8-10  the camera-link result code: 1 time-out, 2 checksum, 3 port error,\n"
+    "  1-5, 8-10  the camera-link result code: 1 time-out (also a read ended by\n"
+    "             --empty-replies), 2 checksum, 3 port error,\n"
     "             4 file query, 5 data length, 8 picture header, 9 cancelled (Ctrl-C,\n"
     "             SIGTERM or SIGHUP), 10 too many short replies\n"
     "  64         usage error\n"

@@ -36,6 +36,8 @@ const std::vector<OptionSpec>& OptionTable() {
       {"gallery", 0, "", "build DIR/gallery/index.html at the end of the run", kCopy},
       {"json", 0, "", "print the listing as one JSON document", kList},
       {"quiet", 'q', "", "print only errors and the summary", kList | kCopy},
+      {"empty-replies", 0, "N", "time-out after N empty replies in a row (default 100)",
+       kList | kCopy},
       {"verbose", 'v', "", "print each step: device, speed, exchanges", kProbe},
   };
   return options;

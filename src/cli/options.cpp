@@ -208,6 +208,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return Failure(command, "--select takes cell numbers 1 to 110 and ranges, for example 1,3-5");
     }
   }
+  if (parser.isSet("empty-replies")) {
+    if (!ParseInt(value("empty-replies"), &o.emptyReplies) || o.emptyReplies < 0 ||
+        o.emptyReplies > kMostEmptyReplies) {
+      return Failure(command, "--empty-replies takes 0 to " + std::to_string(kMostEmptyReplies));
+    }
+  }
   o.html = parser.isSet("html");
   o.copyAgain = parser.isSet("copy-again");
   o.exif = parser.isSet("exif");

@@ -17,6 +17,8 @@ inline constexpr int kExitInternal = 70;
 inline constexpr int kExitIndexIncomplete = 73;
 inline constexpr int kExitOutputFolder = 74;
 inline constexpr int kExitFolderInUse = 75;
+inline constexpr int kDefaultEmptyReplies = 100;
+inline constexpr int kMostEmptyReplies = 1000000;
 
 // What to do, filled and checked by ParseCommandLine. Every field holds a
 // valid value; a field that does not belong to the command keeps its default.
@@ -38,6 +40,9 @@ struct Options {
   bool json = false;                  // --json: the listing as one JSON document; list
   bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
   bool verbose = false;               // -v, --verbose: every step of the probe; probe
+  // --empty-replies N: a read of the directory or a picture ends as a
+  // time-out after N replies in a row without data (0: never); list, copy
+  int emptyReplies = kDefaultEmptyReplies;
 };
 
 enum class CommandLineAction {

@@ -73,6 +73,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
+  setup.emptyReplyLimit = options_.emptyReplies;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
   sleep_ = BusSleepInhibitor("TOVREX");

@@ -174,6 +174,31 @@ constexpr Pair kTexts[] = {
    "run could not be entered in it. The page is unchanged."},
   {TextId::IndexIncomplete, "索引ページの項目か写真のページを書けなかった写真の数: ",
    "Pictures whose index entry or page could not be written: "},
+  {TextId::OutputFolderNotAFolder, "フォルダではなく、%1です", "not a folder but %1"},
+  {TextId::OutputFolderNotWritable, "新しいファイルを作れません: %1",
+   "new files cannot be made in it: %1"},
+  {TextId::OutputFolderCannotCreate, "フォルダを作れません: %1", "it cannot be made: %1"},
+  {TextId::ShotTimeNotGiven, "撮影日時をファイルに付けられませんでした: ",
+   "The shot time could not be given to the file: "},
+  {TextId::EmptyRepliesEnded,
+   "カメラがデータのない応答を %1 回続けて返したので、読み込みを打ち切りました (--empty-replies)。",
+   "The camera sent %1 replies in a row without data, so the read was ended (--empty-replies)."},
+  {TextId::IndexRefused,
+   "索引ページは、出力先のフォルダの外のファイルか別のユーザーのファイルへのリンクなので使いませんでした。"
+   "その内容は読んでいません。今回の写真の項目は入っていません: ",
+   "The index page is a link to a file outside the output folder or to a file of another user, "
+   "so it was not used: nothing of it was read, and the pictures of this run are not entered in "
+   "it: "},
+  {TextId::PageNotWritten,
+   "%1: 写真のページ %2 を書けませんでした (%3)。次にこのフォルダへコピーするときに書きます",
+   "%1: its page %2 could not be written (%3); the next copy into this folder writes it"},
+  {TextId::EntryNotWritten, "%1: 索引ページの項目を書けませんでした", "%1: its index entry could not be written"},
+  {TextId::OutputFolderMissing, "フォルダがありません", "there is no such folder"},
+  {TextId::LockFileNotUsable,
+   "通常のファイルではありません。このフォルダへのコピーが使うロックファイルの名前なので、"
+   "これを削除してください",
+   "not a regular file. This name is the lock file of the copies into this folder: remove "
+   "what is there"},
   {TextId::FolderInUse,
    "出力先のフォルダは別のコピーが使っています。そのコピーが終わってから、やり直してください: ",
    "The output folder is in use by another copy. Try again when that copy has finished: "},

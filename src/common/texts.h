@@ -155,6 +155,17 @@ enum class TextId {
   FolderInUse,      // another copy holds the folder; followed by the folder
   IndexNotPlaced,   // the index page has no body line: the run's entries are not in it
   IndexIncomplete,  // index entries or pages that could not be written, in the CLI
+  // Why an output folder cannot be used ("%1": what is there, or the system's reason).
+  OutputFolderNotAFolder,
+  OutputFolderNotWritable,
+  OutputFolderCannotCreate,
+  OutputFolderMissing,
+  LockFileNotUsable,  // something else than a file under the folder's lock file name
+  ShotTimeNotGiven,   // a file keeps the time of the copy; followed by "path: reason"
+  EmptyRepliesEnded,  // %1 replies without data ended a read
+  IndexRefused,       // the index page is a link that is not followed; followed by its path
+  PageNotWritten,     // %1 picture, %2 its page's file, %3 the reason
+  EntryNotWritten,    // %1 picture
   // The serial line, devices and the camera's speed ("%1", "%2": values put
   // in by FillText).
   PortPermissionNoGroup,  // the owning group may not use the device either

@@ -50,7 +50,8 @@ FileResult PutInPlace(const std::string& written, const std::string& path) {
 }  // namespace
 
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                            const std::string& infoText) {
+                            const std::string& infoText, std::optional<std::int64_t> time,
+                            FileResult* dated) {
   const std::string name = PageNameOf(outputFileName);
   const std::string path = JoinPath(outputFolder, name);
   FileWriter page;
@@ -62,6 +63,14 @@ FileResult WritePicturePage(const std::string& outputFolder, const std::string& 
   }
   const std::string written = page.Path();
   r = page.Write(PicturePageText(outputFileName, infoText));
+  if (r && time) {
+    FileResult timed = page.SetTimes(*time);
+    if (!timed) {
+      timed.path = path;
+      DebugLine("picture page keeps the time of its writing: " + timed.detail);
+    }
+    if (dated != nullptr) *dated = timed;
+  }
   if (r) r = page.Flush();
   const FileResult closed = page.Close();
   if (r) r = closed;

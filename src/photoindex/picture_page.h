@@ -1,6 +1,8 @@
 #pragma once
 // The HTML page of one saved picture, next to the picture file.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/file_safety.h"
@@ -18,8 +20,13 @@ namespace tovrex {
 // picture's download made for it), in place of that file. Any other file of
 // that name is never replaced: the page is then not written
 // (FailFileAlreadyOpen). A failure leaves no half-written page.
+//
+// With `time` (seconds since 1970 UTC) the page gets that time before it is
+// put under its name; a failure to give it is no failure of the page: it is
+// told in `dated` (when given), and the page keeps the time of its writing.
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                            const std::string& infoText);
+                            const std::string& infoText, std::optional<std::int64_t> time = {},
+                            FileResult* dated = nullptr);
 
 // The page name of a picture file: the name without its last three characters,
 // followed by "htm".

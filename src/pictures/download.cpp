@@ -13,6 +13,7 @@
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 #include "pictures/timestamp_name.h"
 #include "platform/output_file.h"
 
@@ -28,6 +29,7 @@ class Download {
 
   ResultCode Run() {
     c_.dataTimeout = kDownloadTimeout;
+    shot_ = ShotSeconds(c_.pictures.PictureInfoText[cell_]);
     const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
     const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
     // A camera that goes on sending past the size it announced (a garbled
@@ -51,6 +53,7 @@ class Download {
       if (r != ResultOk) return LinkFailure(r);
 
       std::int64_t received = 0;
+      EmptyReplyBound stalled(c_.emptyReplyLimit);
       head_.clear();
       headDone_ = !c_.jpegOutput;
       for (;;) {
@@ -65,6 +68,12 @@ class Download {
         received += static_cast<std::int64_t>(data.size());
         ShowProgress(received, expected);
         if (IsLastBlock(c_.link.ReplyFrame())) break;
+        if (!stalled.Allows(data.size(), false)) {
+          DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
+          file_.Discard();
+          ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
+          return ResultTimeout;
+        }
         if (received >= bound) {
           DebugLine("no last block within the expected size and one block: " +
                     std::to_string(received) + " bytes");
@@ -86,29 +95,45 @@ class Download {
         if (++attempts == kDownloadAttempts) return LinkFailure(ResultLength);
         continue;
       }
+      // The shot time goes with the picture from the moment it is named.
+      undated_.clear();
+      if (shot_) {
+        const FileResult dated = file_.SetTimes(*shot_);
+        if (!dated) undated_.push_back(dated);
+      }
       const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
       if (!named) {
         // Nothing was named, so nothing is left to finish.
-        if (journaled_) (void)ClearJournal(c_.outputFolder);
+        if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
         return FileFailure(named);
       }
       // Should another program have taken the proposed name meanwhile, the
       // page and entry follow the name actually written.
       if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
+      for (FileResult& u : undated_) u.path = file_.Path();
       break;
     }
 
     SavedPicture saved;
     saved.cell = cell_;
     saved.file = c_.outputFileName;
+    saved.undated = undated_;
     if (c_.htmlOutput) {
       const std::string& info = c_.pictures.PictureInfoText[cell_];
       saved.page = PageNameOf(c_.outputFileName);
-      saved.pageResult = WritePicturePage(c_.outputFolder, c_.outputFileName, info);
+      FileResult pageDated;
+      saved.pageResult =
+          WritePicturePage(c_.outputFolder, c_.outputFileName, info, shot_, &pageDated);
+      if (!pageDated) saved.undated.push_back(pageDated);
+      // An empty claim is never left as the page: the entry would lead to a
+      // blank page.
+      if (!saved.pageResult) file_.DropCompanionClaim();
       saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
-      if (journaled_) {
-        const FileResult cleared = ClearJournal(c_.outputFolder);
-        if (!cleared) DebugLine("journal: " + cleared.detail);
+      // The unit stays open until its page is written: the next run into the
+      // folder writes it. (An entry that failed was tried and told already.)
+      if (journaled_ && saved.pageResult) {
+        const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
+        if (!dropped) DebugLine("journal: " + dropped.detail);
       }
     }
     c_.observer.PictureSaved(saved);
@@ -178,8 +203,17 @@ class Download {
     record.picture = names.name;
     record.infoText = c_.pictures.PictureInfoText[cell_];
     record.identity = names.identity;
-    const FileResult r = WriteJournal(c_.outputFolder, record);
+    // The units other runs left open stay; a name proposed before this one
+    // (taken meanwhile) goes.
+    std::vector<JournalRecord> records;
+    (void)ReadJournal(c_.outputFolder, records);
+    std::erase_if(records, [&](const JournalRecord& r) {
+      return r.picture == record.picture || (journaled_ && r.picture == recorded_);
+    });
+    records.push_back(record);
+    const FileResult r = WriteJournal(c_.outputFolder, records);
     journaled_ = static_cast<bool>(r);
+    recorded_ = record.picture;
     if (!r) DebugLine("journal: " + r.detail);
   }
 
@@ -213,6 +247,9 @@ class Download {
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
   bool journaled_ = false;
+  std::string recorded_;              // the picture's name in the journal
+  std::optional<std::int64_t> shot_;  // the picture's shot time, as a file's time
+  std::vector<FileResult> undated_;   // the picture could not be given it
 };
 
 }  // namespace

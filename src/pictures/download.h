@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/message_box.h"
 #include "common/picture_table.h"
@@ -27,6 +28,9 @@ struct SavedPicture {
   // With HTML output on: what became of the picture's index entry (Failed:
   // its message was shown); nothing when HTML output is off.
   std::optional<IndexOutcome> entry;
+  // The files (picture, page) that could not be given the shot time: each
+  // failure names its file; they keep the time of the copy. A warning only.
+  std::vector<FileResult> undated;
   // The page and the entry are both there (or were not asked for).
   bool Complete() const { return pageResult.ok && (!entry || *entry == IndexOutcome::Added); }
 };
@@ -60,6 +64,9 @@ struct DownloadContext {
   MessageSink& messages;
   DownloadObserver& observer;
   bool exif = false;  // JPEG output: an Exif segment right after the JFIF segment
+  // A picture's read ends as a time-out after this many replies in a row
+  // without data (camera/directory.h); 0: no bound.
+  int emptyReplyLimit = 0;
 };
 
 inline constexpr int kDownloadTimeout = 5;

@@ -139,7 +139,7 @@ class FileAssignment {
 }  // namespace
 
 FolderInventory TakeFolderInventory(const std::string& folder, const PictureTable& pictures,
-                                    PictureFormat preferred) {
+                                    PictureFormat preferred, const std::vector<std::string>& held) {
   std::unordered_map<std::string, std::vector<int>> cellsOfKey;
   for (int cell = 1; cell <= kCellCount; ++cell) {
     if (pictures.PictureNumber[cell] == kNoPicture) continue;
@@ -164,6 +164,7 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
   std::vector<std::vector<int>> candidates(kCellCount + 1);
   const FileIdentifier identifier;
   inventory.scan = ScanFolder(folder, kExtensions, [&](const ScannedFile& file) {
+    if (std::find(held.begin(), held.end(), file.Name()) != held.end()) return;
     const auto key = identifier.KeyOf(file);
     if (!key) return;
     const auto found = cellsOfKey.find(key->second);

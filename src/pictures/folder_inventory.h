@@ -17,6 +17,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "common/picture_table.h"
 #include "platform/file_safety.h"
@@ -52,7 +53,11 @@ struct FolderInventory {
 // cell gets one file at most, so that as many cells as possible find a file;
 // of several files for one cell, one of the `preferred` format goes first,
 // then the first name in byte order. A lower cell is served first.
+//
+// The files of `held` (names in the folder) already stand for pictures and
+// are left out.
 FolderInventory TakeFolderInventory(const std::string& folder, const PictureTable& pictures,
-                                    PictureFormat preferred);
+                                    PictureFormat preferred,
+                                    const std::vector<std::string>& held = {});
 
 }  // namespace tovrex

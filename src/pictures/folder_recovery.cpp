@@ -3,12 +3,14 @@
 #include <optional>
 
 #include "common/debug_output.h"
+#include "common/file_errors.h"
 #include "common/paths.h"
 #include "photoindex/index_lines.h"
 #include "photoindex/index_search.h"
 #include "photoindex/index_update.h"
 #include "photoindex/picture_page.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 
 namespace tovrex {
 namespace {
@@ -74,7 +76,16 @@ FileResult FinishPage(const std::string& folder, const JournalRecord& record) {
       there == PicturePageText(record.picture, record.infoText)) {
     return {};
   }
-  return WritePicturePage(folder, record.picture, record.infoText);
+  return WritePicturePage(folder, record.picture, record.infoText, ShotSeconds(record.infoText));
+}
+
+// A picture named by a run that could not give it its time gets it now.
+void FinishPictureTime(const std::string& path, const JournalRecord& record) {
+  const std::optional<std::int64_t> shot = ShotSeconds(record.infoText);
+  FileIdentity now;
+  if (!shot || !IdentityOf(path, now) || now.modified == *shot * 1000000000) return;
+  const FileResult dated = DateByShotTime(path, record.infoText);
+  if (!dated) DebugLine("recovery: " + dated.detail);
 }
 
 IndexOutcome FinishEntry(const std::string& folder, const JournalRecord& record,
@@ -100,25 +111,37 @@ FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink&
   const FileResult restored = RestoreInterruptedIndex(outputFolder);
   if (!restored) DebugLine("recovery: " + restored.detail);
 
-  std::optional<JournalRecord> record;
-  const FileResult read = ReadJournal(outputFolder, record);
+  std::vector<JournalRecord> records;
+  const FileResult read = ReadJournal(outputFolder, records);
   if (!read) DebugLine("recovery: " + read.detail);
-  if (record) {
-    if (StillTheNamedPicture(JoinPath(outputFolder, record->picture), record->identity)) {
-      DebugLine("recovery: finishing " + record->picture);
-      SavedPicture saved;
-      saved.file = record->picture;
-      saved.page = PageNameOf(record->picture);
-      saved.pageResult = FinishPage(outputFolder, *record);
-      saved.entry = FinishEntry(outputFolder, *record, messages);
-      recovery.finished.push_back(saved);
-    } else {
-      DropPageClaim(outputFolder, *record);
+  std::vector<JournalRecord> open;  // units whose page could not be written now either
+  for (JournalRecord& record : records) {
+    const std::string picture = JoinPath(outputFolder, record.picture);
+    if (!StillTheNamedPicture(picture, record.identity)) {
+      DropPageClaim(outputFolder, record);
+      continue;
+    }
+    DebugLine("recovery: finishing " + record.picture);
+    SavedPicture saved;
+    saved.file = record.picture;
+    saved.page = PageNameOf(record.picture);
+    FinishPictureTime(picture, record);
+    saved.pageResult = FinishPage(outputFolder, record);
+    if (!saved.pageResult) DropPageClaim(outputFolder, record);
+    saved.entry = FinishEntry(outputFolder, record, messages);
+    recovery.finished.push_back(saved);
+    // A page name that another file holds stays so: that unit is closed,
+    // its failure told. Any other failure is tried again by the next run.
+    if (!saved.pageResult && saved.pageResult.failureNumber != FailFileAlreadyOpen) {
+      // Its time may have been given just now.
+      FileIdentity now;
+      if (IdentityOf(picture, now)) record.identity = now;
+      open.push_back(record);
     }
   }
   if (read) {
-    const FileResult cleared = ClearJournal(outputFolder);
-    if (!cleared) DebugLine("recovery: " + cleared.detail);
+    const FileResult written = WriteJournal(outputFolder, open);
+    if (!written) DebugLine("recovery: " + written.detail);
   }
   recovery.leftoversRemoved = RemoveLeftovers(outputFolder);
   return recovery;

@@ -1,16 +1,20 @@
 #include "pictures/picture_journal.h"
 
+#include <cerrno>
 #include <charconv>
 #include <vector>
 
+#include "common/file_errors.h"
 #include "common/paths.h"
+#include "platform/journal_key.h"
 
 namespace tovrex {
 namespace {
 
-constexpr std::string_view kFirstLine = "TOVREX picture journal 1";
-// A journal is a few hundred bytes; anything much longer is not one.
-constexpr std::size_t kLongestJournal = 4096;
+constexpr std::string_view kFirstLine = "TOVREX picture journal 2";
+// A record is a few hundred bytes, and a run copies at most 109 pictures;
+// anything much longer is no journal.
+constexpr std::size_t kLongestJournal = 1 << 16;
 constexpr std::size_t kLongestName = 255;
 
 std::string Hex(std::string_view bytes) {
@@ -54,30 +58,29 @@ bool ReadNumber(std::string_view text, Number& value) {
 
 }  // namespace
 
-std::string FormatJournal(const JournalRecord& r) {
+std::string FormatJournal(const std::vector<JournalRecord>& records, std::string_view key) {
   const std::string crlf = "\r\n";
-  return std::string(kFirstLine) + crlf + "picture " + r.picture + crlf + "file " +
-         std::to_string(r.identity.device) + " " + std::to_string(r.identity.inode) + " " +
-         std::to_string(r.identity.size) + " " + std::to_string(r.identity.modified) + crlf +
-         "info " + Hex(r.infoText) + crlf;
+  std::string text = std::string(kFirstLine) + crlf;
+  for (const JournalRecord& r : records) {
+    text += "picture " + r.picture + crlf + "file " + std::to_string(r.identity.device) + " " +
+            std::to_string(r.identity.inode) + " " + std::to_string(r.identity.size) + " " +
+            std::to_string(r.identity.modified) + crlf + "info " + Hex(r.infoText) + crlf;
+  }
+  return text + "check " + KeyedCheck(key, text) + crlf;
 }
 
-std::optional<JournalRecord> ParseJournal(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) return std::nullopt;
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end + 2);
-  }
-  if (lines.size() != 4 || lines[0] != kFirstLine || !lines[1].starts_with("picture ") ||
-      !lines[2].starts_with("file ") || !lines[3].starts_with("info ")) {
+namespace {
+
+std::optional<JournalRecord> ParseRecord(std::string_view picture, std::string_view file,
+                                         std::string_view info) {
+  if (!picture.starts_with("picture ") || !file.starts_with("file ") ||
+      !info.starts_with("info ")) {
     return std::nullopt;
   }
   JournalRecord record;
-  record.picture = std::string(lines[1].substr(8));
+  record.picture = std::string(picture.substr(8));
   if (!IsPlainName(record.picture)) return std::nullopt;
-  const std::string_view file = lines[2].substr(5);
+  file.remove_prefix(5);
   const std::size_t first = file.find(' ');
   const std::size_t second = first == std::string_view::npos ? first : file.find(' ', first + 1);
   const std::size_t third = second == std::string_view::npos ? second : file.find(' ', second + 1);
@@ -89,14 +92,70 @@ std::optional<JournalRecord> ParseJournal(std::string_view text) {
     return std::nullopt;
   }
   record.identity.regular = true;
-  const std::optional<std::string> info = FromHex(lines[3].substr(5));
-  if (!info) return std::nullopt;
-  record.infoText = *info;
+  const std::optional<std::string> text = FromHex(info.substr(5));
+  if (!text) return std::nullopt;
+  record.infoText = *text;
   return record;
 }
 
+}  // namespace
+
+std::optional<std::vector<JournalRecord>> ParseJournal(std::string_view text,
+                                                       std::string_view key) {
+  const std::string_view whole = text;
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return std::nullopt;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  if (lines.size() < 2 || (lines.size() - 2) % 3 != 0 || lines[0] != kFirstLine ||
+      !lines.back().starts_with("check ")) {
+    return std::nullopt;
+  }
+  const std::size_t checked = whole.size() - lines.back().size() - 2;
+  if (key.empty() || lines.back().substr(6) != KeyedCheck(key, whole.substr(0, checked))) {
+    return std::nullopt;
+  }
+  std::vector<JournalRecord> records;
+  for (std::size_t i = 1; i + 1 < lines.size(); i += 3) {
+    const auto record = ParseRecord(lines[i], lines[i + 1], lines[i + 2]);
+    if (!record) return std::nullopt;
+    records.push_back(*record);
+  }
+  return records;
+}
+
+FileResult WriteJournal(const std::string& outputFolder,
+                        const std::vector<JournalRecord>& records) {
+  if (records.empty()) return ClearJournal(outputFolder);
+  const std::optional<std::string> key = UserJournalKey();
+  const std::string path = JoinPath(outputFolder, kJournalName);
+  if (!key) {
+    FileResult r = FailureFromErrno(EACCES, "journal", path);
+    r.reason = "no key of this user to check it with";
+    return r;
+  }
+  return WriteFileReplacing(path, FormatJournal(records, *key), 0600);
+}
+
 FileResult WriteJournal(const std::string& outputFolder, const JournalRecord& record) {
-  return WriteFileReplacing(JoinPath(outputFolder, kJournalName), FormatJournal(record));
+  std::vector<JournalRecord> records;
+  (void)ReadJournal(outputFolder, records);
+  std::erase_if(records, [&](const JournalRecord& r) { return r.picture == record.picture; });
+  records.push_back(record);
+  return WriteJournal(outputFolder, records);
+}
+
+FileResult DropFromJournal(const std::string& outputFolder, const std::string& picture) {
+  std::vector<JournalRecord> records;
+  const FileResult read = ReadJournal(outputFolder, records);
+  if (!read) return read;
+  const std::size_t before = records.size();
+  std::erase_if(records, [&](const JournalRecord& r) { return r.picture == picture; });
+  if (records.size() == before && !records.empty()) return {};
+  return WriteJournal(outputFolder, records);
 }
 
 FileResult ClearJournal(const std::string& outputFolder) {
@@ -104,13 +163,17 @@ FileResult ClearJournal(const std::string& outputFolder) {
   return IsMissingFile(r) ? FileResult{} : r;
 }
 
-FileResult ReadJournal(const std::string& outputFolder, std::optional<JournalRecord>& record) {
-  record.reset();
+FileResult ReadJournal(const std::string& outputFolder, std::vector<JournalRecord>& records) {
+  records.clear();
   std::string text;
-  const FileResult r = ReadFileUpTo(JoinPath(outputFolder, kJournalName), kLongestJournal, text);
+  const FileResult r = ReadOwnFileUpTo(JoinPath(outputFolder, kJournalName), kLongestJournal, text);
   if (IsMissingFile(r)) return {};
+  // Not this user's own file: no journal of ours.
+  if (!r && r.failureNumber == FailBadFileMode) return {};
   if (!r) return r;
-  record = ParseJournal(text);
+  const std::optional<std::string> key = UserJournalKey();
+  const auto parsed = key ? ParseJournal(text, *key) : std::nullopt;
+  if (parsed) records = *parsed;
   return r;
 }
 

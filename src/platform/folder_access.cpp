@@ -29,6 +29,17 @@ std::string FolderWriteProblem(const std::string& folder) {
   return std::strerror(errno);
 }
 
+std::string KindAtPath(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "file";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode)) return "regular file";
+  if (S_ISFIFO(st.st_mode)) return "pipe";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISBLK(st.st_mode)) return "block device";
+  return "file";
+}
+
 int FolderListingFailure(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {

@@ -103,6 +103,12 @@ FileResult OutputFile::Write(std::span<const std::uint8_t> bytes) {
   return r;
 }
 
+FileResult OutputFile::SetTimes(std::int64_t seconds) {
+  FileResult r = writer_.SetTimes(seconds);
+  if (!r) r.path = path_;
+  return r;
+}
+
 FileResult OutputFile::ClaimCompanion(const std::string& path) {
   FileWriter claim;
   FileResult r = claim.CreateNew(path);

@@ -56,6 +56,9 @@ class OutputFile {
                     const std::string& extension, const std::string& companionExtension = {});
   // Writes all bytes or fails.
   FileResult Write(std::span<const std::uint8_t> bytes);
+  // Gives the file its time (seconds since 1970 UTC) before it is named, so
+  // that it has it from the moment it has its name; after the last Write.
+  FileResult SetTimes(std::int64_t seconds);
 
   // Called for a stem whose names are both free, before anything of it is
   // claimed; may be called again for the next stem when one was taken
@@ -69,6 +72,9 @@ class OutputFile {
   // after Close) and the companion's claim while it is still empty; a file
   // that is gone already is no failure.
   void Discard();
+  // Removes the companion's empty claim left by a successful Close, when it
+  // is still our empty file (its writer could not put the real file there).
+  void DropCompanionClaim() { DropClaim(); }
 
   bool IsOpen() const { return writer_.IsOpen(); }
   // The names (without folder) and the whole paths of the file and of its

@@ -5,9 +5,9 @@
 #include "common/paths.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "photoindex/index_lines.h"
 #include "photoindex/index_page.h"
 #include "pictures/folder_recovery.h"
-#include "pictures/shot_time.h"
 #include "transfer/copy_session.h"
 
 namespace tovrex {
@@ -91,10 +91,15 @@ bool CopySession::TakeFolder() {
       current_.folderInUse = true;
       current_.result = FailFolderInUse;
     } else {
-      // The user knows the folder, not the lock file in it.
-      box.text = FileErrorMessage(locked.failure.failureNumber,
-                                  OutputFolder() + ": " + locked.failure.reason,
-                                  LanguageOf(settings_.UiLanguage));
+      // Something planted under the lock file's name is named with what to
+      // do about it; otherwise the folder is what the user knows.
+      const Language language = LanguageOf(settings_.UiLanguage);
+      const bool lockFile = locked.failure.failureNumber == FailBadFileMode;
+      box.text = FileErrorMessage(
+          locked.failure.failureNumber,
+          lockFile ? folderLock_.Path() + ": " + Text(TextId::LockFileNotUsable, language)
+                   : OutputFolder() + ": " + locked.failure.reason,
+          language);
       current_.result = locked.failure.failureNumber;
     }
     if (!Closed()) messages_.Show(box);
@@ -109,9 +114,17 @@ bool CopySession::TakeFolder() {
 
 void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   if (!saved.pageResult) ++current_.pageProblems;
-  if (saved.entry && *saved.entry != IndexOutcome::Added) {
+  const bool entryMissing = saved.entry && *saved.entry != IndexOutcome::Added;
+  if (entryMissing) {
     ++current_.indexProblems;
     if (*saved.entry == IndexOutcome::NoBodyLine) current_.indexHasNoBody = true;
+    if (*saved.entry == IndexOutcome::Refused) current_.indexRefused = true;
+  }
+  // A page or entry that failed is named; an index without a body line or
+  // one that is not used is told once for the whole run.
+  const bool entryFailed = entryMissing && *saved.entry == IndexOutcome::Failed;
+  if (!saved.pageResult || entryFailed) {
+    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed});
   }
 }
 
@@ -129,6 +142,10 @@ ResultCode CopySession::CopySelectedPictures() {
     return current_.result;
   }
   const ScopeExit release([this] { folderLock_.Release(); });
+  // Another copy may have put the same pictures into the folder while this
+  // one listed them or waited for the folder: it is looked at again now.
+  foundUnderLock_.fill(false);
+  TakeInventory(true);
   UpdateCopyTotals();
   if (Closed()) return ResultOk;
 
@@ -158,6 +175,7 @@ ResultCode CopySession::CopySelectedPictures() {
                               messages_,
                               *this,
                               setup_.exif && settings_.JpegOutput != 0};
+      context.emptyReplyLimit = setup_.emptyReplyLimit;
       r = DownloadPicture(context, i);
       if (r != ResultOk) {
         current_.failed = 1;
@@ -178,7 +196,8 @@ ResultCode CopySession::CopySelectedPictures() {
       if (cell.colour == CellColour::Red) {
         reason = SkipReason::NoRoom;
         ++current_.skippedNoRoom;
-      } else if (setup_.mode == CopyMode::Full && cell.pending && !cell.inFolder.empty()) {
+      } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[static_cast<std::size_t>(i)]) &&
+                 cell.pending && !cell.inFolder.empty()) {
         reason = SkipReason::AlreadyThere;
         ++current_.alreadyThere;
       }
@@ -195,10 +214,21 @@ ResultCode CopySession::CopySelectedPictures() {
       case IndexOutcome::Failed:
         current_.separatorFailed = true;
         break;
+      case IndexOutcome::Refused:
+        current_.indexRefused = true;
+        break;
     }
   }
+  if (current_.indexRefused && !Closed()) {
+    MessageRequest box;
+    const Language language = LanguageOf(settings_.UiLanguage);
+    box.title = Text(TextId::DefaultTitle, language);
+    box.icon = MessageIcon::Exclamation;
+    box.text = Text(TextId::IndexRefused, language) + JoinPath(OutputFolder(), kIndexPageName);
+    messages_.Show(box);
+  }
   if (setup_.gallery && !Closed()) {
-    current_.gallery = BuildGallery(settings_.OutputFolder, LanguageOf(settings_.UiLanguage));
+    current_.gallery = BuildGallery(OutputFolder(), LanguageOf(settings_.UiLanguage));
     if (!current_.gallery->result) DebugLine("gallery: " + current_.gallery->result.detail);
   }
   // A cancel pressed after the run's last command has nothing left to stop;
@@ -217,14 +247,9 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);
-  // Photo programs sort by the file's time: the shot time, where the stamp is
-  // a real date. The picture is complete, its journal done, when this comes.
-  const std::string& info = pictures_.PictureInfoText[cell];
-  for (const std::string& name : {saved.file, saved.page}) {
-    if (name.empty()) continue;
-    const FileResult dated = DateByShotTime(JoinPath(OutputFolder(), name), info);
-    if (!dated) DebugLine("file time: " + dated.detail);
-  }
+  // The picture and its page carry the shot time since they were named
+  // (photo programs sort by it); the download told what it could not date.
+  for (const FileResult& undated : saved.undated) DebugLine("file time: " + undated.detail);
   current_.copiedBytes += pictures_.PictureFileSize[cell];
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);

@@ -61,18 +61,28 @@ void CopySession::Open() {
 ResultCode CopySession::RunListing() {
   ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   context.triedSpeeds = setup_.triedSpeeds;
+  context.emptyReplyLimit = setup_.emptyReplyLimit;
   listingResult_ = FetchPictureList(context);
   if (listingResult_ == ResultOk) TakeInventory();
   observer_.ListingEnded(listingResult_);
   return listingResult_;
 }
 
-void CopySession::TakeInventory() {
+void CopySession::TakeInventory(bool underLock) {
   inventoryFolder_ = OutputFolder();
   if (!setup_.lookInFolder) return;
-  const FolderInventory inventory =
-      TakeFolderInventory(OutputFolder(), pictures_,
-                          settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera);
+  // A picture copied in this window keeps its file, and that file stands for
+  // no other picture (two shots alike in every byte compared).
+  PictureTable looked = pictures_;
+  std::vector<std::string> held;
+  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+    if (cells_[i].pending) continue;
+    looked.PictureNumber[i] = kNoPicture;
+    if (!cells_[i].inFolder.empty()) held.push_back(cells_[i].inFolder);
+  }
+  const FolderInventory inventory = TakeFolderInventory(
+      OutputFolder(), looked,
+      settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera, held);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     Cell& cell = cells_[i];
     // A picture copied in this window keeps its file; the others are
@@ -80,12 +90,16 @@ void CopySession::TakeInventory() {
     if (!cell.pending) continue;
     const std::string found = inventory.cells[i].file;
     if (found == cell.inFolder) continue;
+    const bool appeared = cell.inFolder.empty() && !found.empty();
     cell.inFolder = found;
     // A full copy passes over what is there; a selective one lists it
-    // released. Either way the user may choose it to copy it again.
-    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey &&
-        setup_.mode == CopyMode::Full) {
+    // released. Either way the user may choose it to copy it again. A
+    // picture that another copy put there while this run waited for the
+    // folder was not there when it was chosen: it is passed over too.
+    const bool passOver = setup_.mode == CopyMode::Full || (underLock && appeared);
+    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey && passOver) {
       cell.colour = CellColour::Grey;
+      if (underLock) foundUnderLock_[static_cast<std::size_t>(i)] = true;
     }
     observer_.CellChanged(i, cell);
   }

@@ -52,6 +52,10 @@ struct SessionSetup {
   // of a session start that times out.
   std::vector<int> triedSpeeds = {2};
   std::string programFolder;  // free space counts here when the output folder is gone
+  // Reads of the directory and of pictures end as a time-out after this many
+  // replies in a row without data (camera/directory.h); 0: no bound, the
+  // user stops such a read.
+  int emptyReplyLimit = 0;
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.
   std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
@@ -159,8 +163,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // left there; false when the run cannot start (its message shown).
   bool TakeFolder();
   void CountIndexOutcome(const SavedPicture& saved);
-  // Which listed pictures the output folder already holds.
-  void TakeInventory();
+  // Which listed pictures the output folder already holds; `underLock`: looked
+  // at again once the run holds the folder.
+  void TakeInventory(bool underLock = false);
   void ComputeCopyTotals();
   void SetCellColour(int cell, CellColour colour);
   bool SetChoice(int cell, CellColour colour);
@@ -201,6 +206,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   RunSummary lastRun_;
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
+  // Chosen pictures the run found in the folder once it held it.
+  std::array<bool, kCellCount + 1> foundUnderLock_{};
   int commandDepth_ = 0;
   FolderLock folderLock_;                 // held for the length of a run
   std::optional<std::string> runFolder_;  // the folder of the run under way

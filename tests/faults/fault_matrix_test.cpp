@@ -281,7 +281,8 @@ const FaultCase kCases[] = {
      .moment = {Moment::Start},
      .strike = Strike::LockFolder,
      .status = 74,
-     .err = "The output folder cannot be used: {out}\n",
+     .err = "The output folder cannot be used: {out} (new files cannot be made in it: Read-only "
+            "file system)\n",
      .disconnect = false,
      .gain = {}},
 
@@ -309,7 +310,8 @@ const FaultCase kCases[] = {
      .status = 74,
      .err = Times(6, "S-HTML ERR (70)\n") +
             "File Error [70]\n{out}: Read-only file system\nSeparate ERR (70)\n"
-            "Pictures whose index entry or page could not be written: 1\n",
+            "Pictures whose index entry or page could not be written: 1\n"
+            "  {stem}.jpg: its index entry could not be written\n",
      .summary = Summary(1, 1),
      // The journal of the picture whose entry failed cannot be removed from
      // the locked folder: the next run adds the entry.

@@ -447,8 +447,13 @@ TEST_F(DownloadTest, APageThatDoesNotFitIsReportedAndThePictureKept) {
   EXPECT_EQ(view.saved[0].entry, IndexOutcome::Failed);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>(kIndexEntryAttempts, "S-HTML ERR (61)"));
   EXPECT_EQ(ReadFile(fs::path(disk.Path()) / "75NE07K.jpg").size(), cameraFile.size());
-  // The page's empty claim stays for the next run's recovery to fill.
-  EXPECT_EQ(FilesIn(disk.Path()), (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg"}));
+  // No empty file stands for the page; the journal keeps the unit open for
+  // the next run into the folder to write the page.
+  EXPECT_EQ(FilesIn(disk.Path()), (std::vector<std::string>{"75NE07K.jpg", kJournalName}));
+  std::vector<JournalRecord> open;
+  ASSERT_TRUE(ReadJournal(disk.Path(), open));
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].picture, "75NE07K.jpg");
 }
 
 // From just before the picture is named until its page and entry are
@@ -457,9 +462,10 @@ TEST_F(DownloadTest, TheJournalHoldsTheUnitWhileItsEntryIsWritten) {
   ASSERT_EQ(::mkfifo((folder / "DSCINDEX.htm").c_str(), 0600), 0);
   std::vector<std::optional<JournalRecord>> seen;
   messages.OnShow([&](const MessageRequest&) {
-    std::optional<JournalRecord> record;
-    EXPECT_TRUE(ReadJournal(folder.string(), record));
-    seen.push_back(record);
+    std::vector<JournalRecord> records;
+    EXPECT_TRUE(ReadJournal(folder.string(), records));
+    EXPECT_LE(records.size(), 1u);
+    seen.push_back(records.empty() ? std::nullopt : std::optional(records[0]));
   });
   ASSERT_EQ(Download(true, true), ResultOk);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kIndexEntryAttempts));
