@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "common/scope_exit.h"
 #include "common/debug_output.h"
 #include "common/file_errors.h"
+#include "common/scope_exit.h"
 #include "common/texts.h"
 #include "settings/settings_store.h"
 #include "ui/common/clickable_label.h"
@@ -106,8 +106,7 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(optSONY_, &QRadioButton::clicked, this, &CommDemo::SonyClicked);
   connect(chkHTML_, &QCheckBox::clicked, this, &CommDemo::HtmlClicked);
   fraOutKeisiki_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this,
-          &CommDemo::ShowFormatMenu);
+  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this, &CommDemo::ShowFormatMenu);
   connect(imgFlagJP_, &ClickableLabel::clicked, this, [this]() { FlagClicked(true); });
   connect(imgFlagUS_, &ClickableLabel::clicked, this, [this]() { FlagClicked(false); });
   connect(lblDirc_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
@@ -164,6 +163,9 @@ void CommDemo::LayoutMainWindow() {
   chkHTML_->setGeometry(u.ToPixels(g.chkHTML));
   imgFlagUS_->setGeometry(u.ToPixels(g.imgFlagUS));
   imgFlagJP_->setGeometry(u.ToPixels(g.imgFlagJP));
+  if (LanguageOf(context_.settings.UiLanguage) == Language::Japanese && !JapaneseReadable()) {
+    context_.settings.UiLanguage = 1;
+  }
   ShowLanguageFlag();
 
   // 5. The output folder.
@@ -312,9 +314,22 @@ void CommDemo::ExifToggled(bool on) {
 }
 
 void CommDemo::FlagClicked(bool toEnglish) {
+  if (!toEnglish && !JapaneseReadable()) return;
   context_.settings.UiLanguage = toEnglish ? 1 : 0;
   ShowLanguageFlag();
   ApplyMainCaptions();
+}
+
+// Without a font for Japanese the texts would be empty boxes: the user is
+// told why (in English, which can be read) and the texts stay English.
+bool CommDemo::JapaneseReadable() {
+  if (context_.JapaneseFontAvailable()) return true;
+  MessageRequest box;
+  box.text = Text(TextId::JapaneseFontMissing, Language::English);
+  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.icon = MessageIcon::Information;
+  context_.messages.Show(box);
+  return false;
 }
 
 void CommDemo::ShowLanguageFlag() {

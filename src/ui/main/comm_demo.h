@@ -69,6 +69,7 @@ class CommDemo : public QWidget, public TransferHost {
   void ShowFormatMenu(const QPoint& at);
   void ExifToggled(bool on);
   void FlagClicked(bool toEnglish);
+  bool JapaneseReadable();
   void ShowLanguageFlag();
   void ShowOutputFolder();
   void ReadDscClicked();
