@@ -269,8 +269,8 @@ TEST_F(InstallTree, DesktopEntryValidatesAndNamesTheProgramAndIcon) {
   const std::string text = ReadFile(entry);
   EXPECT_NE(text.find("\nExec=tovrex\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=" + kAppId + "\n"), std::string::npos) << text;
-  // Qt's X11 window class is the application name "tovrex" with a capital.
-  EXPECT_NE(text.find("\nStartupWMClass=Tovrex\n"), std::string::npos) << text;
+  // The window's X11 class (WM_CLASS) is the program's name.
+  EXPECT_NE(text.find("\nStartupWMClass=tovrex\n"), std::string::npos) << text;
   const std::string validate = Tool("desktop-file-validate");
   if (validate.empty()) GTEST_SKIP() << "desktop-file-validate is missing (desktop-file-utils)";
   const ProgramRun r = RunProgram(validate, {entry.string()});
