@@ -375,7 +375,8 @@ TEST_F(InstallTree, WindowManualPageTellsWhereTheProgramKeepsItsFiles) {
   for (const std::string& text :
        {std::string(TOVREX_INSTALL_FULL_BINDIR), std::string("~/.config/tovrex/TOVREX.INI"),
         std::string("~/Pictures/DSC\\-F1"), std::string("dialout"), std::string("\\-\\-help"),
-        std::string("\\-\\-version"), std::string("TOVREX_COM1")}) {
+        std::string("\\-\\-version"), std::string("TOVREX_COM1"), std::string("\\-\\-folder"),
+        std::string("TOVREX_DEBUG"), std::string("fonts\\-noto\\-cjk")}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
 }
