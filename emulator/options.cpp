@@ -40,8 +40,9 @@ bool ParsePictureWithCount(std::string_view text, int& number, int& count) {
 
 }  // namespace
 
-const char* UsageText() {
-  return "usage: camera-emulator [--link PATH] [--pictures N | --store DIR] [--numbers LIST]\n"
+std::string UsageText(const std::string& program) {
+  return "usage: " + program +
+         " [--link PATH] [--pictures N | --store DIR] [--numbers LIST]\n"
          "         [--picture-size BYTES] [--directory-records N] [--dump DIR]\n"
          "         [--speed 9600|19200|38400 [--uart | --adapter-latency MS]]\n"
          "         [--camera-speed 9600|19200|38400] [--log FILE] [--exit-on-disconnect]\n"
@@ -49,7 +50,13 @@ const char* UsageText() {
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
          "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
          "         [--endless-files] [--empty-blocks=N] [--stub-blocks=N] [--drop-after=N]\n"
-         "CMD: reset identify disconnect selectpath open close read query status\n";
+         "       " +
+         program +
+         " --help | --version\n"
+         "CMD: reset identify disconnect selectpath open close read query status\n"
+         "Plays the camera on a pseudo-terminal and prints \"DEVICE path\"; it serves\n"
+         "until stopped (Ctrl-C), so start it in the background (&) or in a terminal\n"
+         "of its own.\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -172,6 +179,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 
     if (name == "--help" || name == "-h") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      options.version = true;
       continue;
     }
     if (name == "--no-answer") {

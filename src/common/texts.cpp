@@ -162,6 +162,18 @@ constexpr Pair kTexts[] = {
   {TextId::AlreadyInFolderTip, "出力先にすでにあります: ", "Already in the output folder as "},
   {TextId::ExifOption, "JPEG に Exif を付ける(写真ソフト用の撮影日時)",
    "Exif in JPEG files (shot time for photo programs)"},
+  {TextId::NoDisplay,
+   "tovrex: ウィンドウを開くディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。\n"
+   "ディスプレイのない所では tovrex-cli が同じ仕事をします (tovrex-cli --help)。\n",
+   "tovrex: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+   "Without a display, tovrex-cli does the same work (see tovrex-cli --help).\n"},
+  {TextId::JapaneseFontMissing,
+   "日本語の文字を持つフォントがインストールされていないため、表示は英語のままです。\r\n"
+   "フォント (例えばパッケージ fonts-noto-cjk か fonts-ipafont-gothic) をインストールしてから、"
+   "TOVREX を起動し直してください。",
+   "No installed font has the Japanese characters, so the texts stay in English.\r\n"
+   "Install one (for example the package fonts-noto-cjk or fonts-ipafont-gothic), then start "
+   "TOVREX again."},
   {TextId::HtmlNeedsJpeg,
    "HTML ページは JPEG 形式の画像にだけ作られます。JPEG 形式を選ぶか、HTML を外してください。",
    "HTML pages are made for JPEG pictures only: choose the JPEG format or leave out --html."},

@@ -151,6 +151,9 @@ enum class TextId {
   AlreadyInFolderTip,    // the tip of a marked cell, followed by the file
   HtmlNeedsJpeg,         // pages are made for JPEG pictures only
   ExifOption,            // the main window's choice of an Exif segment in JPEG files
+  // The window program without a display, and without a font for Japanese.
+  NoDisplay,            // tovrex started where no window can open
+  JapaneseFontMissing,  // no installed font draws the Japanese texts
   // The output folder's lock.
   FolderInUse,      // another copy holds the folder; followed by the folder
   IndexNotPlaced,   // the index page has no body line: the run's entries are not in it

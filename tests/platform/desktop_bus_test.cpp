@@ -90,7 +90,7 @@ TEST(BusSleepInhibitor, NoServiceOrNoBusGivesNoBlockAndNoError) {
     bus.UseAsBuses();
     EXPECT_EQ(BusSleepInhibitor("TOVREX")->Block("copying"), nullptr) << "a bus without logind";
     // No notification service: nothing is sent, and nothing is started.
-    BusDesktopNotifier("TOVREX", "org.tovrex.Tovrex")->Notify("summary", "body");
+    BusDesktopNotifier("TOVREX", "org.tovrex.tovrex")->Notify("summary", "body");
     const QDBusReply<QStringList> names = bus.Connection().interface()->registeredServiceNames();
     ASSERT_TRUE(names.isValid());
     EXPECT_FALSE(names.value().contains(QStringLiteral("org.freedesktop.Notifications")));
@@ -100,7 +100,7 @@ TEST(BusSleepInhibitor, NoServiceOrNoBusGivesNoBlockAndNoError) {
   qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tovrex-no-bus");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovrex-no-bus");
   EXPECT_EQ(BusSleepInhibitor("TOVREX")->Block("copying"), nullptr);
-  DesktopServices services = ConnectDesktopBus("TOVREX", "org.tovrex.Tovrex");
+  DesktopServices services = ConnectDesktopBus("TOVREX", "org.tovrex.tovrex");
   services.notifier->Notify("summary", "body");
   services.taskBar->Show(0.5);
   services.taskBar->Hide();
@@ -117,7 +117,7 @@ TEST(BusDesktopNotifier, SendsOneNotificationNamingTheProgram) {
   if (!bus.StartMock("notification_daemon", "org.freedesktop.Notifications")) {
     GTEST_SKIP() << bus.Reason();
   }
-  const auto notifier = BusDesktopNotifier("TOVREX", "org.tovrex.Tovrex");
+  const auto notifier = BusDesktopNotifier("TOVREX", "org.tovrex.tovrex");
   notifier->Notify("TOVREX: copy finished", "3 pictures copied to /tmp/out/");
   ASSERT_TRUE(WaitFor([&]() { return !bus.CallsOf("Notify").empty(); }));
   const std::vector<std::string> sent = bus.CallsOf("Notify");
@@ -148,11 +148,11 @@ TEST(BusTaskBarProgress, TellsTheDockTheShareDoneAndWhenItIsOver) {
   ASSERT_TRUE(bus.Connection().connect(
       QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
       QStringLiteral("Update"), &listener, SLOT(Update(QString, QVariantMap))));
-  const auto taskBar = BusTaskBarProgress("org.tovrex.Tovrex");
+  const auto taskBar = BusTaskBarProgress("org.tovrex.tovrex");
   taskBar->Show(0.25);
   taskBar->Hide();
   ASSERT_TRUE(WaitFor([&]() { return listener.properties.size() == 2; }));
-  EXPECT_EQ(listener.uris.front().toStdString(), "application://org.tovrex.Tovrex.desktop");
+  EXPECT_EQ(listener.uris.front().toStdString(), "application://org.tovrex.tovrex.desktop");
   EXPECT_DOUBLE_EQ(listener.properties[0].value(QStringLiteral("progress")).toDouble(), 0.25);
   EXPECT_TRUE(listener.properties[0].value(QStringLiteral("progress-visible")).toBool());
   EXPECT_FALSE(listener.properties[1].value(QStringLiteral("progress-visible")).toBool());

@@ -23,7 +23,7 @@ class DesktopWindow : public TransferWindowTest {
         !bus.StartMock("notification_daemon", "org.freedesktop.Notifications")) {
       GTEST_SKIP() << bus.Reason();
     }
-    context.desktop = ConnectDesktopBus("TOVREX", "org.tovrex.Tovrex");
+    context.desktop = ConnectDesktopBus("TOVREX", "org.tovrex.tovrex");
   }
   std::vector<std::string> Notifications() const { return bus.CallsOf("Notify", 1); }
   // Inhibitors while the picture of lblStatus is on its way.

@@ -271,6 +271,50 @@ TEST_F(MainWindow, FlagClicksSwitchEveryCaption) {
   }
 }
 
+// Without a font for Japanese, choosing Japanese (the flag, or the settings
+// file) leaves the texts English and tells the user why, in English, once for
+// each choice; with a font the same choice switches at once and says nothing.
+TEST_F(MainWindow, JapaneseWithoutAFontForItStaysEnglishAndSaysWhy) {
+  bool fontInstalled = false;
+  t.context.japaneseFont = [&fontInstalled] { return fontInstalled; };
+  const auto expectEnglish = [&](const char* when) {
+    EXPECT_EQ(t.context.settings.UiLanguage, 1) << when;
+    EXPECT_FALSE(Child<QLabel>(W(), "imgFlagUS")->isHidden()) << when;
+    for (const CaptionRow& row : kCaptions) {
+      EXPECT_EQ(CaptionOf(Child<QWidget>(W(), row.name)), QString::fromUtf8(row.english))
+          << when << " " << row.name;
+    }
+  };
+  const auto expectOneNote = [&](const char* when) {
+    ASSERT_EQ(t.boxes.Boxes().size(), 1u) << when;
+    const testing::ShownBox& box = t.boxes.Boxes()[0];
+    EXPECT_EQ(box.title, "TOVREX") << when;
+    EXPECT_EQ(box.text,
+              "No installed font has the Japanese characters, so the texts stay in English.\n"
+              "Install one (for example the package fonts-noto-cjk or fonts-ipafont-gothic), then "
+              "start TOVREX again.")
+        << when;
+    EXPECT_EQ(box.icon, QMessageBox::Information) << when;
+    t.boxes.Clear();
+  };
+
+  t.context.settings.UiLanguage = 0;  // as read from TOVREX.INI
+  Load();
+  testing::ShowAndActivate(W());
+  expectOneNote("start");
+  expectEnglish("start");
+
+  ClickOn(Child<QLabel>(W(), "imgFlagUS"));
+  expectOneNote("click");
+  expectEnglish("click");
+
+  fontInstalled = true;
+  ClickOn(Child<QLabel>(W(), "imgFlagUS"));
+  EXPECT_TRUE(t.boxes.Boxes().empty());
+  EXPECT_EQ(t.context.settings.UiLanguage, 0);
+  EXPECT_EQ(CaptionOf(Child<QWidget>(W(), "cmdEnd")), QString::fromUtf8("終了"));
+}
+
 TEST_F(MainWindow, ColoursOfWindowFramesAndLabels) {
   Load();
   const auto background = [&](const char* name) {

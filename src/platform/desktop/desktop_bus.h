@@ -21,7 +21,7 @@ namespace tovrex {
 std::unique_ptr<SleepInhibitor> BusSleepInhibitor(const std::string& who);
 
 // `appName` is the program's name in notifications; `desktopId` its desktop
-// entry without ".desktop" ("org.tovrex.Tovrex"), which the task bar and the
+// entry without ".desktop" ("org.tovrex.tovrex"), which the task bar and the
 // notification service find the program's icon and entry by.
 std::unique_ptr<DesktopNotifier> BusDesktopNotifier(const std::string& appName,
                                                     const std::string& desktopId);

@@ -197,6 +197,9 @@ void CommDemo::LayoutMainWindow() {
   chkHTML_->setGeometry(u.ToPixels(g.chkHTML));
   imgFlagUS_->setGeometry(u.ToPixels(g.imgFlagUS));
   imgFlagJP_->setGeometry(u.ToPixels(g.imgFlagJP));
+  if (LanguageOf(context_.settings.UiLanguage) == Language::Japanese && !JapaneseReadable()) {
+    context_.settings.UiLanguage = 1;
+  }
   ShowLanguageFlag();
 
   // 5. The output folder.
@@ -360,12 +363,25 @@ void CommDemo::KeepProgramOptions() {
 }
 
 void CommDemo::FlagClicked(bool toEnglish) {
+  if (!toEnglish && !JapaneseReadable()) return;
   // From the keyboard the focus stays on the flag, which is now the other one.
   const bool focused = imgFlagJP_->hasFocus() || imgFlagUS_->hasFocus();
   context_.settings.UiLanguage = toEnglish ? 1 : 0;
   ShowLanguageFlag();
   ApplyMainCaptions();
   if (focused) (toEnglish ? imgFlagUS_ : imgFlagJP_)->setFocus(Qt::OtherFocusReason);
+}
+
+// Without a font for Japanese the texts would be empty boxes: the user is
+// told why (in English, which can be read) and the texts stay English.
+bool CommDemo::JapaneseReadable() {
+  if (context_.JapaneseFontAvailable()) return true;
+  MessageRequest box;
+  box.text = Text(TextId::JapaneseFontMissing, Language::English);
+  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.icon = MessageIcon::Information;
+  context_.messages.Show(box);
+  return false;
 }
 
 void CommDemo::ShowLanguageFlag() {

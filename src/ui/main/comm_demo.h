@@ -73,6 +73,7 @@ class CommDemo : public QWidget, public TransferHost {
   // Names for screen readers, the keys of the labels and the focus ring.
   void DescribeControls();
   void FlagClicked(bool toEnglish);
+  bool JapaneseReadable();
   void ShowLanguageFlag();
   void ShowOutputFolder();
   void ReadDscClicked();

@@ -43,8 +43,12 @@ struct ProgramContext {
   // Ends the program with `exitCode` once control is back in the event loop;
   // the caller returns at once after calling it.
   std::function<void(int exitCode)> endProgram;
+  // Whether an installed font draws the Japanese texts; JapaneseFontInstalled
+  // when empty.
+  std::function<bool()> japaneseFont;
 
   std::optional<FreeSpace> FreeSpaceOf(const std::string& folder) const;
+  bool JapaneseFontAvailable() const;
   void EndProgram(int exitCode) const;
 };
 
