@@ -70,6 +70,9 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
   setup.exif = options_.exif && options_.jpegOutput;
+  setup.cameraFileToo = options_.cameraFileToo && options_.jpegOutput;
+  setup.namePattern = options_.namePattern;
+  setup.manifest = options_.manifest;
   setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
@@ -96,6 +99,17 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
     session_->Cancel();
   });
   return std::nullopt;
+}
+
+void SessionRun::InterruptStopsCommand() {
+  const Language language = TheLanguage();
+  camera_->Pump().SetInterruptHandler([this, language] {
+    interrupted_ = true;
+    console_.EndProgressLine();
+    std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
+    std::fflush(stderr);
+    camera_->Link().RequestCancel();
+  });
 }
 
 int ExitStatusOf(ResultCode result) {

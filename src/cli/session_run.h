@@ -44,6 +44,11 @@ class SessionRun {
   std::optional<int> Open(CopyMode mode, bool htmlOutput, bool lookInFolder = true);
 
   CopySession& Session() { return *session_; }
+  CameraLink& Link() { return camera_->Link(); }
+  // From now on an interrupt only stops the running camera command (result
+  // 9) and leaves the session to its owner: for work done on the link
+  // outside a copy run.
+  void InterruptStopsCommand();
   CopyConsole& Console() { return console_; }
   MessageSink& Messages() { return messages_; }
   // Ctrl-C (or a signal to stop) came.
