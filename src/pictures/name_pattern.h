@@ -28,6 +28,10 @@ namespace tovrex {
 
 // The pattern that names pictures as the program always has: the copy time.
 inline constexpr const char* kDefaultNamePattern = "%t";
+// The window's presets besides it: "1997-05-23 14.07.41", and the same in a
+// folder of the year and one of the month.
+inline constexpr const char* kShotTimeNamePattern = "%Y-%m-%d %H.%M.%S";
+inline constexpr const char* kShotFoldersNamePattern = "%Y/%m/%Y-%m-%d %H.%M.%S";
 // Subfolder levels a pattern may make: as many as the look into the output
 // folder for pictures already there goes down.
 inline constexpr int kMostPatternFolders = 3;

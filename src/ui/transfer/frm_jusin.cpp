@@ -14,6 +14,7 @@
 #include "common/debug_output.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "pictures/name_pattern.h"
 #include "ui/common/accessibility.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
@@ -160,6 +161,11 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   setup.htmlOutput = host.HtmlOutputOn();
   setup.exif = context.options.exif && context.settings.JpegOutput == 1;
   setup.gallery = context.options.gallery;
+  setup.cameraFileToo = context.options.cameraFileToo && context.settings.JpegOutput == 1;
+  // A pattern the file holds that cannot be used names by the copy time.
+  if (!NamePatternProblem(context.options.namePattern)) {
+    setup.namePattern = context.options.namePattern;
+  }
   // The speed the port was opened at: 38400 bit/s for an index off the list.
   const int speed = context.settings.SpeedIndex;
   setup.triedSpeeds = {speed >= 0 && speed <= 2 ? speed : 2};
