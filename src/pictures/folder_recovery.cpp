@@ -123,15 +123,13 @@ IndexOutcome FinishEntry(const std::string& folder, const JournalRecord& record,
   return AddIndexEntry(folder, record.picture, record.infoText, messages);
 }
 
-// The lines of the unit's files that are still its own.
-FileResult FinishManifest(const std::string& folder, const JournalRecord& record) {
+// The lines of the unit's files that are still its own (`ours`, in the
+// order of the record's files).
+FileResult FinishManifest(const std::string& folder, const JournalRecord& record,
+                          const std::vector<bool>& ours) {
   std::vector<ManifestEntry> lines;
-  if (!record.digest.empty() &&
-      StillTheNamedPicture(JoinPath(folder, record.picture), record.identity)) {
-    lines.push_back({record.digest, record.picture});
-  }
-  if (!record.sibling.empty() && !record.siblingDigest.empty() &&
-      StillTheNamedPicture(JoinPath(folder, record.sibling), record.siblingIdentity)) {
+  if (!record.digest.empty() && ours[0]) lines.push_back({record.digest, record.picture});
+  if (!record.sibling.empty() && !record.siblingDigest.empty() && ours[1]) {
     lines.push_back({record.siblingDigest, record.sibling});
   }
   return AddToManifest(folder, lines);
@@ -190,9 +188,13 @@ FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink&
     SavedPicture saved;
     saved.file = record.picture;
     saved.cameraFile = record.sibling;
+    // Which files are still the unit's, before any of them is given its time.
+    std::vector<bool> ours;
     for (const auto& [name, identity] : files) {
-      const std::string path = JoinPath(outputFolder, name);
-      if (StillTheNamedPicture(path, identity)) FinishPictureTime(path, record);
+      ours.push_back(StillTheNamedPicture(JoinPath(outputFolder, name), identity));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (ours[i]) FinishPictureTime(JoinPath(outputFolder, files[i].first), record);
     }
     bool again = false;  // the unit stays open for the next run
     if (record.html) {
@@ -205,7 +207,7 @@ FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink&
       again = !saved.pageResult && saved.pageResult.failureNumber != FailFileAlreadyOpen;
     }
     if (record.manifest) {
-      saved.manifest = FinishManifest(outputFolder, record);
+      saved.manifest = FinishManifest(outputFolder, record, ours);
       if (!*saved.manifest) again = true;
     }
     recovery.finished.push_back(saved);
