@@ -37,6 +37,8 @@ const std::vector<OptionSpec>& OptionTable() {
       {"json", 0, "", "print the listing as one JSON document", kList},
       {"quiet", 'q', "", "print only errors and the summary", kList | kCopy},
       {"verbose", 'v', "", "print each step: device, speed, exchanges", kProbe},
+      {"check", 0, "", "say what is wrong with each port and how to fix it", kPorts},
+      {"device", 'd', "PATH", "with --check: check this device only", kPorts},
   };
   return options;
 }

@@ -38,6 +38,7 @@ struct Options {
   bool json = false;                  // --json: the listing as one JSON document; list
   bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
   bool verbose = false;               // -v, --verbose: every step of the probe; probe
+  bool check = false;                 // --check: what stands in the way of each port; ports
 };
 
 enum class CommandLineAction {
