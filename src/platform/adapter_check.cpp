@@ -462,11 +462,13 @@ AdapterCheckReport CheckAdapters(const std::vector<std::string>& devices,
     all.push_back(device);
   };
   for (const std::string& device : devices) add(device);
-  for (const fs::path& tty : Entries(fs::path(setup.sysfs) / "class" / "tty")) {
-    const std::string name = tty.filename().string();
-    const fs::path node = fs::path(setup.dev) / name;
-    std::error_code error;
-    if (UsbPlaceOf(setup.sysfs, name) && fs::exists(node, error)) add(node.string());
+  if (devices.empty()) {
+    for (const fs::path& tty : Entries(fs::path(setup.sysfs) / "class" / "tty")) {
+      const std::string name = tty.filename().string();
+      const fs::path node = fs::path(setup.dev) / name;
+      std::error_code error;
+      if (UsbPlaceOf(setup.sysfs, name) && fs::exists(node, error)) add(node.string());
+    }
   }
 
   const std::vector<Process> processes = Processes(setup.proc, setup.ownPid);

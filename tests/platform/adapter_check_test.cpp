@@ -244,12 +244,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ttyS0", "ttyACM0"},
                   {"ttyS0: clean", "ttyACM0: clean"}},
         CheckCase{"missing_device", [](FakeSystem&) {}, {"ttyUSB9"}, {"ttyUSB9: missing"}},
-        // An adapter sysfs shows on USB is checked without being asked for,
-        // once even when it is asked for by another name.
-        CheckCase{"usb_tty_found_in_sysfs",
-                  [](FakeSystem& s) { s.AddUsbSerial("ttyUSB0"); },
+        // Asked for no device, the adapters sysfs shows on USB are checked;
+        // asked for one, that one only.
+        CheckCase{"usb_ttys_found_in_sysfs",
+                  [](FakeSystem& s) {
+                    s.AddUsbSerial("ttyUSB0");
+                    s.AddAcm("ttyACM0");
+                    s.AddBuiltIn("ttyS0");
+                  },
                   {},
-                  {"ttyUSB0: clean"}},
+                  {"ttyACM0: clean", "ttyUSB0: clean"}},
+        CheckCase{"the_device_asked_for_only",
+                  [](FakeSystem& s) {
+                    s.AddUsbSerial("ttyUSB0");
+                    s.AddBuiltIn("ttyS0");
+                  },
+                  {"ttyS0"},
+                  {"ttyS0: clean"}},
 
         // brltty.
         CheckCase{"brltty_running_and_adapter_without_tty",
