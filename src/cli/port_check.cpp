@@ -7,8 +7,8 @@
 
 namespace tovrex::cli {
 
-int PrintPortCheck(const std::vector<std::string>& devices, Language language) {
-  const AdapterCheckReport report = CheckAdapters(devices, ThisProcessCheckSetup());
+int PrintPortCheck(const std::vector<std::string>& devices, bool alsoUsbTtys, Language language) {
+  const AdapterCheckReport report = CheckAdapters(devices, ThisProcessCheckSetup(), alsoUsbTtys);
   std::fputs(AdapterCheckText(report, language).c_str(), stdout);
   std::fflush(stdout);
   return report.Clean() ? 0 : kExitPortProblem;

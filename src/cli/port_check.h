@@ -12,6 +12,8 @@ namespace tovrex::cli {
 
 inline constexpr int kExitPortProblem = 1;
 
-int PrintPortCheck(const std::vector<std::string>& devices, Language language);
+// Checks `devices`; with `alsoUsbTtys` also the USB serial devices the system
+// shows that are not among them.
+int PrintPortCheck(const std::vector<std::string>& devices, bool alsoUsbTtys, Language language);
 
 }  // namespace tovrex::cli

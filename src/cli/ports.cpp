@@ -3,8 +3,9 @@
 // adapter's driver, its USB id and the product name the adapter gives. COM
 // entries that stand for a device the system does not list (a path in
 // TOVREX_COM<n>, or /dev/ttyS<n-1> when the system has too few ports) follow.
-// With --check the adapter check of every device shown follows the table;
-// with --check --device PATH only that device is checked, without the table.
+// With --check the adapter check of every device shown, and of any USB serial
+// device the table leaves out, follows the table; with --check --device PATH
+// only that device is checked, without the table.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -67,7 +68,7 @@ using Row = std::vector<std::string>;
 
 int RunPorts(const Options& options) {
   const Language language = LanguageOf(options.uiLanguage);
-  if (options.device) return PrintPortCheck({ResolveDevicePath(*options.device)}, language);
+  if (options.device) return PrintPortCheck({ResolveDevicePath(*options.device)}, false, language);
   const std::vector<std::string> system = SystemSerialDevices();
   const std::vector<PortChoice> choices = PortChoices();
   std::vector<bool> shown(choices.size(), false);
@@ -116,7 +117,7 @@ int RunPorts(const Options& options) {
   std::fflush(stdout);
   if (options.check) {
     std::printf("\n");
-    return PrintPortCheck(devices, language);
+    return PrintPortCheck(devices, true, language);
   }
   return 0;
 }

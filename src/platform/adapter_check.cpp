@@ -452,7 +452,7 @@ AdapterCheckSetup ThisProcessCheckSetup() {
 }
 
 AdapterCheckReport CheckAdapters(const std::vector<std::string>& devices,
-                                 const AdapterCheckSetup& setup) {
+                                 const AdapterCheckSetup& setup, bool alsoUsbTtys) {
   std::vector<std::string> all;
   std::vector<fs::path> seen;
   const auto add = [&](const std::string& device) {
@@ -462,7 +462,7 @@ AdapterCheckReport CheckAdapters(const std::vector<std::string>& devices,
     all.push_back(device);
   };
   for (const std::string& device : devices) add(device);
-  if (devices.empty()) {
+  if (alsoUsbTtys) {
     for (const fs::path& tty : Entries(fs::path(setup.sysfs) / "class" / "tty")) {
       const std::string name = tty.filename().string();
       const fs::path node = fs::path(setup.dev) / name;

@@ -86,9 +86,10 @@ struct AdapterCheckSetup {
 // The roots above, the user and the process id of this process.
 AdapterCheckSetup ThisProcessCheckSetup();
 
-// Checks `devices` (paths, links followed; each device once), or with none
-// given the ttys sysfs shows on USB, and looks for adapters without a tty.
+// Checks `devices` (paths, links followed; each device once), with
+// `alsoUsbTtys` also the ttys sysfs shows on USB that are not among them, and
+// looks for adapters without a tty.
 AdapterCheckReport CheckAdapters(const std::vector<std::string>& devices,
-                                 const AdapterCheckSetup& setup);
+                                 const AdapterCheckSetup& setup, bool alsoUsbTtys = false);
 
 }  // namespace tovrex

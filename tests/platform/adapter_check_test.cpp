@@ -208,6 +208,7 @@ struct CheckCase {
   std::function<void(FakeSystem&)> build;
   std::vector<std::string> devices;  // names under dev/
   std::vector<std::string> expected;
+  bool alsoUsbTtys = false;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -219,7 +220,7 @@ TEST_P(AdapterCheck, FindsWhatStandsInTheWay) {
   GetParam().build(system);
   std::vector<std::string> devices;
   for (const std::string& name : GetParam().devices) devices.push_back(system.Dev(name));
-  const AdapterCheckReport report = CheckAdapters(devices, system.setup);
+  const AdapterCheckReport report = CheckAdapters(devices, system.setup, GetParam().alsoUsbTtys);
   EXPECT_EQ(Lines(report, system), GetParam().expected);
   EXPECT_EQ(report.Clean(), std::all_of(GetParam().expected.begin(), GetParam().expected.end(),
                                         [](const std::string& line) {
@@ -244,16 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ttyS0", "ttyACM0"},
                   {"ttyS0: clean", "ttyACM0: clean"}},
         CheckCase{"missing_device", [](FakeSystem&) {}, {"ttyUSB9"}, {"ttyUSB9: missing"}},
-        // Asked for no device, the adapters sysfs shows on USB are checked;
-        // asked for one, that one only.
+        // The ttys sysfs shows on USB are checked when asked for, after the
+        // devices given and without checking one twice; otherwise the devices
+        // given only.
         CheckCase{"usb_ttys_found_in_sysfs",
                   [](FakeSystem& s) {
                     s.AddUsbSerial("ttyUSB0");
                     s.AddAcm("ttyACM0");
                     s.AddBuiltIn("ttyS0");
                   },
-                  {},
-                  {"ttyACM0: clean", "ttyUSB0: clean"}},
+                  {"ttyS0", "ttyUSB0"},
+                  {"ttyS0: clean", "ttyUSB0: clean", "ttyACM0: clean"},
+                  true},
         CheckCase{"the_device_asked_for_only",
                   [](FakeSystem& s) {
                     s.AddUsbSerial("ttyUSB0");
