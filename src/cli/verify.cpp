@@ -6,8 +6,10 @@
 // camera's stream after its header). What differs goes to standard output,
 // each file by name, then a summary; exit status 65 when anything differs.
 // Nothing in the folder is written.
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "camera/session.h"
 #include "cli/commands.h"
@@ -23,6 +25,10 @@
 
 namespace tovrex::cli {
 namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 int VerifyManifest(const Options& options) {
   const Language language = LanguageOf(options.uiLanguage);
@@ -67,7 +73,16 @@ class ReadConsole final : public ComparisonObserver {
       : pictures_(pictures), language_(language), quiet_(quiet), terminal_(IsTerminal(stderr)) {}
   ~ReadConsole() override { EndLine(); }
 
+  void ReadsPlanned(const std::vector<int>& cells) override {
+    pictures_count_ = static_cast<int>(cells.size());
+    for (const int cell : cells) runBytes_ += pictures_.PictureFileSize[cell];
+    runStart_ = std::chrono::steady_clock::now();
+  }
   void PictureRead(int cell) override {
+    doneBytes_ += pictureBytes_;
+    pictureBytes_ = 0;
+    ++picture_;
+    pictureStart_ = std::chrono::steady_clock::now();
     if (quiet_) return;
     EndLine();
     std::fprintf(stderr, "%s %s %d (%s %d, %d %s)\n",
@@ -79,12 +94,17 @@ class ReadConsole final : public ComparisonObserver {
     std::fflush(stderr);
   }
   void BytesDone(int, std::int64_t received, std::int32_t expected) override {
+    pictureBytes_ = received;
     if (quiet_ || !terminal_) return;
     Progress p;
     p.received = received;
     p.expected = expected;
-    p.runDone = received;
-    p.runTotal = expected;
+    p.pictureSeconds = SecondsSince(pictureStart_);
+    p.picture = picture_;
+    p.pictures = pictures_count_;
+    p.runDone = doneBytes_ + received;
+    p.runTotal = runBytes_;
+    p.runSeconds = SecondsSince(runStart_);
     std::fprintf(stderr, "\r  %s\x1b[K", ProgressLine(p, language_).c_str());
     std::fflush(stderr);
     open_ = true;
@@ -101,6 +121,13 @@ class ReadConsole final : public ComparisonObserver {
   const bool quiet_;
   const bool terminal_;
   bool open_ = false;
+  int pictures_count_ = 0;  // to be read
+  int picture_ = 0;         // the one being read, from 1
+  std::int64_t runBytes_ = 0;
+  std::int64_t doneBytes_ = 0;
+  std::int64_t pictureBytes_ = 0;
+  std::chrono::steady_clock::time_point runStart_;
+  std::chrono::steady_clock::time_point pictureStart_;
 };
 
 int VerifyWithCamera(const Options& options) {

@@ -82,6 +82,17 @@ class Comparer {
     if (!out.folder) return out;
     // Which cell each file was found equal to.
     equalTo_.assign(files_.size(), {});
+    std::vector<int> planned;
+    for (int cell = 1; cell <= kCellCount; ++cell) {
+      if (c_.pictures.PictureNumber[cell] == kNoPicture) continue;
+      for (const FolderPictureFile& file : files_) {
+        if (std::find(file.cells.begin(), file.cells.end(), cell) != file.cells.end()) {
+          planned.push_back(cell);
+          break;
+        }
+      }
+    }
+    c_.observer.ReadsPlanned(planned);
     std::vector<PictureComparison> compared;
     for (int cell = 1; cell <= kCellCount; ++cell) {
       if (c_.pictures.PictureNumber[cell] == kNoPicture) continue;

@@ -49,6 +49,8 @@ struct CameraComparison {
 class ComparisonObserver {
  public:
   virtual ~ComparisonObserver() = default;
+  // The cells whose pictures will be read, in order, before the first read.
+  virtual void ReadsPlanned(const std::vector<int>& /*cells*/) {}
   // The picture of `cell` is read from the camera now.
   virtual void PictureRead(int /*cell*/) {}
   virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}

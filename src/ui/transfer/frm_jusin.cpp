@@ -321,8 +321,9 @@ void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
   } else if (auto* button = qobject_cast<QPushButton*>(w)) {
     button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (label == lblFileDir_) {
-      // A long folder gives way in its middle; the tip has it whole.
+    if (label == lblFileDir_ || label == lblOutFile_) {
+      // A long folder (or a picture named into subfolders) gives way in its
+      // middle; the tip has it whole.
       label->setText(ElidedPathFor(*label, text));
       label->setToolTip(text);
     } else {
@@ -494,8 +495,9 @@ void FrmJusin::NameValue(QWidget* widget) {
         FillText(Text(TextId::A11yPictureProgress, language), {label->text().toStdString()})));
   }
   if (label == lblOutFile_) {
+    // The whole name, also where the label shows it shortened.
     label->setAccessibleName(QString::fromStdString(FillText(
-        Text(TextId::A11yFileWritten, language), {label->text().trimmed().toStdString()})));
+        Text(TextId::A11yFileWritten, language), {label->toolTip().trimmed().toStdString()})));
   }
   if (label == lblFileDir_) TellAccessibleChange(label);
 }
