@@ -90,26 +90,23 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
 
   // During a listing or a run the interrupt stops it at its next command;
   // otherwise it ends the session.
-  const Language language = TheLanguage();
-  camera_->Pump().SetInterruptHandler([this, language] {
-    interrupted_ = true;
-    console_.EndProgressLine();
-    std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
-    std::fflush(stderr);
-    session_->Cancel();
-  });
+  OnInterrupt([this] { session_->Cancel(); });
   return std::nullopt;
 }
 
-void SessionRun::InterruptStopsCommand() {
+void SessionRun::OnInterrupt(const std::function<void()>& stop) {
   const Language language = TheLanguage();
-  camera_->Pump().SetInterruptHandler([this, language] {
+  camera_->Pump().SetInterruptHandler([this, language, stop] {
     interrupted_ = true;
     console_.EndProgressLine();
     std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
     std::fflush(stderr);
-    camera_->Link().RequestCancel();
+    stop();
   });
+}
+
+void SessionRun::InterruptStopsCommand() {
+  OnInterrupt([this] { camera_->Link().RequestCancel(); });
 }
 
 int ExitStatusOf(ResultCode result) {

@@ -4,6 +4,7 @@
 // session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command. While a copy
 // runs the system is asked not to suspend.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,9 @@ class SessionRun {
   Language TheLanguage() const { return LanguageOf(options_.uiLanguage); }
 
  private:
+  // An interrupt is told, noted, and then `stop` runs.
+  void OnInterrupt(const std::function<void()>& stop);
+
   const Options& options_;
   CopyConsole console_;
   SessionMessages messages_;

@@ -2,6 +2,7 @@
 // of a picture from one read, the inventory per format and in subfolders,
 // names and folders from the shot time, the checksum list and verify.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -278,6 +279,31 @@ TEST_F(ArchiveCopy, VerifyAgainstTheCameraTellsSameAndDiffers) {
   // Nothing in the folder was written.
   EXPECT_EQ(Files(),
             (std::vector<std::string>{"001.jpg", "001.pmp", "002.jpg", "002.pmp", "holiday.jpg"}));
+}
+
+// Ctrl-C stops the reading at its next command; the session ends with
+// CloseFile and Disconnect, and nothing of the folder is touched.
+TEST_F(ArchiveCopy, CtrlCStopsVerifyAtTheNextCommand) {
+  Start({"--pictures", "2", "--picture-size", "8000", "--speed", "38400"});
+  ASSERT_EQ(Copy({"--filename", "%n"}).exitStatus, 0);
+  bool sent = false;
+  testing::CliRunOptions options;
+  options.whileRunning = [&](pid_t pid, const std::string& written) {
+    if (!sent && written.find("Reading Cell 1") != std::string::npos) {
+      sent = true;
+      ::kill(pid, SIGINT);
+    }
+  };
+  const CliResult r = testing::RunCliWith(
+      {"verify", "--out", out.string(), "--device", emulator->Device()}, options);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(r.exitStatus, 9) << r.out << r.err;
+  EXPECT_NE(r.err.find("**E20**\nTerminated."), std::string::npos) << r.err;
+  const auto frames = emulator->HostFrames();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_NE(frames[frames.size() - 2].find(" 02 0B 00 00 "), std::string::npos);
+  EXPECT_NE(frames.back().find(" 01 02 "), std::string::npos);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"001.jpg", "002.jpg"}));
 }
 
 // A run that saves nothing leaves the folder as it was: no separator in the

@@ -413,6 +413,22 @@ INSTANTIATE_TEST_SUITE_P(
                                true, true, "Exit", 1, 2, 1, 1}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
+// Opens the context menu of `on` as a right-click does, hands it to `use`
+// while it is open and closes it; false when no menu opened.
+bool OpenContextMenu(QWidget* on, const std::function<void(QMenu&)>& use) {
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    shown = true;
+    use(*menu);
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), on->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(on, &event);
+  return shown;
+}
+
 // The HTML box's menu (the format frame's) holds "Make a gallery", which the
 // window keeps in tovrex-options.ini at once.
 TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
@@ -420,19 +436,7 @@ TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
   Load();
   testing::ShowAndActivate(W());
   auto* html = Child<QCheckBox>(W(), "chkHTML");
-  const auto openMenu = [&](QWidget* on, const std::function<void(QMenu&)>& use) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      shown = true;
-      use(*menu);
-      menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), on->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(on, &event);
-    return shown;
-  };
+  const auto openMenu = OpenContextMenu;
   QStringList items;
   ASSERT_TRUE(openMenu(html, [&](QMenu& menu) {
     EXPECT_EQ(menu.objectName(), "mnuFormat");
@@ -475,18 +479,7 @@ TEST_F(MainWindow, FormatMenuKeepsTheCameraFileAndANamePreset) {
   testing::ShowAndActivate(W());
   auto* frame = Child<QGroupBox>(W(), "fraOutKeisiki");
   const auto openMenu = [&](const std::function<void(QMenu&)>& use) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      shown = true;
-      use(*menu);
-      menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
-                            frame->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(frame, &event);
-    return shown;
+    return OpenContextMenu(frame, use);
   };
   const auto kept = [&] {
     std::ifstream in(t.context.optionsFile, std::ios::binary);
