@@ -90,7 +90,7 @@ bool StillTheNamedPicture(const std::string& path, const FileIdentity& recorded)
 bool InRealFolder(const std::string& outputFolder, const std::string& relativePath) {
   const std::size_t slash = relativePath.rfind('/');
   if (slash == std::string::npos) return true;
-  const FileResult r = MakeRealFolders(outputFolder, relativePath.substr(0, slash));
+  const FileResult r = FindRealFolders(outputFolder, relativePath.substr(0, slash));
   if (!r) DebugLine("recovery: " + r.detail);
   return static_cast<bool>(r);
 }

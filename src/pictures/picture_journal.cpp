@@ -16,8 +16,9 @@ constexpr std::string_view kFirstLine = "TOVREX picture journal 3";
 // The form of the program's earlier versions: a picture, its page and entry.
 constexpr std::string_view kEarlierFirstLine = "TOVREX picture journal 2";
 // A record is a few hundred bytes, and a run copies at most 109 pictures;
-// anything much longer is no journal.
-constexpr std::size_t kLongestJournal = 1 << 16;
+// units a folder keeps refusing (a checksum list that cannot be written)
+// stay open from run to run. Anything much longer is no journal.
+constexpr std::size_t kLongestJournal = 1 << 20;
 constexpr std::size_t kLongestPath = 1024;
 constexpr std::size_t kLongestPart = 255;
 constexpr int kMostParts = 4;  // three folders and the name

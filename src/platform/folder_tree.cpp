@@ -219,18 +219,48 @@ FileResult MakeRealFolder(const std::string& path) {
   return r;
 }
 
-FileResult MakeRealFolders(const std::string& top, const std::string& relative) {
+namespace {
+
+// Each level of `relative` below `top` in turn, `step` given its whole path.
+FileResult EachLevel(const std::string& top, const std::string& relative,
+                     const std::function<FileResult(const std::string&)>& step) {
   std::string path = top;
   std::size_t start = 0;
   while (start < relative.size()) {
     std::size_t end = relative.find('/', start);
     if (end == std::string::npos) end = relative.size();
     path = JoinPath(path, relative.substr(start, end - start));
-    const FileResult r = MakeRealFolder(path);
+    const FileResult r = step(path);
     if (!r) return r;
     start = end + 1;
   }
   return {};
+}
+
+FileResult RealFolderThere(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    FileResult r = FailureFromErrno(error, "find folder", path);
+    if (error == ENOENT) r.failureNumber = FailPathNotFound;
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) return {};
+  FileResult r = FailureFromErrno(ENOTDIR, "find folder", path);
+  r.failureNumber = FailBadFileMode;
+  r.reason = S_ISLNK(st.st_mode) ? "a symbolic link, not a folder" : "not a folder";
+  r.detail = "find folder " + path + ": " + r.reason;
+  return r;
+}
+
+}  // namespace
+
+FileResult MakeRealFolders(const std::string& top, const std::string& relative) {
+  return EachLevel(top, relative, MakeRealFolder);
+}
+
+FileResult FindRealFolders(const std::string& top, const std::string& relative) {
+  return EachLevel(top, relative, RealFolderThere);
 }
 
 }  // namespace tovrex

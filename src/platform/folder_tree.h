@@ -77,4 +77,8 @@ FileResult MakeRealFolder(const std::string& path);
 // itself, which must be there.
 FileResult MakeRealFolders(const std::string& top, const std::string& relative);
 
+// As MakeRealFolders, but nothing is made: a part that is not there is the
+// failure "path not found".
+FileResult FindRealFolders(const std::string& top, const std::string& relative);
+
 }  // namespace tovrex

@@ -108,6 +108,11 @@ TEST_F(FolderTree, MakesRealFoldersLevelByLevelAndRefusesALinkAmongThem) {
   Put("1999", "a file");
   EXPECT_EQ(MakeRealFolders(top, "1999/01").failureNumber, FailBadFileMode);
   EXPECT_FALSE(MakeRealFolders(top + "/gone", "a"));
+  // Looked for only: nothing is made.
+  EXPECT_TRUE(FindRealFolders(top, "1997/05"));
+  EXPECT_EQ(FindRealFolders(top, "1997/06").failureNumber, FailPathNotFound);
+  EXPECT_FALSE(fs::exists(top + "/1997/06"));
+  EXPECT_EQ(FindRealFolders(top, "1998/01").failureNumber, FailBadFileMode);
 }
 
 }  // namespace
