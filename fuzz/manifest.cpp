@@ -15,6 +15,8 @@
 // order, and verify reads the picture as listed. Verify never fails on the
 // list's bytes: each path it names is the same, changed or missing.
 
+#include "pictures/manifest.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +25,6 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "pictures/manifest.h"
 #include "pictures/manifest_check.h"
 #include "platform/sha256.h"
 #include "scratch_folder.h"
