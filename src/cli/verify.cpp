@@ -21,6 +21,7 @@
 #include "pictures/download.h"
 #include "pictures/manifest.h"
 #include "pictures/manifest_check.h"
+#include "platform/file_safety.h"
 #include "platform/terminal.h"
 
 namespace tovrex::cli {
@@ -33,6 +34,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 int VerifyManifest(const Options& options) {
   const Language language = LanguageOf(options.uiLanguage);
   const auto text = [language](TextId id) { return Text(id, language); };
+  // A folder that is not there holds no list either: it is named as missing.
+  FileIdentity folder;
+  if (IsMissingFile(IdentityOf(options.outputFolder, folder))) {
+    std::fprintf(stderr, "%s%s (%s)\n", text(TextId::CliOutputFolderError).c_str(),
+                 options.outputFolder.c_str(), text(TextId::OutputFolderMissing).c_str());
+    return kExitOutputFolder;
+  }
   const ManifestCheck check = CheckManifest(options.outputFolder, IsGalleryFolder);
   if (!check.read) {
     if (IsMissingFile(check.read) && check.read.path.ends_with(kManifestName)) {

@@ -242,6 +242,10 @@ TEST_F(ArchiveCopy, VerifyWithoutAListSaysSoWithItsOwnStatus) {
   EXPECT_EQ(r.err,
             "No SHA256SUMS in the folder (copy --manifest keeps it): " + out.string() + "\n");
   EXPECT_TRUE(r.out.empty());
+  // A folder that is not there is named as such.
+  const CliResult gone = RunCli({"verify", "--out", (folder / "gone").string()});
+  EXPECT_EQ(gone.exitStatus, 74);
+  EXPECT_NE(gone.err.find("(there is no such folder)"), std::string::npos) << gone.err;
 }
 
 TEST_F(ArchiveCopy, VerifyAgainstTheCameraTellsSameAndDiffers) {
