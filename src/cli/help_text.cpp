@@ -107,7 +107,8 @@ std::string CommandHelp(const CommandSpec& command) {
     text +=
         "\nWithout --device and --port the files of DIR are checked against DIR/SHA256SUMS;\n"
         "with one of them, every picture of the camera is read again and compared with\n"
-        "its files in DIR. Exit status 65 when anything differs, 66 without SHA256SUMS.\n";
+        "its files in DIR. Exit status 65 when anything differs, 66 when DIR has no\n"
+        "SHA256SUMS.\n";
   }
   if (command.bit == kPorts) {
     text +=
