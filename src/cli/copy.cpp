@@ -140,6 +140,12 @@ int RunCopy(const Options& options) {
         std::fprintf(stderr, "  %s\n",
                      FillText(Text(TextId::EntryNotWritten, language), {u.picture}).c_str());
       }
+      if (!u.manifest) {
+        std::fprintf(stderr, "%s\n",
+                     FillText(Text(TextId::ManifestNotWritten, language),
+                              {u.picture, u.manifest.path, u.manifest.reason})
+                         .c_str());
+      }
     }
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
   }
@@ -171,7 +177,7 @@ int RunCopy(const Options& options) {
   if (summary->skippedNoRoom > 0) return kExitOutputFolder;
   if (summary->notOnCamera > 0) return ResultFileQuery;
   if (summary->indexProblems > 0 || summary->pageProblems > 0 || summary->indexHasNoBody ||
-      summary->separatorFailed || summary->indexRefused) {
+      summary->separatorFailed || summary->indexRefused || summary->manifestProblems > 0) {
     return kExitIndexIncomplete;
   }
   if (galleryFailed) return kExitOutputFolder;

@@ -110,7 +110,9 @@ void CopyConsole::PictureSaved(const SavedPicture& saved) {
   }
   if (quiet_) return;
   EndProgressLine();
-  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), saved.file.c_str());
+  const std::string files =
+      saved.cameraFile.empty() ? saved.file : saved.file + " " + saved.cameraFile;
+  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), files.c_str());
   std::fflush(err_);
 }
 

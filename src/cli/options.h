@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "pictures/name_pattern.h"
+
 namespace tovrex::cli {
 
+// verify: the folder's files differ from SHA256SUMS or from the camera.
+inline constexpr int kExitDiffers = 65;
+// verify: the folder has no SHA256SUMS to check against.
+inline constexpr int kExitNoManifest = 66;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitPortUnavailable = 69;
 inline constexpr int kExitInternal = 70;
@@ -23,14 +29,19 @@ inline constexpr int kMostEmptyReplies = 1000000;
 // What to do, filled and checked by ParseCommandLine. Every field holds a
 // valid value; a field that does not belong to the command keeps its default.
 struct Options {
-  std::string command;                // "probe", "list", "copy", "ports" or "gallery"
+  std::string command;                // "probe", "list", "copy", "ports", "gallery" or "verify"
   std::optional<std::string> device;  // -d, --device PATH; never empty
   int portNumber = 1;                 // --port N (1 to 5): COM n, used when there is no device
   int speedIndex = 2;                 // -s, --speed: 0 = 9600, 1 = 19200, 2 = 38400 bit/s
   bool speedAuto = false;             // --speed auto: find the camera's speed (speedIndex stays 2)
   int uiLanguage = 1;                 // --lang: 0 Japanese (ja), 1 English (en)
   std::string outputFolder;           // -o, --out DIR: always set for copy, optional for list
-  bool jpegOutput = true;             // --format jpeg (true) or camera (false); copy
+  bool jpegOutput = true;             // --format jpeg or both (true), or camera (false); copy
+  bool cameraFileToo = false;         // --format both: the camera file beside each JPEG; copy
+  // --filename PATTERN: how pictures are named (pictures/name_pattern.h); copy
+  std::string namePattern = kDefaultNamePattern;
+  bool manifest = false;              // --manifest: keep SHA256SUMS in the folder; copy
+  bool withCamera = false;            // --device or --port given: verify compares with the camera
   bool all = false;                   // --all: copy every picture
   std::optional<std::string> select;  // --select LIST: a valid list for ParseCellList; copy
   bool html = false;                  // --html: keep the HTML photo index; copy

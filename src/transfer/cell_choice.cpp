@@ -25,11 +25,16 @@ void CopySession::ComputeCopyTotals() {
   SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
                  setup_.htmlOutput ? IndexPageBytes(OutputFolder()) : 0,
                  setup_.exif && settings_.JpegOutput != 0);
+  if (setup_.manifest) need.WithManifest(ManifestBytes(OutputFolder()));
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     const Cell& cell = cells_[i];
     if (cell.pending && cell.colour != CellColour::Grey) {
       total += pictures_.PictureFileSize[i] + perPicture;
-      need.Add(pictures_.PictureFileSize[i], pictures_.PictureInfoText[i]);
+      // Every file still to be written, both of a picture kept in both formats.
+      bool jpeg = false;
+      bool camera = false;
+      FilesToWrite(i, jpeg, camera);
+      need.Add(pictures_.PictureFileSize[i], pictures_.PictureInfoText[i], jpeg, camera);
     }
     // Only a known shortage marks a cell; an unknown free space lets the
     // copy go ahead, and a full disk is still caught while writing.

@@ -123,8 +123,10 @@ void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   // A page or entry that failed is named; an index without a body line or
   // one that is not used is told once for the whole run.
   const bool entryFailed = entryMissing && *saved.entry == IndexOutcome::Failed;
-  if (!saved.pageResult || entryFailed) {
-    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed});
+  const FileResult manifest = saved.manifest.value_or(FileResult{});
+  if (!manifest) ++current_.manifestProblems;
+  if (!saved.pageResult || entryFailed || !manifest) {
+    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed, manifest});
   }
 }
 
@@ -163,19 +165,26 @@ ResultCode CopySession::CopySelectedPictures() {
     if (cell.shown && cell.colour == CellColour::Cyan) {
       observer_.PictureStarted(i);
       saved_ = false;
+      // Of the formats wanted, the files the folder does not hold yet.
+      bool jpeg = false;
+      bool camera = false;
+      FilesToWrite(i, jpeg, camera);
       DownloadContext context{link_,
                               pictures_,
                               OutputFolder(),
-                              settings_.JpegOutput != 0,
-                              setup_.htmlOutput,
+                              jpeg,
+                              setup_.htmlOutput && jpeg,
                               settings_.UiLanguage,
                               dataTimeout_,
                               outputFileName_,
                               clock_,
                               messages_,
                               *this,
-                              setup_.exif && settings_.JpegOutput != 0};
+                              setup_.exif && jpeg};
       context.emptyReplyLimit = setup_.emptyReplyLimit;
+      context.cameraFileToo = jpeg && camera;
+      context.namePattern = setup_.namePattern;
+      context.manifest = setup_.manifest;
       r = DownloadPicture(context, i);
       if (r != ResultOk) {
         current_.failed = 1;
@@ -204,7 +213,8 @@ ResultCode CopySession::CopySelectedPictures() {
       observer_.PictureSkipped(i, reason);
     }
   }
-  if (setup_.htmlOutput && !Closed()) {
+  // A run that saved nothing leaves the index as it was.
+  if (setup_.htmlOutput && !Closed() && current_.copied > 0) {
     switch (AddIndexSeparator(OutputFolder(), clock_, messages_)) {
       case IndexOutcome::Added:
         break;
@@ -244,6 +254,14 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   cells_[cell].pending = false;
   cells_[cell].colour = CellColour::Grey;
   cells_[cell].inFolder = saved.file;
+  // A file the folder held before stays the picture's file of that format.
+  PictureInFolder& in = holdings_[static_cast<std::size_t>(cell)];
+  if (saved.file.ends_with(".jpg")) {
+    in.jpeg = saved.file;
+  } else {
+    in.camera = saved.file;
+  }
+  if (!saved.cameraFile.empty()) in.camera = saved.cameraFile;
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);

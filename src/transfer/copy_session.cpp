@@ -36,12 +36,18 @@ const Cell& CopySession::CellAt(int cell) const {
   return cell >= 1 && cell <= kCellCount ? cells_[cell] : kNone;
 }
 
+const PictureInFolder& CopySession::HoldingOf(int cell) const {
+  static const PictureInFolder kNone{};
+  return cell >= 1 && cell <= kCellCount ? holdings_[static_cast<std::size_t>(cell)] : kNone;
+}
+
 void CopySession::Open() {
   if (state_ != SessionState::New) return;
   const auto command = Nest(commandDepth_);
   link_.ClearCancel();
   dataTimeout_ = kListingTimeout;
   cells_.fill(Cell{});
+  holdings_.fill(PictureInFolder{});
   if (setup_.mode == CopyMode::Full) {
     state_ = SessionState::WaitingToRun;
     return;
@@ -78,17 +84,24 @@ void CopySession::TakeInventory(bool underLock) {
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     if (cells_[i].pending) continue;
     looked.PictureNumber[i] = kNoPicture;
-    if (!cells_[i].inFolder.empty()) held.push_back(cells_[i].inFolder);
+    for (const std::string* file : {&holdings_[i].jpeg, &holdings_[i].camera}) {
+      if (!file->empty()) held.push_back(*file);
+    }
   }
   const FolderInventory inventory = TakeFolderInventory(
-      OutputFolder(), looked,
-      settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera, held);
+      OutputFolder(), looked, WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera, held);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     Cell& cell = cells_[i];
     // A picture copied in this window keeps its file; the others are
     // looked for anew.
     if (!cell.pending) continue;
-    const std::string found = inventory.cells[i].file;
+    holdings_[i] = inventory.cells[i];
+    // In the folder for this run: every file the run would write is there.
+    const PictureInFolder& in = holdings_[i];
+    const bool whole =
+        (!WantsJpeg() || !in.jpeg.empty()) && (!WantsCameraFile() || !in.camera.empty());
+    const std::string found =
+        whole ? in.In(WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera) : std::string();
     if (found == cell.inFolder) continue;
     const bool appeared = cell.inFolder.empty() && !found.empty();
     cell.inFolder = found;
@@ -102,6 +115,17 @@ void CopySession::TakeInventory(bool underLock) {
       if (underLock) foundUnderLock_[static_cast<std::size_t>(i)] = true;
     }
     observer_.CellChanged(i, cell);
+  }
+}
+
+void CopySession::FilesToWrite(int cell, bool& jpeg, bool& camera) const {
+  const PictureInFolder& in = holdings_[static_cast<std::size_t>(cell)];
+  const bool again = setup_.copyAgain || !cells_[cell].inFolder.empty();
+  jpeg = WantsJpeg() && (again || in.jpeg.empty());
+  camera = WantsCameraFile() && (again || in.camera.empty());
+  if (!jpeg && !camera) {
+    jpeg = WantsJpeg();
+    camera = WantsCameraFile();
   }
 }
 
