@@ -112,7 +112,7 @@ struct Figures {
   double wall = 0;
   double line = 0;  // lineBytes at 10 bits a byte
   double cpu = 0;
-  double host = 0;     // the program's part of the copy's exchanges, from the line's side
+  double host = 0;     // the program's part of an exchange of the copy, from the line's side
   double minimal = 0;  // the minimal host's part an exchange, on the same frames
   long waits = 0;      // waits on the port
 };
@@ -178,7 +178,11 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   const std::vector<std::string> frames = FrameLines(camera.LogText());
   for (std::size_t i = before; i < frames.size(); ++i) f.lineBytes += (frames[i].size() + 1) / 3;
   f.exchanges = static_cast<long>(frames.size() - before) / 2;
-  f.host = gaps.Read(gapsBefore).seconds;
+  // The gap before the copy's first request is the benchmark's own (between
+  // the listing and the run): the host's part is that of the exchanges after
+  // it, an exchange.
+  const bench::Gaps copyGaps = gaps.Read(gapsBefore + 1);
+  f.host = copyGaps.PerExchange();
   const bench::MinimalHostRun minimal = bench::RunMinimalHost(camera.LogText(), arguments, rate);
   f.minimal = minimal.ok ? minimal.gaps.PerExchange() : 0;
   f.line = static_cast<double>(f.lineBytes) * 10 / rate;
@@ -287,8 +291,8 @@ int main(int argc, char** argv) {
     const double exchanges = f.exchanges > 0 ? static_cast<double>(f.exchanges) : 1.0;
     std::printf("%7d %9ld %10ld %9.2f %9.2f %7.2f %8.2f %8.3f %8.3f %8.3f %7.2f %11.1f %8.0f %6d\n",
                 f.rate, f.bytesCopied, f.lineBytes, f.wall, f.line, (f.wall / f.line - 1) * 100,
-                (f.wall - f.line) / exchanges * 1000, f.host / exchanges * 1000, f.minimal * 1000,
-                f.cpu, f.cpu / f.wall * 100, megabytes > 0 ? f.cpu * 1000 / megabytes : 0.0,
+                (f.wall - f.line) / exchanges * 1000, f.host * 1000, f.minimal * 1000, f.cpu,
+                f.cpu / f.wall * 100, megabytes > 0 ? f.cpu * 1000 / megabytes : 0.0,
                 static_cast<double>(f.waits) / f.wall, f.result);
     std::fflush(stdout);
   }

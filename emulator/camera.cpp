@@ -163,6 +163,12 @@ Bytes Camera::Open(const std::string& path) {
 
 Bytes Camera::Read(const Bytes& payload) {
   Bytes reply = {0x02, 0x0C, 0x00};
+  ++reads_;
+  if (faults_.stub_blocks_from > 0 && reads_ >= faults_.stub_blocks_from) return reply;
+  if (faults_.empty_blocks_from > 0 && reads_ >= faults_.empty_blocks_from) {
+    PutBigEndian32(reply, 0x10000);  // more follows, and never comes
+    return reply;
+  }
   if (!open_) {
     PutBigEndian32(reply, 0);  // nothing open: an empty last block
     return reply;

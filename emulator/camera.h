@@ -56,6 +56,7 @@ class Camera {
   Faults faults_;
   std::map<Command, int> counts_;
   int queries_ = 0;
+  int reads_ = 0;
   std::map<int, int> short_transfers_done_;
   std::optional<OpenFile> open_;
   // The last picture loaded, kept because query and open follow each other.

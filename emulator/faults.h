@@ -51,6 +51,12 @@ struct Faults {
   // 0xEE and none carries the last-block mark (a garbled mark).
   bool endless_files = false;
   std::size_t max_block = 0;  // bytes of data a read reply carries at most (0: as asked)
+  // From the read of this number on (counted over the session, from 1; 0:
+  // never), every read reply carries no data and says more follows: the
+  // seven-byte header (empty_blocks_from), or only the three bytes 02 0C 00
+  // (stub_blocks_from).
+  int empty_blocks_from = 0;
+  int stub_blocks_from = 0;
   std::optional<std::uint64_t> drop_after;
 
   // Whether a rule of `rules` hits frame `count` (from 1) of `command`.

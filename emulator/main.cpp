@@ -57,7 +57,7 @@ std::vector<int> DirectoryNumbers(const Options& options, std::vector<int> numbe
   return numbers;
 }
 
-bool Dump(const PictureStore& store, const std::string& folder) {
+bool Dump(const PictureStore& store, const std::string& folder, const char* name) {
   mkdir(folder.c_str(), 0777);
   for (int number : store.Numbers()) {
     const auto bytes = store.Load(number);
@@ -68,24 +68,37 @@ bool Dump(const PictureStore& store, const std::string& folder) {
               static_cast<std::streamsize>(bytes->size()));
     out.close();
     if (!out) {
-      std::fprintf(stderr, "camera-emulator: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "%s: cannot write %s\n", name, path.c_str());
       return false;
     }
   }
   return true;
 }
 
+// The name the program was started by, for its messages.
+std::string ProgramName(const char* argv0) {
+  const std::string path = argv0 != nullptr && *argv0 != '\0' ? argv0 : "camera-emulator";
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
+  const char* const name = program.c_str();
   std::string error;
   const auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "camera-emulator: %s\n%s", error.c_str(), UsageText());
+    std::fprintf(stderr, "%s: %s\n%s", name, error.c_str(), UsageText(program).c_str());
     return kUsageError;
   }
   if (options->help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText(program).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("%s %s\n", name, TOVREX_VERSION);
     return 0;
   }
 
@@ -93,14 +106,13 @@ int main(int argc, char** argv) {
   if (!options->store.empty()) {
     store = MakeFolderStore(options->store, error);
     if (!store) {
-      std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
       return kUsageError;
     }
   } else {
     const std::vector<int> numbers = PictureNumbers(*options);
     if (!numbers.empty() && !GenerateCameraFile(numbers.front(), options->picture_size)) {
-      std::fprintf(stderr, "camera-emulator: --picture-size must be at least %zu\n",
-                   SmallestCameraFile());
+      std::fprintf(stderr, "%s: --picture-size must be at least %zu\n", name, SmallestCameraFile());
       return kUsageError;
     }
     store = MakeGeneratedStore(numbers, options->picture_size);
@@ -111,20 +123,20 @@ int main(int argc, char** argv) {
   } else {
     directory = BuildDirectoryFile(DirectoryNumbers(*options, store->Numbers()));
   }
-  if (!options->dump.empty() && !Dump(*store, options->dump)) return kCannotCreate;
+  if (!options->dump.empty() && !Dump(*store, options->dump, name)) return kCannotCreate;
 
   FrameLog log;
   if (!options->log.empty() && !log.Open(options->log, error)) {
-    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return kCannotCreate;
   }
   Pty pty;
   if (!pty.Open(error)) {
-    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return kSystemError;
   }
   if (!options->link.empty() && !MakeDeviceLink(pty.SlavePath(), options->link, error)) {
-    std::fprintf(stderr, "camera-emulator: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return kCannotCreate;
   }
   InstallSignals();
@@ -170,7 +182,7 @@ int main(int argc, char** argv) {
   pty.Close();
   if (gaps != nullptr) std::fclose(gaps);
   if (end == ServeEnd::kLineLost) {
-    std::fprintf(stderr, "camera-emulator: the line was lost\n");
+    std::fprintf(stderr, "%s: the line was lost\n", name);
     return kSystemError;
   }
   return 0;

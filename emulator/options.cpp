@@ -40,8 +40,9 @@ bool ParsePictureWithCount(std::string_view text, int& number, int& count) {
 
 }  // namespace
 
-const char* UsageText() {
-  return "usage: camera-emulator [--link PATH] [--pictures N | --store DIR] [--numbers LIST]\n"
+std::string UsageText(const std::string& program) {
+  return "usage: " + program +
+         " [--link PATH] [--pictures N | --store DIR] [--numbers LIST]\n"
          "         [--picture-size BYTES] [--directory-records N] [--dump DIR]\n"
          "         [--speed 9600|19200|38400 [--uart | --fifo 1|4|8|14 | --burst-bytes N\n"
          "                                    | --adapter-latency MS]]\n"
@@ -50,8 +51,14 @@ const char* UsageText() {
          "         [--no-answer[=CMD[@N]]] [--bad-checksum=CMD[@N]] [--echo=CMD[@N]]\n"
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
          "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
-         "         [--endless-files] [--drop-after=N]\n"
-         "CMD: reset identify disconnect selectpath open close read query status\n";
+         "         [--endless-files] [--empty-blocks=N] [--stub-blocks=N] [--drop-after=N]\n"
+         "       " +
+         program +
+         " --help | --version\n"
+         "CMD: reset identify disconnect selectpath open close read query status\n"
+         "Plays the camera on a pseudo-terminal and prints \"DEVICE path\"; it serves\n"
+         "until stopped (Ctrl-C), so start it in the background (&) or in a terminal\n"
+         "of its own.\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -146,6 +153,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       {"--bad-checksum", rule(options.faults.bad_checksum, false)},
       {"--echo", rule(options.faults.echo, false)},
       {"--noise-after-end", rule(options.faults.noise_after_end, false)},
+      {"--empty-blocks",
+       [&](const std::string& v) {
+         return ParseNumber(v, options.faults.empty_blocks_from, 1, 1 << 30);
+       }},
+      {"--stub-blocks",
+       [&](const std::string& v) {
+         return ParseNumber(v, options.faults.stub_blocks_from, 1, 1 << 30);
+       }},
       {"--short-query",
        [&](const std::string& v) {
          return ParseNumber(v, options.faults.short_queries, 0, 1 << 30);
@@ -186,6 +201,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 
     if (name == "--help" || name == "-h") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      options.version = true;
       continue;
     }
     if (name == "--no-answer") {

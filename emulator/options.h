@@ -28,12 +28,15 @@ struct Options {
   std::string gap_log;  // --gap-log FILE: the host's time from each reply to its next request
   bool exit_on_disconnect = false;
   bool help = false;
+  bool version = false;
   Faults faults;
 };
 
 // Nothing on a usage error, which `error` then describes.
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
 
-const char* UsageText();
+// The usage text, under the name the program was started by
+// (camera-emulator in a build, tovrex-camera-emulator installed).
+std::string UsageText(const std::string& program);
 
 }  // namespace tovrex::emulator

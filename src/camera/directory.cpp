@@ -56,7 +56,8 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
 }
 
 ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeout,
-                                PictureTable& pictures) {
+                                PictureTable& pictures, int emptyReplyLimit, bool* stalled) {
+  if (stalled != nullptr) *stalled = false;
   ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout, ExpectedReplyLength(cmdGetStatus()));
   if (r != ResultOk) return r;
   const Bytes open = cmdOpenFile(kDirectoryPath, false);
@@ -67,6 +68,7 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
   Bytes directory;
   std::size_t received = 0;
   std::size_t expected = ExpectedReplyLength(read);
+  EmptyReplyBound bound(emptyReplyLimit);
   for (;;) {
     r = link.SendCommand(read, dataTimeout, expected);
     if (r != ResultOk) return r;  // the next session start closes the file
@@ -77,6 +79,11 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
                      data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
     if (IsLastBlock(link.ReplyFrame())) break;
     expected = ExpectedBlockReplyLength(kBlockLength, BytesLeftAfter(link.ReplyFrame()));
+    if (!bound.Allows(data.size(), false)) {
+      DebugLine("directory: " + std::to_string(emptyReplyLimit) + " replies without data");
+      if (stalled != nullptr) *stalled = true;
+      return ResultTimeout;
+    }
     if (received > kLargestDirectory) {
       DebugLine("no last block within what a directory holds: receivelen=" +
                 std::to_string(received));

@@ -34,6 +34,26 @@ bool IsLastBlock(const Bytes& reply);
 // taken as it comes), never for what it reads.
 std::int64_t BytesLeftAfter(const Bytes& reply);
 
+// Bounds a read of a camera file that makes no progress: a camera that
+// answers every ReadBlock with a reply carrying neither data nor the
+// last-block mark would keep the read going for ever. After `limit` such
+// replies in a row the read ends as a time-out; 0 sets no bound (the user
+// stops such a read with the cancel button).
+class EmptyReplyBound {
+ public:
+  explicit EmptyReplyBound(int limit) : limit_(limit) {}
+  // Called after each reply with the bytes of data it carried; false when
+  // the read must end.
+  bool Allows(std::size_t dataBytes, bool lastBlock) {
+    run_ = dataBytes > 0 || lastBlock ? 0 : run_ + 1;
+    return limit_ <= 0 || run_ < limit_;
+  }
+
+ private:
+  int limit_;
+  int run_ = 0;
+};
+
 // Fills PictureNumber from the joined directory data: every entry 999, then
 // the picture number of each whole record, at most 109. A directory shorter
 // than its header lists nothing. `pump` runs once per record.
@@ -42,8 +62,12 @@ void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& 
 
 // GetStatus, OpenFile of the directory, ReadBlock until the last block,
 // CloseFile, all with `dataTimeout`. Result 0 with PictureNumber filled, or the
-// first failing command's result with PictureNumber unchanged. Shows nothing.
+// first failing command's result with PictureNumber unchanged; a time-out too
+// after `emptyReplyLimit` replies in a row without data (EmptyReplyBound).
+// Shows nothing.
+// `stalled`, when given, tells whether the bound ended the read.
 ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeout,
-                                PictureTable& pictures);
+                                PictureTable& pictures, int emptyReplyLimit = 0,
+                                bool* stalled = nullptr);
 
 }  // namespace tovrex

@@ -17,11 +17,11 @@ bool SaysNoSuchFile(const CameraLink& link) {
   return link.ReplyByte(3) == 0x02 && link.ReplyByte(4) == 0x0F && link.ReplyByte(5) == 0xFE;
 }
 
-ResultCode ListPictures(ListingContext& c, bool& sessionStart) {
+ResultCode ListPictures(ListingContext& c, bool& sessionStart, bool& stalled) {
   ResultCode r = StartCameraSession(c.link);
   if (r != ResultOk) return r;
   sessionStart = false;
-  r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures);
+  r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures, c.emptyReplyLimit, &stalled);
   if (r != ResultOk) return r;
 
   int shortReplies = 0;
@@ -76,7 +76,8 @@ ResultCode ListPictures(ListingContext& c, bool& sessionStart) {
 
 ResultCode FetchPictureList(ListingContext& context) {
   bool sessionStart = true;
-  const ResultCode r = ListPictures(context, sessionStart);
+  bool stalled = false;
+  const ResultCode r = ListPictures(context, sessionStart, stalled);
   if (r == ResultTimeout && sessionStart) {
     // Most often the wrong device or the wrong speed: say which were tried.
     MessageRequest box;
@@ -85,6 +86,8 @@ ResultCode FetchPictureList(ListingContext& context) {
     box.title = Text(TextId::DefaultTitle, Language::English);
     box.icon = MessageIcon::Stop;
     context.messages.Show(box);
+  } else if (stalled) {
+    ShowEmptyRepliesError(context.emptyReplyLimit, context.uiLanguage, context.messages);
   } else if (r != ResultOk) {
     ShowLinkError(r, context.uiLanguage, context.messages);
   }

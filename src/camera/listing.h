@@ -42,6 +42,9 @@ struct ListingContext {
   // The speeds the camera was looked for at (speed indices): a session start
   // that times out names the device and suggests the others.
   std::vector<int> triedSpeeds = {2};
+  // The directory's read ends as a time-out after this many replies in a row
+  // without data (camera/directory.h); 0: no bound.
+  int emptyReplyLimit = 0;
 };
 
 // Short query replies without the no-such-file mark that a listing passes over.

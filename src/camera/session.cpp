@@ -31,6 +31,17 @@ void EndSessionCloseFile(CameraLink& link) {
   link.SendCommand(cmdCloseFile(), kSessionTimeout, ExpectedReplyLength(cmdCloseFile()));
 }
 
+void ShowEmptyRepliesError(int limit, int uiLanguage, MessageSink& messages) {
+  MessageRequest box;
+  const Language language = LanguageOf(uiLanguage);
+  box.text = LinkErrorMessage(ResultTimeout, language) + "\r\n" +
+             FillText(Text(TextId::EmptyRepliesEnded, language), {std::to_string(limit)});
+  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.icon = MessageIcon::Stop;
+  box.buttons = MessageButtons::Ok;
+  messages.Show(box);
+}
+
 void ShowLinkError(ResultCode code, int uiLanguage, MessageSink& messages) {
   if (code == ResultOk) return;
   MessageRequest box;

@@ -23,6 +23,9 @@ void EndSessionCloseFile(CameraLink& link);           // CloseFile; session goes
 // "**E20**" CR LF and the text of the code in the language of `uiLanguage`,
 // stop icon, OK, title "TOVREX"; returns when the user closed the box.
 void ShowLinkError(ResultCode code, int uiLanguage, MessageSink& messages);
+// The time-out message of a read that `limit` replies in a row without data
+// ended (EmptyReplyBound, camera/directory.h), with a line that says so.
+void ShowEmptyRepliesError(int limit, int uiLanguage, MessageSink& messages);
 
 // The message of a session start that timed out: the camera-link message of
 // result 1 as it stands ("**E20**" CR LF "Time out."), then a line naming the

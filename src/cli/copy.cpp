@@ -7,8 +7,10 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/gallery_report.h"
 #include "cli/session_run.h"
 #include "transfer/copy_request.h"
+#include "transfer/finish_message.h"
 
 namespace tovrex::cli {
 namespace {
@@ -35,12 +37,10 @@ void PrintSummary(const RunSummary* run, int alreadyThere, ResultCode listing, L
   std::printf("%s%s\n", line.c_str(), tail);
 }
 
-// The finish message of the run, as the window would show it.
+// The finish message of the run, as the window shows it.
 const char* FinishText(const RunSummary& r, Language language) {
-  if (r.result != ResultOk) return nullptr;
-  if (r.picturesLeft == 0) return Text(TextId::FinishedAll, language).c_str();
-  if (r.mode == CopyMode::Selective) return Text(TextId::FinishedSelection, language).c_str();
-  return nullptr;
+  const std::optional<FinishMessage> finish = FinishMessageOf(r);
+  return finish ? Text(finish->text, language).c_str() : nullptr;
 }
 
 }  // namespace
@@ -54,7 +54,8 @@ int RunCopy(const Options& options) {
     std::fprintf(stderr, "tovrex-cli: %s\n", problem->c_str());
     return kExitUsage;
   }
-  switch (CheckOutputFolder(options.outputFolder, true)) {
+  std::string why;
+  switch (CheckOutputFolder(options.outputFolder, true, &why, language)) {
     case FolderCheck::Usable:
       break;
     case FolderCheck::Created:
@@ -64,8 +65,8 @@ int RunCopy(const Options& options) {
     case FolderCheck::NotAFolder:
     case FolderCheck::NotWritable:
     case FolderCheck::CannotCreate:
-      std::fprintf(stderr, "%s%s\n", Text(TextId::CliOutputFolderError, language).c_str(),
-                   options.outputFolder.c_str());
+      std::fprintf(stderr, "%s%s (%s)\n", Text(TextId::CliOutputFolderError, language).c_str(),
+                   options.outputFolder.c_str(), why.c_str());
       return kExitOutputFolder;
   }
   std::vector<int> chosen;
@@ -127,7 +128,40 @@ int RunCopy(const Options& options) {
     if (incomplete > 0 && !summary->indexHasNoBody) {
       std::fprintf(stderr, "%s%d\n", Text(TextId::IndexIncomplete, language).c_str(), incomplete);
     }
+    // Each by name, with its file.
+    for (const RunSummary::Unfinished& u : summary->unfinished) {
+      if (!u.page) {
+        std::fprintf(stderr, "  %s\n",
+                     FillText(Text(TextId::PageNotWritten, language),
+                              {u.picture, u.page.path, u.page.reason})
+                         .c_str());
+      }
+      if (u.entryMissing) {
+        std::fprintf(stderr, "  %s\n",
+                     FillText(Text(TextId::EntryNotWritten, language), {u.picture}).c_str());
+      }
+      if (!u.manifest) {
+        std::fprintf(stderr, "%s\n",
+                     FillText(Text(TextId::ManifestNotWritten, language),
+                              {u.picture, u.manifest.path, u.manifest.reason})
+                         .c_str());
+      }
+    }
     if (const char* finished = FinishText(*summary, language)) std::printf("%s\n", finished);
+  }
+  bool galleryFailed =
+      summary != nullptr && summary->gallery && !ReportGallery(*summary->gallery, language);
+  if (options.gallery && summary == nullptr && session.ListingResult() == ResultOk &&
+      !run.Interrupted()) {
+    // Nothing was left to copy, so no run built it: the gallery is built all the same.
+    const LockedGalleryResult built = BuildGalleryLocked(options.outputFolder, language);
+    galleryFailed = !built.lock || !ReportGallery(built.gallery, language);
+    if (!built.lock) {
+      const bool inUse = built.lock.state == FolderLockState::InUse;
+      std::fprintf(stderr, "%s%s\n",
+                   Text(inUse ? TextId::FolderInUse : TextId::GalleryFailed, language).c_str(),
+                   inUse ? options.outputFolder.c_str() : built.lock.failure.Place().c_str());
+    }
   }
   PrintSummary(summary, alreadyThere, session.ListingResult(), language, seconds);
   std::fflush(stdout);
@@ -143,9 +177,10 @@ int RunCopy(const Options& options) {
   if (summary->skippedNoRoom > 0) return kExitOutputFolder;
   if (summary->notOnCamera > 0) return ResultFileQuery;
   if (summary->indexProblems > 0 || summary->pageProblems > 0 || summary->indexHasNoBody ||
-      summary->separatorFailed) {
+      summary->separatorFailed || summary->indexRefused || summary->manifestProblems > 0) {
     return kExitIndexIncomplete;
   }
+  if (galleryFailed) return kExitOutputFolder;
   return 0;
 }
 

@@ -104,9 +104,15 @@ void CopyConsole::BytesDone(int cell, std::int64_t received, std::int32_t expect
 void CopyConsole::PictureSaved(const SavedPicture& saved) {
   ++picturesDone_;
   doneBytes_ += session_ != nullptr ? session_->Pictures().PictureFileSize[saved.cell] : 0;
+  // A warning: the picture is saved all the same.
+  for (const FileResult& undated : saved.undated) {
+    Problem(Text(TextId::ShotTimeNotGiven, language_) + undated.Place());
+  }
   if (quiet_) return;
   EndProgressLine();
-  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), saved.file.c_str());
+  const std::string files =
+      saved.cameraFile.empty() ? saved.file : saved.file + " " + saved.cameraFile;
+  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), files.c_str());
   std::fflush(err_);
 }
 

@@ -46,10 +46,10 @@ int RunList(const Options& options) {
   long long total = 0;
   for (int k = 1; k <= kCellCount && session.CellAt(k).shown; ++k) {
     const auto v = PictureInfoValues(t, k);
+    // A file of either format.
+    const std::string& there = session.HoldingOf(k).file;
     const std::string inFolder =
-        withFolder ? "  " + (session.CellAt(k).inFolder.empty() ? std::string("-")
-                                                                : session.CellAt(k).inFolder)
-                   : std::string();
+        withFolder ? "  " + (there.empty() ? std::string("-") : there) : std::string();
     if (!options.quiet) {
       std::printf("%4d %4d  %s  %s  %s  %s  %s  %10d%s\n", k, t.PictureNumber[k],
                   PadToWidth(v[0], 8).c_str(), PadToWidth(v[1], 8).c_str(),

@@ -83,7 +83,8 @@ std::string ListingJson(const CopySession& session, bool withFolder) {
             ", \"text\": " + JsonString(InfoPiece(s, 24, 19)) +
             ", \"fileSize\": " + std::to_string(t.PictureFileSize[k]);
     if (withFolder) {
-      const std::string& file = session.CellAt(k).inFolder;
+      // A file of either format.
+      const std::string& file = session.HoldingOf(k).file;
       json += ", \"inFolder\": " + (file.empty() ? std::string("null") : JsonString(file));
     }
     json += "}";

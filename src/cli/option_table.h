@@ -13,8 +13,10 @@ enum CommandBits : unsigned {
   kList = 1u << 1,
   kCopy = 1u << 2,
   kPorts = 1u << 3,
+  kGallery = 1u << 4,
+  kVerify = 1u << 5,
   kCameraCommands = kProbe | kList | kCopy,
-  kEveryCommand = kCameraCommands | kPorts,
+  kEveryCommand = kCameraCommands | kPorts | kGallery | kVerify,
 };
 
 struct CommandSpec {

@@ -166,6 +166,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.device = value("device");
     if (o.device->empty()) return Failure(command, "--device needs the path of a device");
   }
+  o.withCamera = parser.isSet("device") || parser.isSet("port");
   if (parser.isSet("port")) {
     if (o.device) return Failure(command, "give either --device or --port, not both");
     if (!ParseInt(value("port"), &o.portNumber) || o.portNumber < 1 || o.portNumber > 5) {
@@ -206,8 +207,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.jpegOutput = true;
     } else if (v == "camera") {
       o.jpegOutput = false;
+    } else if (v == "both") {
+      o.jpegOutput = true;
+      o.cameraFileToo = true;
     } else {
-      return Failure(command, "--format takes jpeg or camera");
+      return Failure(command, "--format takes jpeg, camera or both");
+    }
+  }
+  if (parser.isSet("filename")) {
+    o.namePattern = value("filename");
+    if (const auto problem = NamePatternProblem(o.namePattern)) {
+      return Failure(command, "--filename: " + *problem);
     }
   }
   o.all = parser.isSet("all");
@@ -217,9 +227,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return Failure(command, "--select takes cell numbers 1 to 110 and ranges, for example 1,3-5");
     }
   }
+  if (parser.isSet("empty-replies")) {
+    if (!ParseInt(value("empty-replies"), &o.emptyReplies) || o.emptyReplies < 0 ||
+        o.emptyReplies > kMostEmptyReplies) {
+      return Failure(command, "--empty-replies takes 0 to " + std::to_string(kMostEmptyReplies));
+    }
+  }
   o.html = parser.isSet("html");
   o.copyAgain = parser.isSet("copy-again");
   o.exif = parser.isSet("exif");
+  o.gallery = parser.isSet("gallery");
+  o.manifest = parser.isSet("manifest");
   o.json = parser.isSet("json");
   o.quiet = parser.isSet("quiet");
   o.verbose = parser.isSet("verbose");
@@ -231,6 +249,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     o.reconnectSeconds = seconds;
   }
+  o.check = parser.isSet("check");
 
   if (o.command == "copy") {
     if (o.outputFolder.empty()) {
@@ -241,6 +260,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (o.exif && !o.jpegOutput) {
       return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
     }
+  }
+  if (o.command == "ports" && o.device && !o.check) {
+    return Failure(command, "ports takes --device only with --check");
+  }
+  if (o.command == "gallery" && o.outputFolder.empty()) {
+    return Failure(command, "gallery needs --out DIR, the folder whose pictures it shows");
+  }
+  if (o.command == "verify" && o.outputFolder.empty()) {
+    return Failure(command, "verify needs --out DIR, the folder whose pictures it checks");
   }
   result.action = CommandLineAction::Run;
   return result;

@@ -1,5 +1,5 @@
 #pragma once
-// The command line of tovrex-cli: a command (probe, list, copy, ports) and its
+// The command line of tovrex-cli: a command (probe, list, copy, ports, gallery) and its
 // options, in the usual forms (--out DIR, --out=DIR, -o DIR, -oDIR, -- ends
 // the options). `tovrex-cli --help` and `tovrex-cli COMMAND --help` print the
 // help, `--version` the version. The options of every command are listed in
@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "pictures/name_pattern.h"
+
 namespace tovrex::cli {
 
+// verify: the folder's files differ from SHA256SUMS or from the camera.
+inline constexpr int kExitDiffers = 65;
+// verify: the folder has no SHA256SUMS to check against.
+inline constexpr int kExitNoManifest = 66;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitPortUnavailable = 69;
 inline constexpr int kExitInternal = 70;
@@ -20,29 +26,41 @@ inline constexpr int kExitFolderInUse = 75;
 // --reconnect without a value: seconds, and the longest wait it takes.
 inline constexpr int kDefaultReconnectSeconds = 60;
 inline constexpr int kMostReconnectSeconds = 3600;
+inline constexpr int kDefaultEmptyReplies = 100;
+inline constexpr int kMostEmptyReplies = 1000000;
 
 // What to do, filled and checked by ParseCommandLine. Every field holds a
 // valid value; a field that does not belong to the command keeps its default.
 struct Options {
-  std::string command;                // "probe", "list", "copy" or "ports"
+  std::string command;                // "probe", "list", "copy", "ports", "gallery" or "verify"
   std::optional<std::string> device;  // -d, --device PATH; never empty
   int portNumber = 1;                 // --port N (1 to 5): COM n, used when there is no device
   int speedIndex = 2;                 // -s, --speed: 0 = 9600, 1 = 19200, 2 = 38400 bit/s
   bool speedAuto = false;             // --speed auto: find the camera's speed (speedIndex stays 2)
   int uiLanguage = 1;                 // --lang: 0 Japanese (ja), 1 English (en)
   std::string outputFolder;           // -o, --out DIR: always set for copy, optional for list
-  bool jpegOutput = true;             // --format jpeg (true) or camera (false); copy
+  bool jpegOutput = true;             // --format jpeg or both (true), or camera (false); copy
+  bool cameraFileToo = false;         // --format both: the camera file beside each JPEG; copy
+  // --filename PATTERN: how pictures are named (pictures/name_pattern.h); copy
+  std::string namePattern = kDefaultNamePattern;
+  bool manifest = false;              // --manifest: keep SHA256SUMS in the folder; copy
+  bool withCamera = false;            // --device or --port given: verify compares with the camera
   bool all = false;                   // --all: copy every picture
   std::optional<std::string> select;  // --select LIST: a valid list for ParseCellList; copy
   bool html = false;                  // --html: keep the HTML photo index; copy
   bool copyAgain = false;             // --copy-again: copy also pictures already in the folder
   bool exif = false;                  // --exif: an Exif segment in every JPEG; copy, JPEG only
+  bool gallery = false;               // --gallery: build the folder's gallery after the run; copy
   bool json = false;                  // --json: the listing as one JSON document; list
   bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
   // --reconnect[=SECONDS]: after a lost line, wait this long for the camera
   // to come back and go on; nothing: end at once. copy
   std::optional<int> reconnectSeconds;
   bool verbose = false;  // -v, --verbose: every step of the probe; probe
+  // --empty-replies N: a read of the directory or a picture ends as a
+  // time-out after N replies in a row without data (0: never); list, copy
+  int emptyReplies = kDefaultEmptyReplies;
+  bool check = false;  // --check: what stands in the way of each port; ports
 };
 
 enum class CommandLineAction {

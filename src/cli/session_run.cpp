@@ -5,6 +5,7 @@
 
 #include "camera/session.h"
 #include "camera/speed_search.h"
+#include "platform/desktop/desktop_bus.h"
 
 namespace tovrex::cli {
 
@@ -69,29 +70,47 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
   setup.exif = options_.exif && options_.jpegOutput;
+  setup.cameraFileToo = options_.cameraFileToo && options_.jpegOutput;
+  setup.namePattern = options_.namePattern;
+  setup.manifest = options_.manifest;
+  setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
   if (options_.reconnectSeconds) {
     setup.reconnect.mode = ReconnectMode::Wait;
     setup.reconnect.wait = std::chrono::seconds(*options_.reconnectSeconds);
   }
+  setup.emptyReplyLimit = options_.emptyReplies;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
-  session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, console_,
+  sleep_ = BusSleepInhibitor("TOVREX");
+  sleepGuard_ =
+      std::make_unique<RunSleepGuard>(*sleep_, mode, Text(TextId::SleepReason, TheLanguage()));
+  observers_.Add(sleepGuard_.get());
+  observers_.Add(&console_);
+  session_ = std::make_unique<CopySession>(camera_->Link(), pictures_, settings_, setup, observers_,
                                            messages_, clock_, camera_->Pump());
   console_.Attach(*session_);
 
   // During a listing or a run the interrupt stops it at its next command;
   // otherwise it ends the session.
+  OnInterrupt([this] { session_->Cancel(); });
+  return std::nullopt;
+}
+
+void SessionRun::OnInterrupt(const std::function<void()>& stop) {
   const Language language = TheLanguage();
-  camera_->Pump().SetInterruptHandler([this, language] {
+  camera_->Pump().SetInterruptHandler([this, language, stop] {
     interrupted_ = true;
     console_.EndProgressLine();
     std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
     std::fflush(stderr);
-    session_->Cancel();
+    stop();
   });
-  return std::nullopt;
+}
+
+void SessionRun::InterruptStopsCommand() {
+  OnInterrupt([this] { camera_->Link().RequestCancel(); });
 }
 
 int ExitStatusOf(ResultCode result) {

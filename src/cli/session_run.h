@@ -1,8 +1,10 @@
 #pragma once
 // One copy session of tovrex-cli from the command line's options: the camera
 // connection, the settings of the run, the console that shows it and the
-// session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command.
+// session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command. While a copy
+// runs the system is asked not to suspend.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,7 +13,10 @@
 #include "cli/options.h"
 #include "common/picture_table.h"
 #include "common/settings.h"
+#include "platform/sleep_inhibitor.h"
 #include "transfer/copy_session.h"
+#include "transfer/observer_fanout.h"
+#include "transfer/run_sleep_guard.h"
 
 namespace tovrex::cli {
 
@@ -40,6 +45,11 @@ class SessionRun {
   std::optional<int> Open(CopyMode mode, bool htmlOutput, bool lookInFolder = true);
 
   CopySession& Session() { return *session_; }
+  CameraLink& Link() { return camera_->Link(); }
+  // From now on an interrupt only stops the running camera command (result
+  // 9) and leaves the session to its owner: for work done on the link
+  // outside a copy run.
+  void InterruptStopsCommand();
   CopyConsole& Console() { return console_; }
   MessageSink& Messages() { return messages_; }
   // Ctrl-C (or a signal to stop) came.
@@ -47,6 +57,9 @@ class SessionRun {
   Language TheLanguage() const { return LanguageOf(options_.uiLanguage); }
 
  private:
+  // An interrupt is told, noted, and then `stop` runs.
+  void OnInterrupt(const std::function<void()>& stop);
+
   const Options& options_;
   CopyConsole console_;
   SessionMessages messages_;
@@ -55,6 +68,9 @@ class SessionRun {
   PictureTable pictures_;
   Settings settings_;
   SystemClock clock_;
+  std::unique_ptr<SleepInhibitor> sleep_;
+  std::unique_ptr<RunSleepGuard> sleepGuard_;
+  ObserverFanout observers_;  // the sleep guard, then the console
   std::unique_ptr<CopySession> session_;
   bool interrupted_ = false;
 };

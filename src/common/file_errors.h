@@ -21,6 +21,9 @@ inline constexpr int FailWindowUnloaded = 364;
 // Another copy of the program holds the output folder (its lock); the
 // program's own number, shown by its own text, never as "File Error [n]".
 inline constexpr int FailFolderInUse = 1001;
+// A link that leads out of the output folder, or to a file of another user:
+// it is not read (the program's own number).
+inline constexpr int FailNotOwnFile = 1002;
 
 // Maps an errno value of the operating system to a failure number.
 int FailureNumberFromErrno(int error);

@@ -22,6 +22,9 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // Shows the box and returns when the user has answered it.
   virtual MessageAnswer Show(const MessageRequest& request) = 0;
+  // Tells without waiting: the box stays until the user closes it while the
+  // program goes on. Where nothing can stay open, a box like any other.
+  virtual void Notify(const MessageRequest& request) { Show(request); }
 };
 
 }  // namespace tovrex

@@ -62,8 +62,16 @@ enum class TextId {
   FreeSpaceUnknown,  // shown for a free space that cannot be learned
   cmdSelectAll,
   cmdCancelAll,
-  FinishedAll,        // "すべて読み込み終了" / "Finished!"
-  FinishedSelection,  // "選択されたページの読込みは終わりました" / "Finished!"
+  FinishedAll,          // "すべて読み込み終了" / "Finished!"
+  FinishedSelection,    // "選択されたページの読込みは終わりました" / "Finished!"
+  NothingCopiedNoRoom,  // a run that passed over every chosen picture for lack of space
+  EveryPictureInFolder,    // a full copy of pictures the folder holds already
+  PicturesWithoutFile,     // directory entries without a file, followed by their numbers
+  FolderNotWritable,       // the output folder cannot be written; followed by the folder
+  FolderMissing,           // the output folder no longer exists; followed by the folder
+  FolderNotWritableShort,  // the same on the free-space label
+  TransferFraSpaceNoUnit,  // fraSpace once its figures carry units of their own
+  ByteUnit,                // "byte" after a figure of bytes
   // Output-folder window captions.
   FolderTitle,
   FolderLbl1,
@@ -80,6 +88,36 @@ enum class TextId {
   FileBadMode,
   FileAlreadyOpen,
   FileInputPastEnd,
+  // Long unattended copies: the sleep block's reason, the run's progress in
+  // the window's title ("%1", "%2" put in by FillText), the notification at
+  // its end.
+  SleepReason,
+  RunProgressPictures,  // %1 (done) of %2 pictures
+  RunProgressBytes,     // %1 of %2 (an amount of bytes with its unit)
+  RunProgressLeft,      // %1 (m:ss) left
+  NotifyFinished,
+  NotifyStopped,
+  NotifyCopied,     // %1 pictures copied to %2
+  NotifyCopiedOne,  // %1 (1) picture copied to %2
+  // What screen readers say of the controls.
+  A11yPicture,   // "Picture %1", a cell
+  A11yShotTime,  // %1 year, %2 month's name, %3 day, %4 hh:mm
+  A11yMonths,    // the twelve month names, separated by ","
+  A11yChosen,    // the states of a cell
+  A11yNotChosen,
+  A11yTooBig,
+  A11yInFolder,
+  A11yCopied,
+  A11ySeparator,        // between the parts of what is read
+  A11yCellKeys,         // how the cells are used from the keyboard
+  A11yOutputFolder,     // %1 the folder
+  A11yOpensFolder,      // what the folder label does
+  A11yFlagJapanese,     // the flag shown while the texts are Japanese
+  A11yFlagEnglish,      // the flag shown while the texts are English
+  A11yPictureProgress,  // %1 the percentage
+  A11yFileWritten,      // %1 the file
+  A11yDriveList,        // the output-folder window's lists
+  A11yFolderList,
   // Texts of our own, for the command-line front end and the port list.
   PortPermissionDenied,  // followed by the device path
   CliCameraReady,
@@ -113,10 +151,24 @@ enum class TextId {
   AlreadyInFolderTip,    // the tip of a marked cell, followed by the file
   HtmlNeedsJpeg,         // pages are made for JPEG pictures only
   ExifOption,            // the main window's choice of an Exif segment in JPEG files
+  // The window program without a display, and without a font for Japanese.
+  NoDisplay,            // tovrex started where no window can open
+  JapaneseFontMissing,  // no installed font draws the Japanese texts
   // The output folder's lock.
   FolderInUse,      // another copy holds the folder; followed by the folder
   IndexNotPlaced,   // the index page has no body line: the run's entries are not in it
   IndexIncomplete,  // index entries or pages that could not be written, in the CLI
+  // Why an output folder cannot be used ("%1": what is there, or the system's reason).
+  OutputFolderNotAFolder,
+  OutputFolderNotWritable,
+  OutputFolderCannotCreate,
+  OutputFolderMissing,
+  LockFileNotUsable,  // something else than a file under the folder's lock file name
+  ShotTimeNotGiven,   // a file keeps the time of the copy; followed by "path: reason"
+  EmptyRepliesEnded,  // %1 replies without data ended a read
+  IndexRefused,       // the index page is a link that is not followed; followed by its path
+  PageNotWritten,     // %1 picture, %2 its page's file, %3 the reason
+  EntryNotWritten,    // %1 picture
   // The serial line, devices and the camera's speed ("%1", "%2": values put
   // in by FillText).
   PortPermissionNoGroup,  // the owning group may not use the device either
@@ -165,6 +217,91 @@ enum class TextId {
   ReconnectOtherPictures,  // the camera came back holding other pictures
   ReconnectTimedOut,       // %1 seconds: the adapter did not come back
   ConnectionLostRetry,     // the window's box: connect again, Retry or Cancel
+  // tovrex-cli ports --check: what it found, each with the line that fixes it
+  // ("%1", "%2": values put in by FillText).
+  CheckNoProblem,   // a device with nothing found
+  CheckMissing,     // a device that does not exist
+  CheckFix,         // before the line that fixes a finding
+  CheckUsbAdapter,  // "USB adapter %1": a USB device without a device file
+  CheckBrltty,      // brltty has taken the adapter (%1 its process id)
+  CheckBrlttyRule,  // the same, known from brltty's udev rule only
+  CheckBrlttyFix,
+  CheckNotInGroup,          // %1 the device's group
+  CheckNotInGroupFix,       // %1 the group
+  CheckGroupSinceLogin,     // %1 the group: added to it after logging in
+  CheckGroupSinceLoginFix,  // %1 the group
+  CheckNoAccess,            // %1 the device's group
+  CheckNoAccessFix,
+  CheckInUse,     // %1 the program, %2 its process id
+  CheckInUseFix,  // %1 the program, %2 its process id
+  CheckUnnamedProgram,
+  CheckModemManager,
+  CheckModemManagerFix,  // %1 and %3 the vendor id, %2 and %4 the product id
+  CheckLatencyTimer,     // %1 and %2 the timer in ms
+  CheckLatencyTimerFix,  // %1 the timer's file
+  // The gallery (gallery/index.html): its page, the alt texts of its
+  // thumbnails ("%1", "%2": values put in by FillText), its messages.
+  GalleryTitle,
+  GalleryCount,     // %1 pictures
+  GalleryCountOne,  // one picture
+  GalleryNoTimeHeading,
+  GalleryDay,       // %1 weekday, %2 day, %3 month (a name of GalleryMonths), %4 year
+  GalleryWeekdays,  // seven names from Sunday, separated by ","
+  GalleryMonths,    // twelve names from January, separated by ","
+  GalleryNoPreview,
+  GalleryNoShotTime,
+  GalleryCaptionQuality,  // %1 FIN, STD, ECN
+  GalleryCaptionShutter,  // %1 1/60
+  GalleryCaptionShutterAuto,
+  GalleryCaptionNumber,  // %1 the picture's number
+  GalleryCaptionFlashOn,
+  GalleryCaptionFlashOff,
+  GalleryFlashOn,
+  GalleryFlashOff,
+  GalleryAltPicture,  // %1 the file
+  GalleryAltTaken,    // %1 the day (GalleryDay), %2 the time (GalleryAltTime)
+  GalleryAltTime,     // %1 hours, %2 minutes, %3 seconds
+  GalleryAltNoTime,
+  GalleryAltQuality,  // %1 one of the three below
+  GalleryQualityFine,
+  GalleryQualityStandard,
+  GalleryQualityEconomy,
+  GalleryAltShutter,  // %1 1/60
+  GalleryAltShutterAuto,
+  GalleryAltText,       // %1 the record's text
+  GalleryAltNumber,     // %1 the picture's number
+  GalleryAltSeparator,  // between the parts of an alt text
+  GalleryAltEnd,        // after its last part
+  GalleryNotJpeg,       // after a picture's path
+  GalleryDamaged,
+  GalleryTooLarge,
+  GalleryUnreadable,
+  GalleryTooMany,  // %1 the most pictures a gallery takes
+  GalleryFailed,   // followed by the place and reason
+  GalleryWritten,  // followed by the page's path
+  GallerySummary,  // %1 pictures, %2 thumbnails made, %3 thumbnails removed
+  GalleryOption,   // the main window's choice of a gallery after each run
+  // Both formats, names from the shot time, the checksum list and verify.
+  KeepCameraFileOption,  // the main window's choice of the camera file beside each JPEG
+  FileNamesMenu,         // the format menu's submenu of name presets
+  FileNameCopyTime,      // the preset of names from the copy time
+  FileNameShotTime,      // the preset "1997-05-23 14.07.41"
+  FileNameShotFolders,   // the preset "1997/05/1997-05-23 14.07.41"
+  ManifestNotWritten,    // %1 picture, %2 place, %3 reason
+  CliVerifyReading,      // a picture read again from the camera
+  CliVerifySame,
+  CliVerifyDiffers,
+  CliVerifyNotInFolder,
+  CliVerifyNotOnCamera,
+  CliVerifyOnlyInFolder,  // followed by a file
+  CliVerifySummary,       // %1 same, %2 differ, %3 not in the folder, %4 only in the folder
+  CliManifestChanged,     // followed by a file
+  CliManifestMissing,     // followed by a file
+  CliManifestUnlisted,    // followed by a file
+  CliManifestSummary,     // %1 as listed, %2 changed, %3 missing, %4 not listed
+  CliManifestMalformed,   // %1 lines
+  CliNoManifest,          // followed by the folder
+  CliManifestUnreadable,  // followed by the place and reason
   Count
 };
 

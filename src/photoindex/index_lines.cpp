@@ -18,9 +18,27 @@ std::string Digits(int value, int width) {
 
 }  // namespace
 
+std::string LinkOf(std::string_view path) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string link;
+  for (const char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      link.push_back(c);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    link.push_back('%');
+    link.push_back(kDigits[byte >> 4]);
+    link.push_back(kDigits[byte & 15]);
+  }
+  return link;
+}
+
 std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText) {
-  return "<P>" + ShotSummary(infoText) + " <A HREF=\"" + PageNameOf(outputFileName) +
-         "\"><IMG SRC=\"" + outputFileName + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
+  return "<P>" + ShotSummary(infoText) + " <A HREF=\"" + LinkOf(PageNameOf(outputFileName)) +
+         "\"><IMG SRC=\"" + LinkOf(outputFileName) + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
          "</A></P>";
 }
 

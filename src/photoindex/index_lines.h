@@ -2,6 +2,7 @@
 // The lines the program writes into the index page DSCINDEX.htm.
 
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -18,8 +19,15 @@ inline constexpr const char* kBodyTagLine =
     "<BODY TEXT=\"#000000\" LINK=\"#0000ff\" BGCOLOR=\"#ffffff\">";
 
 // The entry of a saved picture (no line break): its shot data and a small
-// picture linked to its page.
+// picture linked to its page. `outputFileName` is the picture's path below
+// the output folder ("1997/05/19970523-140741.jpg"); the links carry it as
+// LinkOf gives it, the text as it is.
 std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText);
+
+// A path below the output folder as a link in a page: every byte but
+// letters, digits, "-", ".", "_", "~" and "/" as "%" and two hexadecimal
+// digits ("%20" for a blank). A name of the copy time stays as it is.
+std::string LinkOf(std::string_view path);
 
 // The separator of a copy run (no line break), dated "YYYY-MM-DD hh:mm:ss".
 std::string IndexSeparatorLine(const LocalDateTime& moment);

@@ -22,6 +22,8 @@ IndexOutcome OutcomeOf(IndexUpdateOutcome update) {
       return IndexOutcome::Added;
     case IndexUpdateOutcome::NoBodyLine:
       return IndexOutcome::NoBodyLine;
+    case IndexUpdateOutcome::Refused:
+      return IndexOutcome::Refused;
     case IndexUpdateOutcome::GivenUp:
       break;
   }

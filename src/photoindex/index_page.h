@@ -29,6 +29,8 @@ enum class IndexOutcome {
                // left as it was, nothing added, and nothing shown
   Failed,      // a file operation failed: its message was shown, the page is
                // the previous one
+  Refused,     // the page is a link out of the folder or to a file of another
+               // user: nothing of it was read, nothing added; nothing shown
 };
 
 // Adds the entry of a saved picture. On a file failure shows "S-HTML ERR (n)"

@@ -17,7 +17,7 @@ bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 FileResult IndexListsLine(const std::string& outputFolder, const std::string& line, bool& listed) {
   listed = false;
   FileReader page;
-  FileResult r = page.Open(JoinPath(outputFolder, kIndexPageName));
+  FileResult r = page.OpenWithin(JoinPath(outputFolder, kIndexPageName), outputFolder);
   if (IsMissingFile(r)) return {};
   if (!r || line.empty()) return r;
 

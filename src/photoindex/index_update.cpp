@@ -1,6 +1,7 @@
 #include "photoindex/index_update.h"
 
 #include "common/debug_output.h"
+#include "common/file_errors.h"
 #include "common/paths.h"
 #include "photoindex/index_copy.h"
 #include "photoindex/index_lines.h"
@@ -29,7 +30,10 @@ class Update {
       return IndexUpdateOutcome::GivenUp;
     }
     if (!Attempt([&] { return MoveAside(); })) return IndexUpdateOutcome::GivenUp;
-    if (!Attempt([&] { return WriteNewPage(); })) return GiveBack();
+    if (!Attempt([&] { return WriteNewPage(); })) {
+      GiveBack();
+      return refused_ ? IndexUpdateOutcome::Refused : IndexUpdateOutcome::GivenUp;
+    }
     if (noBodyLine_) {
       DebugLine("index page: no line begins with the body tag; the page stays as it was");
       GiveBack();
@@ -49,6 +53,12 @@ class Update {
       const FileResult r = step();
       if (r) return true;
       DebugLine("index page: " + r.detail);
+      // Not a page of ours to read: trying again or telling it as a file
+      // error would not help.
+      if (r.failureNumber == FailNotOwnFile) {
+        refused_ = true;
+        return false;
+      }
       if (policy_.reportFailure) policy_.reportFailure(r.failureNumber);
       if (attempt >= policy_.attemptsPerStep) return false;
     }
@@ -81,7 +91,7 @@ class Update {
     }
     if (existed_) {
       FileReader in;
-      r = in.Open(old_);
+      r = in.OpenWithin(old_, folder_);
       if (!r) return r;
       out.MatchPermissionsOf(old_);
       const IndexCopyResult copy = CopyPageInserting(in, out, change_.below);
@@ -112,6 +122,7 @@ class Update {
   bool existed_ = false;
   bool noBodyLine_ = false;
   bool putBackFailed_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace

@@ -11,9 +11,11 @@
 // is a new file made under a random temporary name and renamed to
 // DSCINDEX.new before it is written, so a link planted under that name is
 // replaced, not followed. DSCINDEX.htm and DSCINDEX.old are only renamed and
-// read; a link there is read as the page it leads to, and anything but a
-// regular file (a FIFO, a folder, a device) fails the step as "bad file mode"
-// without being opened.
+// read; a link there is read as the page it leads to only when that file is
+// inside the output folder and belongs to the user running the copy (the new
+// page is readable by whoever may read the folder): any other link refuses
+// the update without a byte being read. Anything but a regular file (a FIFO,
+// a folder, a device) fails the step as "bad file mode" without being opened.
 //
 // What an interrupted update leaves behind never makes the next one fail:
 //  - DSCINDEX.old without DSCINDEX.htm (stopped while the new page was being
@@ -51,6 +53,8 @@ enum class IndexUpdateOutcome {
   Done,        // DSCINDEX.htm is the new page
   NoBodyLine,  // the page has no line beginning with the body tag: it is as it was
   GivenUp,     // DSCINDEX.htm (or, if it could not be put back, DSCINDEX.old) is the previous page
+  Refused,     // the page is a link out of the folder or to a file of another user: it is not
+               // read, nothing is added, and it is left as it was
 };
 
 IndexUpdateOutcome UpdateIndexPage(const std::string& outputFolder, const IndexChange& change,

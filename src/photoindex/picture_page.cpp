@@ -17,6 +17,11 @@ std::string PageNameOf(const std::string& outputFileName) {
 
 std::string PicturePageText(const std::string& outputFileName, const std::string& infoText) {
   const std::string crlf = "\r\n";
+  // A page beside its picture in a subfolder reaches the index by going up.
+  std::string up;
+  for (const char c : outputFileName) {
+    if (c == '/') up += "../";
+  }
   std::string page;
   page += "<HTML>" + crlf;
   page += "<HEAD>" + crlf;
@@ -26,8 +31,8 @@ std::string PicturePageText(const std::string& outputFileName, const std::string
   page += "<P>" + ShotSummary(infoText) + "    " + crlf;
   // The link spells the index page exactly as it is created: on a file system
   // that tells cases apart, "dscindex.htm" would not reach "DSCINDEX.htm".
-  page += "<A HREF=\"DSCINDEX.htm\">INDEX</A></P>" + crlf;
-  page += "<IMG SRC=\"" + outputFileName + "\" WIDTH =640 HEIGHT =480></P>" + crlf;
+  page += "<A HREF=\"" + up + "DSCINDEX.htm\">INDEX</A></P>" + crlf;
+  page += "<IMG SRC=\"" + LinkOf(NameOf(outputFileName)) + "\" WIDTH =640 HEIGHT =480></P>" + crlf;
   page += "</BODY>" + crlf;
   page += "</HTML>" + crlf;
   return page;
@@ -50,11 +55,13 @@ FileResult PutInPlace(const std::string& written, const std::string& path) {
 }  // namespace
 
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                            const std::string& infoText) {
-  const std::string name = PageNameOf(outputFileName);
-  const std::string path = JoinPath(outputFolder, name);
+                            const std::string& infoText, std::optional<std::int64_t> time,
+                            FileResult* dated) {
+  const std::string path = JoinPath(outputFolder, PageNameOf(outputFileName));
+  const std::string name = NameOf(path);
+  const std::string folder = FolderOf(path);
   FileWriter page;
-  FileResult r = page.CreateTemporary(outputFolder, name);
+  FileResult r = page.CreateTemporary(folder, name);
   if (!r) {
     r.path = path;
     DebugLine("picture page not written: " + r.detail);
@@ -62,11 +69,19 @@ FileResult WritePicturePage(const std::string& outputFolder, const std::string& 
   }
   const std::string written = page.Path();
   r = page.Write(PicturePageText(outputFileName, infoText));
+  if (r && time) {
+    FileResult timed = page.SetTimes(*time);
+    if (!timed) {
+      timed.path = path;
+      DebugLine("picture page keeps the time of its writing: " + timed.detail);
+    }
+    if (dated != nullptr) *dated = timed;
+  }
   if (r) r = page.Flush();
   const FileResult closed = page.Close();
   if (r) r = closed;
   if (r) r = PutInPlace(written, path);
-  if (r) r = FlushFolder(outputFolder);
+  if (r) r = FlushFolder(folder);
   if (!r) {
     (void)RemoveFile(written);
     r.path = path;

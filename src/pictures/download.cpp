@@ -1,6 +1,7 @@
 #include "pictures/download.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "camera/commands.h"
 #include "camera/directory.h"
@@ -12,15 +13,20 @@
 #include "photoindex/picture_page.h"
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
+#include "pictures/manifest.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 #include "pictures/timestamp_name.h"
+#include "platform/folder_tree.h"
 #include "platform/output_file.h"
+#include "platform/sha256.h"
 
 namespace tovrex {
 namespace {
 
 constexpr std::size_t kFileFoundReplyLength = 10;
 constexpr const char* kPageExtension = ".htm";
+constexpr const char* kCameraExtension = ".pmp";
 
 class Download {
  public:
@@ -28,6 +34,7 @@ class Download {
 
   ResultCode Run() {
     c_.dataTimeout = kDownloadTimeout;
+    shot_ = ShotSeconds(c_.pictures.PictureInfoText[cell_]);
     const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
     const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
     // A camera that goes on sending past the size it announced (a garbled
@@ -51,8 +58,11 @@ class Download {
       if (r != ResultOk) return LinkFailure(r);
 
       std::int64_t received = 0;
+      EmptyReplyBound stalled(c_.emptyReplyLimit);
       head_.clear();
       headDone_ = !c_.jpegOutput;
+      digest_ = std::make_unique<Sha256>();
+      siblingDigest_ = std::make_unique<Sha256>();
       for (;;) {
         // The record gave the file's size, so the last block's shorter reply
         // is expected as it is, and taken the moment it is complete.
@@ -65,6 +75,12 @@ class Download {
         received += static_cast<std::int64_t>(data.size());
         ShowProgress(received, expected);
         if (IsLastBlock(c_.link.ReplyFrame())) break;
+        if (!stalled.Allows(data.size(), false)) {
+          DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
+          file_.Discard();
+          ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
+          return ResultTimeout;
+        }
         if (received >= bound) {
           DebugLine("no last block within the expected size and one block: " +
                     std::to_string(received) + " bytes");
@@ -86,30 +102,58 @@ class Download {
         if (++attempts == kDownloadAttempts) return LinkFailure(ResultLength);
         continue;
       }
+      // The shot time goes with the picture from the moment it is named.
+      undated_.clear();
+      if (shot_) {
+        const FileResult dated = file_.SetTimes(*shot_);
+        if (!dated) undated_.push_back(dated);
+      }
       const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
       if (!named) {
         // Nothing was named, so nothing is left to finish.
-        if (journaled_) (void)ClearJournal(c_.outputFolder);
+        if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
         return FileFailure(named);
       }
       // Should another program have taken the proposed name meanwhile, the
       // page and entry follow the name actually written.
-      if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
+      if (InUnitFolder(file_.Name()) != c_.outputFileName) ShowName(InUnitFolder(file_.Name()));
+      for (FileResult& u : undated_) u.path = file_.Path();
       break;
     }
 
     SavedPicture saved;
     saved.cell = cell_;
     saved.file = c_.outputFileName;
+    if (WithSibling()) saved.cameraFile = InUnitFolder(file_.SiblingName());
+    saved.undated = undated_;
+    bool unitOpen = false;  // the journal keeps it for the next run
     if (c_.htmlOutput) {
       const std::string& info = c_.pictures.PictureInfoText[cell_];
       saved.page = PageNameOf(c_.outputFileName);
-      saved.pageResult = WritePicturePage(c_.outputFolder, c_.outputFileName, info);
+      FileResult pageDated;
+      saved.pageResult =
+          WritePicturePage(c_.outputFolder, c_.outputFileName, info, shot_, &pageDated);
+      if (!pageDated) saved.undated.push_back(pageDated);
+      // An empty claim is never left as the page: the entry would lead to a
+      // blank page.
+      if (!saved.pageResult) file_.DropCompanionClaim();
       saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
-      if (journaled_) {
-        const FileResult cleared = ClearJournal(c_.outputFolder);
-        if (!cleared) DebugLine("journal: " + cleared.detail);
+      // The unit stays open until its page is written: the next run into the
+      // folder writes it. (An entry that failed was tried and told already.)
+      unitOpen = !saved.pageResult;
+    }
+    if (c_.manifest) {
+      std::vector<ManifestEntry> lines{{digest_->Hex(), saved.file}};
+      if (!saved.cameraFile.empty()) lines.push_back({siblingDigest_->Hex(), saved.cameraFile});
+      saved.manifest = AddToManifest(c_.outputFolder, lines);
+      if (!*saved.manifest) {
+        DebugLine("checksum list: " + saved.manifest->detail);
+        unitOpen = true;
       }
+    }
+    if (journaled_ && !unitOpen) {
+      const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
+      if (!dropped) DebugLine("journal: " + dropped.detail);
     }
     c_.observer.PictureSaved(saved);
     return ResultOk;
@@ -130,24 +174,47 @@ class Download {
     c_.observer.OutputNamed(cell_, name);
   }
 
-  // A new name per attempt; a stem already in the folder (the picture's
-  // name, or with HTML output its page's) gets the first free suffix instead
-  // of being written over.
+  bool WithSibling() const { return c_.jpegOutput && c_.cameraFileToo; }
+
+  // A name of the unit's folder as a path below the output folder.
+  std::string InUnitFolder(const std::string& name) const {
+    return name_.folder.empty() ? name : name_.folder + "/" + name;
+  }
+
+  // A new name per attempt; a stem already in the folder (any name of the
+  // unit: the picture's, the camera file's beside it, its page's) gets the
+  // first free suffix instead of being written over.
   FileResult CreateOutputFile() {
-    const std::string base = MakeTimeStampName(c_.clock);
+    NameFacts facts;
+    facts.shot = ShotTime(c_.pictures.PictureInfoText[cell_]);
+    facts.pictureNumber = c_.pictures.PictureNumber[cell_];
+    facts.cell = cell_;
+    facts.copyTime = MakeTimeStampName(c_.clock);
+    name_ = NamePicture(c_.namePattern, facts);
     const std::string extension = c_.jpegOutput ? ".jpg" : ".pmp";
-    ShowName(base + extension);
+    ShowName(name_.RelativePath(extension));
     DebugLine(WithSeparator(c_.outputFolder) + ">----------------");
-    FileResult r =
-        file_.Create(c_.outputFolder, base, extension, c_.htmlOutput ? kPageExtension : "");
-    if (r && file_.Name() != c_.outputFileName) ShowName(file_.Name());
+    const FileResult made = MakeRealFolders(c_.outputFolder, name_.folder);
+    if (!made) return made;
+    const std::string folder =
+        name_.folder.empty() ? c_.outputFolder : JoinPath(c_.outputFolder, name_.folder);
+    FileResult r = file_.Create(folder, name_.base, extension, c_.htmlOutput ? kPageExtension : "",
+                                WithSibling() ? kCameraExtension : "");
+    if (r && InUnitFolder(file_.Name()) != c_.outputFileName) {
+      ShowName(InUnitFolder(file_.Name()));
+    }
     return r;
   }
 
   // In JPEG output the first 126 bytes are gathered, over as many blocks as
   // they take, and written with the header in place of the record.
   FileResult WriteData(std::span<const std::uint8_t> data) {
-    if (headDone_) return file_.Write(data);
+    if (WithSibling()) {
+      siblingDigest_->Add(data);
+      const FileResult r = file_.WriteSibling(data);
+      if (!r) return r;
+    }
+    if (headDone_) return Write(data);
     head_.insert(head_.end(), data.begin(), data.end());
     if (head_.size() < kJpegHeaderLength) return {};
     InsertJpegHeader(head_, c_.pictures.PictureInfoText[cell_]);
@@ -164,22 +231,45 @@ class Download {
   FileResult WriteHead() {
     headDone_ = true;
     if (head_.empty()) return {};
-    const FileResult r = file_.Write(head_);
+    const FileResult r = Write(head_);
     head_.clear();
     return r;
+  }
+
+  FileResult Write(std::span<const std::uint8_t> bytes) {
+    digest_->Add(bytes);
+    return file_.Write(bytes);
   }
 
   // What is still to be written once the picture has its name. A journal
   // that cannot be written does not stop the picture: the picture matters
   // more, and its page and entry follow at once.
   void Record(const OutputNames& names) {
-    if (!c_.htmlOutput) return;
+    // A single file without a page or checksum line is a unit by itself.
+    if (!c_.htmlOutput && !c_.manifest && names.sibling.empty()) return;
     JournalRecord record;
-    record.picture = names.name;
+    record.picture = InUnitFolder(names.name);
     record.infoText = c_.pictures.PictureInfoText[cell_];
     record.identity = names.identity;
-    const FileResult r = WriteJournal(c_.outputFolder, record);
+    record.html = c_.htmlOutput;
+    record.manifest = c_.manifest;
+    if (c_.manifest) record.digest = digest_->Hex();
+    if (!names.sibling.empty()) {
+      record.sibling = InUnitFolder(names.sibling);
+      record.siblingIdentity = names.siblingIdentity;
+      if (c_.manifest) record.siblingDigest = siblingDigest_->Hex();
+    }
+    // The units other runs left open stay; a name proposed before this one
+    // (taken meanwhile) goes.
+    std::vector<JournalRecord> records;
+    (void)ReadJournal(c_.outputFolder, records);
+    std::erase_if(records, [&](const JournalRecord& r) {
+      return r.picture == record.picture || (journaled_ && r.picture == recorded_);
+    });
+    records.push_back(record);
+    const FileResult r = WriteJournal(c_.outputFolder, records);
     journaled_ = static_cast<bool>(r);
+    recorded_ = record.picture;
     if (!r) DebugLine("journal: " + r.detail);
   }
 
@@ -209,10 +299,17 @@ class Download {
 
   DownloadContext& c_;
   const int cell_;
+  PictureName name_;  // of the current attempt
   OutputFile file_;
+  // The digests of the file and its sibling, of the current attempt.
+  std::unique_ptr<Sha256> digest_ = std::make_unique<Sha256>();
+  std::unique_ptr<Sha256> siblingDigest_ = std::make_unique<Sha256>();
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
   bool journaled_ = false;
+  std::string recorded_;              // the picture's name in the journal
+  std::optional<std::int64_t> shot_;  // the picture's shot time, as a file's time
+  std::vector<FileResult> undated_;   // the picture could not be given it
 };
 
 }  // namespace

@@ -1,17 +1,27 @@
 #include "pictures/picture_journal.h"
 
+#include <cerrno>
 #include <charconv>
 #include <vector>
 
+#include "common/file_errors.h"
 #include "common/paths.h"
+#include "platform/journal_key.h"
+#include "platform/sha256.h"
 
 namespace tovrex {
 namespace {
 
-constexpr std::string_view kFirstLine = "TOVREX picture journal 1";
-// A journal is a few hundred bytes; anything much longer is not one.
-constexpr std::size_t kLongestJournal = 4096;
-constexpr std::size_t kLongestName = 255;
+constexpr std::string_view kFirstLine = "TOVREX picture journal 3";
+// The form of the program's earlier versions: a picture, its page and entry.
+constexpr std::string_view kEarlierFirstLine = "TOVREX picture journal 2";
+// A record is a few hundred bytes, and a run copies at most 109 pictures;
+// units a folder keeps refusing (a checksum list that cannot be written)
+// stay open from run to run. Anything much longer is no journal.
+constexpr std::size_t kLongestJournal = 1 << 20;
+constexpr std::size_t kLongestPath = 1024;
+constexpr std::size_t kLongestPart = 255;
+constexpr int kMostParts = 4;  // three folders and the name
 
 std::string Hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -39,11 +49,22 @@ std::optional<std::string> FromHex(std::string_view text) {
 }
 
 bool IsPlainName(std::string_view name) {
-  if (name.empty() || name.size() > kLongestName || name[0] == '.') return false;
+  if (name.empty() || name.size() > kLongestPart || name[0] == '.') return false;
   for (const char c : name) {
     if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
   }
   return true;
+}
+
+bool IsPathInside(std::string_view path) {
+  if (path.empty() || path.size() > kLongestPath) return false;
+  int parts = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/');
+    if (++parts > kMostParts || !IsPlainName(path.substr(0, slash))) return false;
+    if (slash == std::string_view::npos) return true;
+    path.remove_prefix(slash + 1);
+  }
 }
 
 template <typename Number>
@@ -52,17 +73,134 @@ bool ReadNumber(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-}  // namespace
-
-std::string FormatJournal(const JournalRecord& r) {
-  const std::string crlf = "\r\n";
-  return std::string(kFirstLine) + crlf + "picture " + r.picture + crlf + "file " +
-         std::to_string(r.identity.device) + " " + std::to_string(r.identity.inode) + " " +
-         std::to_string(r.identity.size) + " " + std::to_string(r.identity.modified) + crlf +
-         "info " + Hex(r.infoText) + crlf;
+std::string IdentityText(const FileIdentity& id) {
+  return std::to_string(id.device) + " " + std::to_string(id.inode) + " " +
+         std::to_string(id.size) + " " + std::to_string(id.modified);
 }
 
-std::optional<JournalRecord> ParseJournal(std::string_view text) {
+// "device inode size modified"; with `digest`, a fifth field: the digest or "-".
+bool ParseIdentity(std::string_view text, FileIdentity& id, std::string* digest) {
+  std::string_view field[5];
+  const int wanted = digest != nullptr ? 5 : 4;
+  for (int i = 0; i < wanted; ++i) {
+    const std::size_t blank = text.find(' ');
+    if ((blank == std::string_view::npos) != (i == wanted - 1)) return false;
+    field[i] = text.substr(0, blank);
+    if (blank != std::string_view::npos) text.remove_prefix(blank + 1);
+  }
+  if (!ReadNumber(field[0], id.device) || !ReadNumber(field[1], id.inode) ||
+      !ReadNumber(field[2], id.size) || !ReadNumber(field[3], id.modified) || id.size < 0) {
+    return false;
+  }
+  id.regular = true;
+  if (digest == nullptr) return true;
+  if (field[4] == "-") {
+    digest->clear();
+    return true;
+  }
+  if (!IsSha256Hex(field[4])) return false;
+  for (const char c : field[4]) {
+    if (c >= 'A' && c <= 'F') return false;  // lower case, as written
+  }
+  *digest = std::string(field[4]);
+  return true;
+}
+
+std::string_view After(std::string_view line, std::string_view head, bool& ok) {
+  if (!line.starts_with(head)) {
+    ok = false;
+    return {};
+  }
+  return line.substr(head.size());
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, FileIdentity>> JournalRecord::Files() const {
+  std::vector<std::pair<std::string, FileIdentity>> files{{picture, identity}};
+  if (!sibling.empty()) files.emplace_back(sibling, siblingIdentity);
+  return files;
+}
+
+std::string FormatJournal(const std::vector<JournalRecord>& records, std::string_view key) {
+  const std::string crlf = "\r\n";
+  const auto digestOf = [](const std::string& d) { return d.empty() ? std::string("-") : d; };
+  std::string text = std::string(kFirstLine) + crlf;
+  for (const JournalRecord& r : records) {
+    text += "picture " + r.picture + crlf;
+    text += "file " + IdentityText(r.identity) + " " + digestOf(r.digest) + crlf;
+    if (r.sibling.empty()) {
+      text += "sibling -" + crlf + "sfile -" + crlf;
+    } else {
+      text += "sibling " + r.sibling + crlf;
+      text += "sfile " + IdentityText(r.siblingIdentity) + " " + digestOf(r.siblingDigest) + crlf;
+    }
+    text += "info " + Hex(r.infoText) + crlf;
+    text += std::string("then ") + (r.html ? "1" : "0") + " " + (r.manifest ? "1" : "0") + crlf;
+  }
+  return text + "check " + KeyedCheck(key, text) + crlf;
+}
+
+namespace {
+
+std::optional<JournalRecord> ParseRecord(const std::vector<std::string_view>& lines,
+                                         std::size_t at) {
+  bool ok = true;
+  JournalRecord record;
+  record.picture = std::string(After(lines[at], "picture ", ok));
+  const std::string_view file = After(lines[at + 1], "file ", ok);
+  const std::string_view sibling = After(lines[at + 2], "sibling ", ok);
+  const std::string_view sfile = After(lines[at + 3], "sfile ", ok);
+  const std::string_view info = After(lines[at + 4], "info ", ok);
+  const std::string_view then = After(lines[at + 5], "then ", ok);
+  if (!ok || !IsPathInside(record.picture) ||
+      !ParseIdentity(file, record.identity, &record.digest)) {
+    return std::nullopt;
+  }
+  if (sibling != "-") {
+    record.sibling = std::string(sibling);
+    if (!IsPathInside(record.sibling) || record.sibling == record.picture ||
+        !ParseIdentity(sfile, record.siblingIdentity, &record.siblingDigest)) {
+      return std::nullopt;
+    }
+  } else if (sfile != "-") {
+    return std::nullopt;
+  }
+  if (then.size() != 3 || then[1] != ' ' || (then[0] != '0' && then[0] != '1') ||
+      (then[2] != '0' && then[2] != '1')) {
+    return std::nullopt;
+  }
+  record.html = then[0] == '1';
+  record.manifest = then[2] == '1';
+  const std::optional<std::string> text = FromHex(info);
+  if (!text) return std::nullopt;
+  record.infoText = *text;
+  return record;
+}
+
+// A record of the earlier form: a picture in the output folder itself, its
+// page and its entry.
+std::optional<JournalRecord> ParseEarlierRecord(const std::vector<std::string_view>& lines,
+                                                std::size_t at) {
+  bool ok = true;
+  JournalRecord record;
+  record.picture = std::string(After(lines[at], "picture ", ok));
+  const std::string_view file = After(lines[at + 1], "file ", ok);
+  const std::string_view info = After(lines[at + 2], "info ", ok);
+  if (!ok || !IsPlainName(record.picture) || !ParseIdentity(file, record.identity, nullptr)) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> text = FromHex(info);
+  if (!text) return std::nullopt;
+  record.infoText = *text;
+  return record;
+}
+
+}  // namespace
+
+std::optional<std::vector<JournalRecord>> ParseJournal(std::string_view text,
+                                                       std::string_view key) {
+  const std::string_view whole = text;
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find("\r\n");
@@ -70,33 +208,54 @@ std::optional<JournalRecord> ParseJournal(std::string_view text) {
     lines.push_back(text.substr(0, end));
     text.remove_prefix(end + 2);
   }
-  if (lines.size() != 4 || lines[0] != kFirstLine || !lines[1].starts_with("picture ") ||
-      !lines[2].starts_with("file ") || !lines[3].starts_with("info ")) {
+  if (lines.size() < 2 || !lines.back().starts_with("check ")) return std::nullopt;
+  const bool earlier = lines[0] == kEarlierFirstLine;
+  const std::size_t perRecord = earlier ? 3 : 6;
+  if ((lines[0] != kFirstLine && !earlier) || (lines.size() - 2) % perRecord != 0) {
     return std::nullopt;
   }
-  JournalRecord record;
-  record.picture = std::string(lines[1].substr(8));
-  if (!IsPlainName(record.picture)) return std::nullopt;
-  const std::string_view file = lines[2].substr(5);
-  const std::size_t first = file.find(' ');
-  const std::size_t second = first == std::string_view::npos ? first : file.find(' ', first + 1);
-  const std::size_t third = second == std::string_view::npos ? second : file.find(' ', second + 1);
-  if (third == std::string_view::npos ||
-      !ReadNumber(file.substr(0, first), record.identity.device) ||
-      !ReadNumber(file.substr(first + 1, second - first - 1), record.identity.inode) ||
-      !ReadNumber(file.substr(second + 1, third - second - 1), record.identity.size) ||
-      !ReadNumber(file.substr(third + 1), record.identity.modified) || record.identity.size < 0) {
+  const std::size_t checked = whole.size() - lines.back().size() - 2;
+  if (key.empty() || lines.back().substr(6) != KeyedCheck(key, whole.substr(0, checked))) {
     return std::nullopt;
   }
-  record.identity.regular = true;
-  const std::optional<std::string> info = FromHex(lines[3].substr(5));
-  if (!info) return std::nullopt;
-  record.infoText = *info;
-  return record;
+  std::vector<JournalRecord> records;
+  for (std::size_t i = 1; i + 1 < lines.size(); i += perRecord) {
+    const auto record = earlier ? ParseEarlierRecord(lines, i) : ParseRecord(lines, i);
+    if (!record) return std::nullopt;
+    records.push_back(*record);
+  }
+  return records;
+}
+
+FileResult WriteJournal(const std::string& outputFolder,
+                        const std::vector<JournalRecord>& records) {
+  if (records.empty()) return ClearJournal(outputFolder);
+  const std::optional<std::string> key = UserJournalKey();
+  const std::string path = JoinPath(outputFolder, kJournalName);
+  if (!key) {
+    FileResult r = FailureFromErrno(EACCES, "journal", path);
+    r.reason = "no key of this user to check it with";
+    return r;
+  }
+  return WriteFileReplacing(path, FormatJournal(records, *key), 0600);
 }
 
 FileResult WriteJournal(const std::string& outputFolder, const JournalRecord& record) {
-  return WriteFileReplacing(JoinPath(outputFolder, kJournalName), FormatJournal(record));
+  std::vector<JournalRecord> records;
+  (void)ReadJournal(outputFolder, records);
+  std::erase_if(records, [&](const JournalRecord& r) { return r.picture == record.picture; });
+  records.push_back(record);
+  return WriteJournal(outputFolder, records);
+}
+
+FileResult DropFromJournal(const std::string& outputFolder, const std::string& picture) {
+  std::vector<JournalRecord> records;
+  const FileResult read = ReadJournal(outputFolder, records);
+  if (!read) return read;
+  const std::size_t before = records.size();
+  std::erase_if(records, [&](const JournalRecord& r) { return r.picture == picture; });
+  if (records.size() == before && !records.empty()) return {};
+  return WriteJournal(outputFolder, records);
 }
 
 FileResult ClearJournal(const std::string& outputFolder) {
@@ -104,13 +263,17 @@ FileResult ClearJournal(const std::string& outputFolder) {
   return IsMissingFile(r) ? FileResult{} : r;
 }
 
-FileResult ReadJournal(const std::string& outputFolder, std::optional<JournalRecord>& record) {
-  record.reset();
+FileResult ReadJournal(const std::string& outputFolder, std::vector<JournalRecord>& records) {
+  records.clear();
   std::string text;
-  const FileResult r = ReadFileUpTo(JoinPath(outputFolder, kJournalName), kLongestJournal, text);
+  const FileResult r = ReadOwnFileUpTo(JoinPath(outputFolder, kJournalName), kLongestJournal, text);
   if (IsMissingFile(r)) return {};
+  // Not this user's own file: no journal of ours.
+  if (!r && r.failureNumber == FailBadFileMode) return {};
   if (!r) return r;
-  record = ParseJournal(text);
+  const std::optional<std::string> key = UserJournalKey();
+  const auto parsed = key ? ParseJournal(text, *key) : std::nullopt;
+  if (parsed) records = *parsed;
   return r;
 }
 

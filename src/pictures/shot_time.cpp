@@ -45,6 +45,12 @@ std::optional<LocalDateTime> ShotTime(std::string_view infoText) {
   return t;
 }
 
+std::optional<std::int64_t> ShotSeconds(std::string_view infoText) {
+  const std::optional<LocalDateTime> shot = ShotTime(infoText);
+  if (!shot) return std::nullopt;
+  return LocalSeconds(*shot);
+}
+
 FileResult DateByShotTime(const std::string& path, std::string_view infoText) {
   const std::optional<LocalDateTime> shot = ShotTime(infoText);
   if (!shot) return {};

@@ -2,6 +2,7 @@
 // When a picture was taken, as its information text says, and that moment
 // as the date of the files that hold the picture.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace tovrex {
 // when the stamp is no real date and time (month 0 or 13, 30 February, hour
 // 24, minute or second 60, ...).
 std::optional<LocalDateTime> ShotTime(std::string_view infoText);
+
+// The shot time of `infoText` in seconds since 1970 UTC (read as local
+// time), as a file's time; nothing without one.
+std::optional<std::int64_t> ShotSeconds(std::string_view infoText);
 
 // Gives the file `path` (a picture file or its page) the shot time of the
 // picture with `infoText` as its modification and access time. Without a

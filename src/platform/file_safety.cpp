@@ -277,6 +277,13 @@ FileResult FileWriter::Flush() {
   return Ok();
 }
 
+FileResult FileWriter::SetTimes(std::int64_t seconds) {
+  if (!IsOpen()) return FailureFromErrno(EBADF, "date", path_);
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  if (::futimens(static_cast<int>(handle_), times) != 0) return LastFailure("date", path_);
+  return Ok();
+}
+
 FileResult FileWriter::Close() {
   if (!IsOpen()) return Ok();
   const std::intptr_t h = handle_;
@@ -298,6 +305,10 @@ void FileWriter::MatchPermissionsOf(const std::string& path) {
   struct stat st {};
   if (!IsOpen() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   (void)::fchmod(static_cast<int>(handle_), st.st_mode & 07777);
+}
+
+void FileWriter::SetPermissions(int mode) {
+  if (IsOpen()) (void)::fchmod(static_cast<int>(handle_), static_cast<mode_t>(mode & 07777));
 }
 
 // ---- FileReader
@@ -326,6 +337,37 @@ FileResult FileReader::Open(const std::string& path) {
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   handle_ = fd;
   return Ok();
+}
+
+FileResult FileReader::OpenWithin(const std::string& path, const std::string& folder) {
+  FileResult r = Open(path);
+  if (!r) return r;
+  const int fd = static_cast<int>(handle_);
+  struct stat opened {};
+  struct stat named {};
+  const bool direct = ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                      S_ISREG(named.st_mode) && named.st_dev == opened.st_dev &&
+                      named.st_ino == opened.st_ino;
+  // Where the open file is: its own path, whatever links led to it.
+  bool inside = false;
+  char real[4096];
+  const ssize_t n =
+      ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real, sizeof real - 1);
+  std::error_code error;
+  const std::string base = std::filesystem::canonical(folder, error).string();
+  if (n > 0 && !error) {
+    const std::string where(real, static_cast<std::size_t>(n));
+    inside = where.size() > base.size() + 1 && where.compare(0, base.size(), base) == 0 &&
+             (base.ends_with('/') || where[base.size()] == '/');
+  } else {
+    // Without a way to tell where a link leads, only the name itself counts.
+    inside = direct;
+  }
+  if (inside && (direct || opened.st_uid == ::geteuid())) return Ok();
+  (void)Close();
+  return Failure(
+      FailNotOwnFile, "open", path,
+      inside ? "a link to a file of another user" : "a link to a file outside the output folder");
 }
 
 FileResult FileReader::Read(char* buffer, std::size_t size, std::size_t& got) {
@@ -361,6 +403,45 @@ FileResult ReadFileUpTo(const std::string& path, std::size_t limit, std::string&
     if (got == 0) break;
     contents.append(buffer, got);
   }
+  return Ok();
+}
+
+FileResult ReadOwnFileUpTo(const std::string& path, std::size_t limit, std::string& contents) {
+  contents.clear();
+  // A device could act on being opened: anything but a file is refused first.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return LastFailure("open", path);
+  if (!S_ISREG(named.st_mode)) return NotRegular("open", path);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ELOOP) return NotRegular("open", path);
+    return LastFailure("open", path);
+  }
+  struct stat st {};
+  const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                   (st.st_mode & 022) == 0;
+  if (!own) {
+    ::close(fd);
+    return Failure(FailBadFileMode, "open", path, "not a file of this user's own");
+  }
+  char buffer[8192];
+  while (contents.size() < limit) {
+    ssize_t n;
+    do {
+      n = ::read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      const FileResult r = LastFailure("read", path);
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return Ok();
 }
 
@@ -460,7 +541,7 @@ FileResult ListFolder(const std::string& folder, std::vector<std::string>& names
 
 // ---- Replacing a whole file
 
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents) {
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode) {
   FileWriter file;
   FileResult r = file.CreateTemporary(FolderOf(path), NameOf(path));
   if (!r) {
@@ -468,7 +549,11 @@ FileResult WriteFileReplacing(const std::string& path, std::string_view contents
     return r;
   }
   const std::string temporary = file.Path();
-  file.MatchPermissionsOf(path);
+  if (mode >= 0) {
+    file.SetPermissions(mode);
+  } else {
+    file.MatchPermissionsOf(path);
+  }
   r = file.Write(contents);
   if (r) r = file.Flush();
   FileResult closed = file.Close();

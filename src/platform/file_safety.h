@@ -73,7 +73,8 @@ FileResult ProbeRegularFile(const std::string& path);
 // under a temporary name beside it and renamed over it after a flush. The
 // permissions of a regular file it replaces are kept. On failure `path` is
 // unchanged and nothing is left beside it.
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents);
+// With `mode` (0600, ...) the new file gets those permission bits instead.
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode = -1);
 
 // The temporary names of `finalName`: "." + finalName + "." + 12 random
 // letters and digits + ".tmp". A new one each call.
@@ -115,6 +116,9 @@ class FileWriter {
   FileResult Write(std::string_view bytes);
   // Puts the written bytes on the disk itself, not only in the system's cache.
   FileResult Flush();
+  // Gives the open file the modification and access time `seconds` (since
+  // 1970 UTC). Called after the last write, which would change it again.
+  FileResult SetTimes(std::int64_t seconds);
   FileResult Close();
   bool IsOpen() const;
   // Where the file is: its name, or "(unnamed)" in its folder.
@@ -124,6 +128,8 @@ class FileWriter {
   // Gives the file the permission bits of the regular file `path` where the
   // system has them; does nothing when `path` is anything else or missing.
   void MatchPermissionsOf(const std::string& path);
+  // Gives the file the permission bits `mode`.
+  void SetPermissions(int mode);
 
  private:
   std::intptr_t handle_ = -1;
@@ -141,6 +147,12 @@ class FileReader {
   // Opens `path` (through links) when it is a regular file; anything else is
   // FailBadFileMode, and opening never waits.
   FileResult Open(const std::string& path);
+  // As Open, for a file whose content may go into a file others can read:
+  // what the name leads to must be inside `folder` (a link in the folder to
+  // a file elsewhere is refused), and when the name is a link, the file must
+  // belong to the user running the program. A refusal is FailNotOwnFile and
+  // nothing of the file is read.
+  FileResult OpenWithin(const std::string& path, const std::string& folder);
   // Reads up to `size` bytes; `got` is 0 at the end of the file.
   FileResult Read(char* buffer, std::size_t size, std::size_t& got);
   FileResult Close();
@@ -153,6 +165,11 @@ class FileReader {
 // Reads the whole regular file `path`, at most `limit` bytes of it (a longer
 // file is cut there).
 FileResult ReadFileUpTo(const std::string& path, std::size_t limit, std::string& contents);
+
+// As ReadFileUpTo, for a file that must be this user's own: a regular file
+// under the name itself (a link is not followed), owned by the user running
+// the program, that nobody else may write. Anything else is FailBadFileMode.
+FileResult ReadOwnFileUpTo(const std::string& path, std::size_t limit, std::string& contents);
 
 // Renames `from` to `to`, replacing what `to` names (a link itself, not its
 // target) in one step.

@@ -1,10 +1,10 @@
 #include "platform/file_times.h"
 
-#include <cerrno>
-#include <ctime>
-
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
 
 namespace tovrex {
 namespace {
@@ -26,6 +26,12 @@ bool SecondsOf(const LocalDateTime& when, std::time_t& seconds) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> LocalSeconds(const LocalDateTime& when) {
+  std::time_t seconds;
+  if (!SecondsOf(when, seconds)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds);
+}
 
 FileResult SetFileTimes(const std::string& path, const LocalDateTime& when) {
   std::time_t seconds;

@@ -12,6 +12,12 @@ FolderKind FolderState(const std::string& path);
 
 // New files can be made in the folder by this user.
 bool FolderWritable(const std::string& folder);
+// Why new files cannot be made in the folder, as the system says it
+// ("Read-only file system"); empty when they can.
+std::string FolderWriteProblem(const std::string& folder);
+// What is at `path`, through links: "regular file", "pipe", "socket", "block
+// device" or "file" (anything else); "folder" for a folder.
+std::string KindAtPath(const std::string& path);
 
 // 0 when `path` is a folder whose entries can be read, else its failure
 // number (path not found for a missing path or one that is no folder).

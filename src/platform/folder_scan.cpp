@@ -1,21 +1,23 @@
 #include "platform/folder_scan.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
 
 namespace tovrex {
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EndsWithAny(std::string_view name, std::span<const std::string_view> extensions) {
+}  // namespace
+
+bool NameEndsWithAny(std::string_view name, std::span<const std::string_view> extensions) {
   for (const std::string_view extension : extensions) {
     if (name.size() <= extension.size()) continue;
     const std::string_view tail = name.substr(name.size() - extension.size());
@@ -26,9 +28,6 @@ bool EndsWithAny(std::string_view name, std::span<const std::string_view> extens
   }
   return false;
 }
-
-}  // namespace
-
 
 Bytes ScannedFile::Read(std::int64_t offset, std::size_t length) const {
   Bytes bytes(length);
@@ -117,7 +116,7 @@ FileResult ScanFolder(const std::string& folder, std::span<const std::string_vie
       if (errno != 0) result = FailureFromErrno(errno, "read folder", folder);
       break;
     }
-    if (!EndsWithAny(entry->d_name, extensions)) continue;
+    if (!NameEndsWithAny(entry->d_name, extensions)) continue;
     std::int64_t size = 0;
     const int fd = OpenRegular(dirFd, entry->d_name, entry->d_type, size);
     if (fd < 0) continue;
@@ -128,6 +127,5 @@ FileResult ScanFolder(const std::string& folder, std::span<const std::string_vie
   ::closedir(dir);
   return result;
 }
-
 
 }  // namespace tovrex

@@ -38,6 +38,10 @@ class ScannedFile {
 
 using ScannedFileVisitor = std::function<void(const ScannedFile&)>;
 
+// Whether `name` is longer than, and ends in, one of `extensions` (".jpg"),
+// letter case not compared.
+bool NameEndsWithAny(std::string_view name, std::span<const std::string_view> extensions);
+
 // Calls `visit` for every regular file of `folder` whose name ends in one of
 // `extensions` (".jpg"; letter case is not compared), in no particular
 // order. A file that cannot be opened is passed over. A folder that does not

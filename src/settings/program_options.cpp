@@ -6,6 +6,9 @@ namespace tovrex {
 namespace {
 
 constexpr const char* kExif = "exif";
+constexpr const char* kGallery = "gallery";
+constexpr const char* kCameraFile = "camerafile";
+constexpr const char* kFileNames = "filenames";
 // An options file is a few lines; anything longer is not ours.
 constexpr std::size_t kLargestFile = 64 * 1024;
 
@@ -43,8 +46,15 @@ ProgramOptions ReadProgramOptions(const std::string& path) {
     const std::size_t equals = line.find('=');
     const std::string name = line.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+    const bool on = value == "1" || value == "true" || value == "yes";
     if (name == kExif) {
-      options.exif = value == "1" || value == "true" || value == "yes";
+      options.exif = on;
+    } else if (name == kGallery) {
+      options.gallery = on;
+    } else if (name == kCameraFile) {
+      options.cameraFileToo = on;
+    } else if (name == kFileNames && !value.empty()) {
+      options.namePattern = value;
     } else {
       options.otherLines.push_back(line);
     }
@@ -53,7 +63,10 @@ ProgramOptions ReadProgramOptions(const std::string& path) {
 }
 
 FileResult WriteProgramOptions(const std::string& path, const ProgramOptions& options) {
-  std::string text = std::string(kExif) + "=" + (options.exif ? "1" : "0") + "\r\n";
+  std::string text = std::string(kExif) + "=" + (options.exif ? "1" : "0") + "\r\n" + kGallery +
+                     "=" + (options.gallery ? "1" : "0") + "\r\n" + kCameraFile + "=" +
+                     (options.cameraFileToo ? "1" : "0") + "\r\n" + kFileNames + "=" +
+                     options.namePattern + "\r\n";
   for (const std::string& line : options.otherLines) text += line + "\r\n";
   return WriteFileReplacing(path, text);
 }

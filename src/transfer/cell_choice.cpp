@@ -13,7 +13,7 @@ void CopySession::SetCellColour(int cell, CellColour colour) {
 }
 
 void CopySession::ComputeCopyTotals() {
-  const std::optional<FreeSpace> free = setup_.freeSpace(settings_.OutputFolder);
+  const std::optional<FreeSpace> free = setup_.freeSpace(OutputFolder());
   freeDiskSpace_ = free;
   observer_.FreeSpaceRead(free);
   // The sum is this call's own: a nested call (a click while this one lets
@@ -23,13 +23,18 @@ void CopySession::ComputeCopyTotals() {
   std::int64_t total = 0;
   const std::int64_t perPicture = setup_.htmlOutput ? kHtmlBytesPerPicture : 0;
   SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
-                 setup_.htmlOutput ? IndexPageBytes(settings_.OutputFolder) : 0,
+                 setup_.htmlOutput ? IndexPageBytes(OutputFolder()) : 0,
                  setup_.exif && settings_.JpegOutput != 0);
+  if (setup_.manifest) need.WithManifest(ManifestBytes(OutputFolder()));
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     const Cell& cell = cells_[i];
     if (cell.pending && cell.colour != CellColour::Grey) {
       total += pictures_.PictureFileSize[i] + perPicture;
-      need.Add(pictures_.PictureFileSize[i], pictures_.PictureInfoText[i]);
+      // Every file still to be written, both of a picture kept in both formats.
+      bool jpeg = false;
+      bool camera = false;
+      FilesToWrite(i, jpeg, camera);
+      need.Add(pictures_.PictureFileSize[i], pictures_.PictureInfoText[i], jpeg, camera);
     }
     // Only a known shortage marks a cell; an unknown free space lets the
     // copy go ahead, and a full disk is still caught while writing.
@@ -94,6 +99,7 @@ bool CopySession::ReleaseAll() {
 void CopySession::ChangeFolder(const std::string& folder) {
   if (Closed()) return;
   const auto command = Nest(commandDepth_);
+  // During a run the choice is the next run's folder.
   settings_.OutputFolder = folder;
   UpdateCopyTotals();
 }
@@ -103,7 +109,7 @@ void CopySession::UpdateCopyTotals() {
   const auto command = Nest(commandDepth_);
   // Another folder (the folder window) holds other pictures.
   if (!Busy() && listingResult_ == ResultOk && state_ != SessionState::New &&
-      state_ != SessionState::WaitingToRun && settings_.OutputFolder != inventoryFolder_) {
+      state_ != SessionState::WaitingToRun && OutputFolder() != inventoryFolder_) {
     TakeInventory();
   }
   ComputeCopyTotals();

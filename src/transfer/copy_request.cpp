@@ -29,20 +29,49 @@ std::optional<std::string> RequestProblem(const CopyRequest& request) {
   return std::nullopt;
 }
 
-FolderCheck CheckOutputFolder(const std::string& folder, bool create) {
+namespace {
+
+TextId KindText(const std::string& kind) {
+  if (kind == "regular file") return TextId::DeviceKindRegularFile;
+  if (kind == "pipe") return TextId::DeviceKindPipe;
+  if (kind == "socket") return TextId::DeviceKindSocket;
+  if (kind == "block device") return TextId::DeviceKindBlockDevice;
+  return TextId::DeviceKindOther;
+}
+
+FolderCheck Refuse(FolderCheck check, std::string* why, TextId text, const std::string& value,
+                   Language language) {
+  if (why != nullptr) *why = FillText(Text(text, language), {value});
+  return check;
+}
+
+}  // namespace
+
+FolderCheck CheckOutputFolder(const std::string& folder, bool create, std::string* why,
+                              Language language) {
+  const auto notWritable = [&] {
+    return Refuse(FolderCheck::NotWritable, why, TextId::OutputFolderNotWritable,
+                  FolderWriteProblem(folder), language);
+  };
   switch (FolderState(folder)) {
     case FolderKind::Folder:
-      return FolderWritable(folder) ? FolderCheck::Usable : FolderCheck::NotWritable;
+      return FolderWritable(folder) ? FolderCheck::Usable : notWritable();
     case FolderKind::Missing:
       break;
     case FolderKind::Other:
-      return FolderCheck::NotAFolder;
+      return Refuse(FolderCheck::NotAFolder, why, TextId::OutputFolderNotAFolder,
+                    Text(KindText(KindAtPath(folder)), language), language);
   }
-  if (!create) return FolderCheck::NotAFolder;
+  if (!create) {
+    return Refuse(FolderCheck::NotAFolder, why, TextId::OutputFolderMissing, "", language);
+  }
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error || FolderState(folder) != FolderKind::Folder) return FolderCheck::CannotCreate;
-  return FolderWritable(folder) ? FolderCheck::Created : FolderCheck::NotWritable;
+  if (error || FolderState(folder) != FolderKind::Folder) {
+    return Refuse(FolderCheck::CannotCreate, why, TextId::OutputFolderCannotCreate,
+                  error ? error.message() : Text(KindText(KindAtPath(folder)), language), language);
+  }
+  return FolderWritable(folder) ? FolderCheck::Created : notWritable();
 }
 
 SettingsSaving SaveSettingsBeforeCopy(CopyMode mode, const std::function<FileResult()>& write,

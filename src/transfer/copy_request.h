@@ -9,6 +9,7 @@
 
 #include "common/message_box.h"
 #include "common/settings.h"
+#include "common/texts.h"
 #include "link/camera_link.h"
 #include "link/port_open.h"
 #include "platform/file_safety.h"
@@ -48,8 +49,11 @@ enum class FolderCheck {
 };
 
 // Whether the output folder can take the pictures; with `create`, a missing
-// folder is made (with its parents).
-FolderCheck CheckOutputFolder(const std::string& folder, bool create);
+// folder is made (with its parents). `why`, when given, receives for a
+// folder that cannot be used the reason in `language` (what is there
+// instead, or the system's reason), for the message after the folder.
+FolderCheck CheckOutputFolder(const std::string& folder, bool create, std::string* why = nullptr,
+                              Language language = Language::English);
 
 enum class SettingsSaving {
   Saved,

@@ -5,9 +5,9 @@
 #include "common/paths.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "photoindex/index_lines.h"
 #include "photoindex/index_page.h"
 #include "pictures/folder_recovery.h"
-#include "pictures/shot_time.h"
 #include "transfer/copy_session.h"
 
 namespace tovrex {
@@ -35,7 +35,9 @@ void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;
   const auto command = Nest(commandDepth_);
   // The whole full copy is one run: the cancel button only asks it to stop,
-  // also while its last steps are still to come.
+  // also while its last steps are still to come. Its folder is the one of
+  // its start, for the listing's look into it as for every picture.
+  const auto folder = FixRunFolder();
   state_ = SessionState::Running;
   if (RunListing() == ResultOk && !Closed()) {
     CopySelectedPictures();
@@ -73,6 +75,10 @@ void CopySession::StartRun() {
       EndSessionCloseFile(link_);
       if (state_ == SessionState::Ending) state_ = before;
     }
+    // A folder chosen during the run is the one of the next: its pictures
+    // and free space count from now on.
+    if (OutputFolder() != inventoryFolder_) UpdateCopyTotals();
+    if (Closed()) return;
     lastRun_ = summary;
     observer_.RunEnded(summary);
     return;
@@ -94,21 +100,25 @@ bool CopySession::TakeFolder() {
   // Two copies into one folder would write the same index page, journal and
   // names: the second waits a little, then refuses. Events run while it waits.
   const FolderLockResult locked =
-      folderLock_.Acquire(settings_.OutputFolder, kFolderLockWait, [this] { return PumpEvents(); });
+      folderLock_.Acquire(OutputFolder(), kFolderLockWait, [this] { return PumpEvents(); });
   if (!locked) {
     MessageRequest box;
     box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
     box.icon = MessageIcon::Exclamation;
     if (locked.state == FolderLockState::InUse) {
-      box.text =
-          Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + settings_.OutputFolder;
+      box.text = Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + OutputFolder();
       current_.folderInUse = true;
       current_.result = FailFolderInUse;
     } else {
-      // The user knows the folder, not the lock file in it.
-      box.text = FileErrorMessage(locked.failure.failureNumber,
-                                  settings_.OutputFolder + ": " + locked.failure.reason,
-                                  LanguageOf(settings_.UiLanguage));
+      // Something planted under the lock file's name is named with what to
+      // do about it; otherwise the folder is what the user knows.
+      const Language language = LanguageOf(settings_.UiLanguage);
+      const bool lockFile = locked.failure.failureNumber == FailBadFileMode;
+      box.text = FileErrorMessage(
+          locked.failure.failureNumber,
+          lockFile ? folderLock_.Path() + ": " + Text(TextId::LockFileNotUsable, language)
+                   : OutputFolder() + ": " + locked.failure.reason,
+          language);
       current_.result = locked.failure.failureNumber;
     }
     if (!Closed()) messages_.Show(box);
@@ -116,16 +126,26 @@ bool CopySession::TakeFolder() {
   }
   // A picture named just before an earlier run was stopped gets its page and
   // entry now; temporary files of interrupted writes go.
-  const FolderRecovery recovery = RecoverOutputFolder(settings_.OutputFolder, messages_);
+  const FolderRecovery recovery = RecoverOutputFolder(OutputFolder(), messages_);
   for (const SavedPicture& finished : recovery.finished) CountIndexOutcome(finished);
   return true;
 }
 
 void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   if (!saved.pageResult) ++current_.pageProblems;
-  if (saved.entry && *saved.entry != IndexOutcome::Added) {
+  const bool entryMissing = saved.entry && *saved.entry != IndexOutcome::Added;
+  if (entryMissing) {
     ++current_.indexProblems;
     if (*saved.entry == IndexOutcome::NoBodyLine) current_.indexHasNoBody = true;
+    if (*saved.entry == IndexOutcome::Refused) current_.indexRefused = true;
+  }
+  // A page or entry that failed is named; an index without a body line or
+  // one that is not used is told once for the whole run.
+  const bool entryFailed = entryMissing && *saved.entry == IndexOutcome::Failed;
+  const FileResult manifest = saved.manifest.value_or(FileResult{});
+  if (!manifest) ++current_.manifestProblems;
+  if (!saved.pageResult || entryFailed || !manifest) {
+    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed, manifest});
   }
 }
 
@@ -134,6 +154,7 @@ ResultCode CopySession::CopySelectedPictures() {
   const auto command = Nest(commandDepth_);
   const SessionState before = state_;
   state_ = SessionState::Running;
+  const auto folder = FixRunFolder();
   current_ = RunSummary{};
   current_.mode = setup_.mode;
   if (!TakeFolder()) {
@@ -142,6 +163,10 @@ ResultCode CopySession::CopySelectedPictures() {
     return current_.result;
   }
   const ScopeExit release([this] { folderLock_.Release(); });
+  // Another copy may have put the same pictures into the folder while this
+  // one listed them or waited for the folder: it is looked at again now.
+  foundUnderLock_.fill(false);
+  TakeInventory(true);
   UpdateCopyTotals();
   if (Closed()) return ResultOk;
 
@@ -163,18 +188,26 @@ ResultCode CopySession::CopySelectedPictures() {
     if (cell.shown && cell.colour == CellColour::Cyan) {
       observer_.PictureStarted(i);
       saved_ = false;
+      // Of the formats wanted, the files the folder does not hold yet.
+      bool jpeg = false;
+      bool camera = false;
+      FilesToWrite(i, jpeg, camera);
       DownloadContext context{link_,
                               pictures_,
-                              settings_.OutputFolder,
-                              settings_.JpegOutput != 0,
-                              setup_.htmlOutput,
+                              OutputFolder(),
+                              jpeg,
+                              setup_.htmlOutput && jpeg,
                               settings_.UiLanguage,
                               dataTimeout_,
                               outputFileName_,
                               clock_,
                               downloadMessages,
                               *this,
-                              setup_.exif && settings_.JpegOutput != 0};
+                              setup_.exif && jpeg};
+      context.emptyReplyLimit = setup_.emptyReplyLimit;
+      context.cameraFileToo = jpeg && camera;
+      context.namePattern = setup_.namePattern;
+      context.manifest = setup_.manifest;
       r = DownloadPicture(context, i);
       if (r == ResultLineLost && setup_.reconnect.mode != ReconnectMode::Off) {
         r = ResumeAfterLostLine(i);
@@ -203,15 +236,17 @@ ResultCode CopySession::CopySelectedPictures() {
       if (cell.colour == CellColour::Red) {
         reason = SkipReason::NoRoom;
         ++current_.skippedNoRoom;
-      } else if (setup_.mode == CopyMode::Full && cell.pending && !cell.inFolder.empty()) {
+      } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[static_cast<std::size_t>(i)]) &&
+                 cell.pending && !cell.inFolder.empty()) {
         reason = SkipReason::AlreadyThere;
         ++current_.alreadyThere;
       }
       observer_.PictureSkipped(i, reason);
     }
   }
-  if (setup_.htmlOutput && !Closed()) {
-    switch (AddIndexSeparator(settings_.OutputFolder, clock_, messages_)) {
+  // A run that saved nothing leaves the index as it was.
+  if (setup_.htmlOutput && !Closed() && current_.copied > 0) {
+    switch (AddIndexSeparator(OutputFolder(), clock_, messages_)) {
       case IndexOutcome::Added:
         break;
       case IndexOutcome::NoBodyLine:
@@ -220,7 +255,22 @@ ResultCode CopySession::CopySelectedPictures() {
       case IndexOutcome::Failed:
         current_.separatorFailed = true;
         break;
+      case IndexOutcome::Refused:
+        current_.indexRefused = true;
+        break;
     }
+  }
+  if (current_.indexRefused && !Closed()) {
+    MessageRequest box;
+    const Language language = LanguageOf(settings_.UiLanguage);
+    box.title = Text(TextId::DefaultTitle, language);
+    box.icon = MessageIcon::Exclamation;
+    box.text = Text(TextId::IndexRefused, language) + JoinPath(OutputFolder(), kIndexPageName);
+    messages_.Show(box);
+  }
+  if (setup_.gallery && !Closed()) {
+    current_.gallery = BuildGallery(OutputFolder(), LanguageOf(settings_.UiLanguage));
+    if (!current_.gallery->result) DebugLine("gallery: " + current_.gallery->result.detail);
   }
   // A cancel pressed after the run's last command has nothing left to stop;
   // it must not end the next run before it starts.
@@ -235,17 +285,20 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   cells_[cell].pending = false;
   cells_[cell].colour = CellColour::Grey;
   cells_[cell].inFolder = saved.file;
+  // A file the folder held before stays the picture's file of that format.
+  PictureInFolder& in = holdings_[static_cast<std::size_t>(cell)];
+  if (saved.file.ends_with(".jpg")) {
+    in.jpeg = saved.file;
+  } else {
+    in.camera = saved.file;
+  }
+  if (!saved.cameraFile.empty()) in.camera = saved.cameraFile;
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);
-  // Photo programs sort by the file's time: the shot time, where the stamp is
-  // a real date. The picture is complete, its journal done, when this comes.
-  const std::string& info = pictures_.PictureInfoText[cell];
-  for (const std::string& name : {saved.file, saved.page}) {
-    if (name.empty()) continue;
-    const FileResult dated = DateByShotTime(JoinPath(settings_.OutputFolder, name), info);
-    if (!dated) DebugLine("file time: " + dated.detail);
-  }
+  // The picture and its page carry the shot time since they were named
+  // (photo programs sort by it); the download told what it could not date.
+  for (const FileResult& undated : saved.undated) DebugLine("file time: " + undated.detail);
   current_.copiedBytes += pictures_.PictureFileSize[cell];
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);

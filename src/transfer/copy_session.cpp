@@ -37,12 +37,18 @@ const Cell& CopySession::CellAt(int cell) const {
   return cell >= 1 && cell <= kCellCount ? cells_[cell] : kNone;
 }
 
+const PictureInFolder& CopySession::HoldingOf(int cell) const {
+  static const PictureInFolder kNone{};
+  return cell >= 1 && cell <= kCellCount ? holdings_[static_cast<std::size_t>(cell)] : kNone;
+}
+
 void CopySession::Open() {
   if (state_ != SessionState::New) return;
   const auto command = Nest(commandDepth_);
   link_.ClearCancel();
   dataTimeout_ = kListingTimeout;
   cells_.fill(Cell{});
+  holdings_.fill(PictureInFolder{});
   if (setup_.mode == CopyMode::Full) {
     state_ = SessionState::WaitingToRun;
     return;
@@ -62,33 +68,65 @@ void CopySession::Open() {
 ResultCode CopySession::RunListing() {
   ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   context.triedSpeeds = setup_.triedSpeeds;
+  context.emptyReplyLimit = setup_.emptyReplyLimit;
   listingResult_ = FetchPictureList(context);
   if (listingResult_ == ResultOk) TakeInventory();
   observer_.ListingEnded(listingResult_);
   return listingResult_;
 }
 
-void CopySession::TakeInventory() {
-  inventoryFolder_ = settings_.OutputFolder;
+void CopySession::TakeInventory(bool underLock) {
+  inventoryFolder_ = OutputFolder();
   if (!setup_.lookInFolder) return;
-  const FolderInventory inventory =
-      TakeFolderInventory(settings_.OutputFolder, pictures_,
-                          settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera);
+  // A picture copied in this window keeps its file, and that file stands for
+  // no other picture (two shots alike in every byte compared).
+  PictureTable looked = pictures_;
+  std::vector<std::string> held;
+  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+    if (cells_[i].pending) continue;
+    looked.PictureNumber[i] = kNoPicture;
+    for (const std::string* file : {&holdings_[i].jpeg, &holdings_[i].camera}) {
+      if (!file->empty()) held.push_back(*file);
+    }
+  }
+  const FolderInventory inventory = TakeFolderInventory(
+      OutputFolder(), looked, WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera, held);
   for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
     Cell& cell = cells_[i];
     // A picture copied in this window keeps its file; the others are
     // looked for anew.
     if (!cell.pending) continue;
-    const std::string found = inventory.cells[i].file;
+    holdings_[i] = inventory.cells[i];
+    // In the folder for this run: every file the run would write is there.
+    const PictureInFolder& in = holdings_[i];
+    const bool whole =
+        (!WantsJpeg() || !in.jpeg.empty()) && (!WantsCameraFile() || !in.camera.empty());
+    const std::string found =
+        whole ? in.In(WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera) : std::string();
     if (found == cell.inFolder) continue;
+    const bool appeared = cell.inFolder.empty() && !found.empty();
     cell.inFolder = found;
     // A full copy passes over what is there; a selective one lists it
-    // released. Either way the user may choose it to copy it again.
-    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey &&
-        setup_.mode == CopyMode::Full) {
+    // released. Either way the user may choose it to copy it again. A
+    // picture that another copy put there while this run waited for the
+    // folder was not there when it was chosen: it is passed over too.
+    const bool passOver = setup_.mode == CopyMode::Full || (underLock && appeared);
+    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey && passOver) {
       cell.colour = CellColour::Grey;
+      if (underLock) foundUnderLock_[static_cast<std::size_t>(i)] = true;
     }
     observer_.CellChanged(i, cell);
+  }
+}
+
+void CopySession::FilesToWrite(int cell, bool& jpeg, bool& camera) const {
+  const PictureInFolder& in = holdings_[static_cast<std::size_t>(cell)];
+  const bool again = setup_.copyAgain || !cells_[cell].inFolder.empty();
+  jpeg = WantsJpeg() && (again || in.jpeg.empty());
+  camera = WantsCameraFile() && (again || in.camera.empty());
+  if (!jpeg && !camera) {
+    jpeg = WantsJpeg();
+    camera = WantsCameraFile();
   }
 }
 

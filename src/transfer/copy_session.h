@@ -26,6 +26,8 @@
 #include "common/settings.h"
 #include "link/camera_link.h"
 #include "pictures/download.h"
+#include "pictures/folder_inventory.h"
+#include "pictures/name_pattern.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/folder_lock.h"
@@ -69,10 +71,25 @@ struct SessionSetup {
   bool lookInFolder = true;
   // JPEG files get an Exif segment after their JFIF segment.
   bool exif = false;
+  // With JPEG output, every picture's camera file is kept too: both files
+  // from one read, with one stem (NAME.jpg and NAME.pmp). A picture counts
+  // as in the folder when both are there; a run writes the one missing.
+  bool cameraFileToo = false;
+  // How pictures are named below the output folder (pictures/name_pattern.h).
+  std::string namePattern = kDefaultNamePattern;
+  // Every picture file written gets its line in the folder's SHA256SUMS.
+  bool manifest = false;
+  // Every run that took the output folder ends by building its gallery
+  // (gallery/gallery_build.h), still holding the folder.
+  bool gallery = false;
   // The speeds the camera was looked for at (speed indices), for the message
   // of a session start that times out.
   std::vector<int> triedSpeeds = {2};
   std::string programFolder;  // free space counts here when the output folder is gone
+  // Reads of the directory and of pictures end as a time-out after this many
+  // replies in a row without data (camera/directory.h); 0: no bound, the
+  // user stops such a read.
+  int emptyReplyLimit = 0;
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.
   std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
@@ -143,8 +160,15 @@ class CopySession : private ListingObserver, private DownloadObserver {
   CopyMode Mode() const { return setup_.mode; }
   bool HtmlOutput() const { return setup_.htmlOutput; }
   const Cell& CellAt(int cell) const;
+  // The files of each format the output folder holds of the picture of
+  // `cell` (also when they are not all a run would write).
+  const PictureInFolder& HoldingOf(int cell) const;
   const PictureTable& Pictures() const { return pictures_; }
-  const std::string& OutputFolder() const { return settings_.OutputFolder; }
+  // The folder pictures go to: during a run the folder it started with, for
+  // every picture, page and index entry of it; otherwise the one chosen last.
+  const std::string& OutputFolder() const {
+    return runFolder_ ? *runFolder_ : settings_.OutputFolder;
+  }
   std::int64_t TotalCopySize() const { return totalCopySize_; }
   const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
   std::chrono::seconds DataTimeout() const { return dataTimeout_; }
@@ -178,8 +202,15 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // left there; false when the run cannot start (its message shown).
   bool TakeFolder();
   void CountIndexOutcome(const SavedPicture& saved);
-  // Which listed pictures the output folder already holds.
-  void TakeInventory();
+  // Which listed pictures the output folder already holds; `underLock`: looked
+  // at again once the run holds the folder.
+  void TakeInventory(bool underLock = false);
+  // The formats every picture of a run is kept in.
+  bool WantsJpeg() const { return settings_.JpegOutput != 0; }
+  bool WantsCameraFile() const { return settings_.JpegOutput == 0 || setup_.cameraFileToo; }
+  // The files of cell `cell` a run still has to write: the formats wanted
+  // that the folder lacks (all of them for a picture chosen again).
+  void FilesToWrite(int cell, bool& jpeg, bool& camera) const;
   void ComputeCopyTotals();
   void SetCellColour(int cell, CellColour colour);
   bool SetChoice(int cell, CellColour colour);
@@ -202,6 +233,16 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool SamePicturesAgain(ResultCode& listing);
   // Events once per cell; false when the session ended meanwhile.
   bool PumpEvents();
+  // Fixes the folder of the run until the guard is left. A folder chosen
+  // meanwhile is the next run's; a run inside a run (the copy loop of a full
+  // copy) keeps the outer one's folder.
+  [[nodiscard]] auto FixRunFolder() {
+    const bool outer = !runFolder_;
+    if (outer) runFolder_ = settings_.OutputFolder;
+    return ScopeExit([this, outer] {
+      if (outer) runFolder_.reset();
+    });
+  }
 
   CameraLink& link_;
   PictureTable& pictures_;
@@ -223,8 +264,13 @@ class CopySession : private ListingObserver, private DownloadObserver {
   RunSummary lastRun_;
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
+  // Chosen pictures the run found in the folder once it held it.
+  std::array<bool, kCellCount + 1> foundUnderLock_{};
+  // The files of each format the folder holds of each cell's picture.
+  std::array<PictureInFolder, kCellCount + 1> holdings_{};
   int commandDepth_ = 0;
-  FolderLock folderLock_;  // held for the length of a run
+  FolderLock folderLock_;                 // held for the length of a run
+  std::optional<std::string> runFolder_;  // the folder of the run under way
 };
 
 }  // namespace tovrex

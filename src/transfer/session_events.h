@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "gallery/gallery_build.h"
 #include "pictures/download.h"
 #include "platform/free_space.h"
 #include "transfer/cell.h"
@@ -62,9 +63,25 @@ struct RunSummary {
   // interrupted run had left, finished now).
   int indexProblems = 0;
   int pageProblems = 0;
+  // Pictures whose lines could not be added to the checksum list SHA256SUMS
+  // (the next run into the folder adds them).
+  int manifestProblems = 0;
+  // Those pictures by name, with what is missing: the page (its failure,
+  // naming the page's file) or the entry. A missing page is written by the
+  // next run into the folder.
+  struct Unfinished {
+    std::string picture;
+    FileResult page;            // ok when the page is there
+    bool entryMissing = false;  // its entry failed (its message was shown)
+    FileResult manifest;        // ok when its checksum lines are in the list
+  };
+  std::vector<Unfinished> unfinished;
   // The index page has no line that starts with "<BODY": it was kept as it
   // is and the run's entries could not be placed in it.
   bool indexHasNoBody = false;
+  // The index page is a link out of the output folder or to a file of
+  // another user: it was not read and nothing was added (told once a run).
+  bool indexRefused = false;
   // The run's separator could not be added to the index page (its message
   // was shown).
   bool separatorFailed = false;
@@ -72,6 +89,8 @@ struct RunSummary {
   bool folderInUse = false;
   // Nothing left to copy: the camera session has been ended.
   bool sessionEnded = false;
+  // The gallery built at the end of the run (the session's gallery choice).
+  std::optional<GalleryResult> gallery;
 };
 
 class SessionObserver {

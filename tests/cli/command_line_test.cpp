@@ -60,7 +60,7 @@ TEST(CliHelp, ProgramHelpNamesEveryCommandAndExitStatus) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.out.rfind("Usage: tovrex-cli COMMAND", 0), 0u) << r.out;
-    for (const char* command : {"probe", "list", "copy", "ports"}) {
+    for (const char* command : {"probe", "list", "copy", "ports", "gallery"}) {
       EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }
     EXPECT_TRUE(Lists(r.out, "--version"));
@@ -109,14 +109,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--all", "--select", "--html", "--verbose", "--format"}},
         HelpCase{"copy",
                  {"--device", "--speed", "-o,", "--out", "--format", "--all", "--select", "--html",
-                  "--copy-again", "--exif", "-q,", "--quiet"},
+                  "--copy-again", "--exif", "--gallery", "-q,", "--quiet"},
                  {"--json", "--verbose"}},
-        HelpCase{"ports", {"--lang", "--help"}, {"--device", "--port", "--speed", "--out"}}),
+        HelpCase{"ports",
+                 {"--lang", "--check", "-d,", "--device", "--help"},
+                 {"--port", "--speed", "--out"}},
+        HelpCase{"gallery",
+                 {"-o,", "--out", "--lang", "--help"},
+                 {"--device", "--port", "--speed", "--all", "--gallery", "--html", "--quiet"}}),
     [](const auto& info) { return info.param.command; });
 
 TEST(CliHelp, EveryHelpFitsEightyColumns) {
-  for (const Args& args : {Args{"--help"}, Args{"probe", "--help"}, Args{"list", "--help"},
-                           Args{"copy", "--help"}, Args{"ports", "--help"}}) {
+  for (const Args& args :
+       {Args{"--help"}, Args{"probe", "--help"}, Args{"list", "--help"}, Args{"copy", "--help"},
+        Args{"ports", "--help"}, Args{"gallery", "--help"}}) {
     const testing::CliResult r = testing::RunCli(args);
     for (const std::string& line : Lines(r.out)) {
       EXPECT_LE(line.size(), 80u) << args[0] << ": " << line;
@@ -189,11 +195,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "--verbose is not an option of copy"},
         UsageCase{"device_for_ports",
                   {"ports", "--device", "/dev/null"},
-                  "--device is not an option of ports"},
+                  "ports takes --device only with --check"},
+        UsageCase{"check_for_list", {"list", "--check"}, "--check is not an option of list"},
         UsageCase{"value_for_a_switch",
                   {"copy", "-o", "DIR", "--all=yes"},
                   "unexpected value after '--all'"},
         UsageCase{"extra_argument", {"list", "photos"}, "unexpected argument 'photos'"},
+        UsageCase{"gallery_without_out", {"gallery"}, "gallery needs --out DIR"},
+        UsageCase{"device_for_gallery",
+                  {"gallery", "-o", "DIR", "--device", "/dev/null"},
+                  "--device is not an option of gallery"},
+        UsageCase{"gallery_for_list", {"list", "--gallery"}, "--gallery is not an option of list"},
         UsageCase{"option_after_double_dash",
                   {"probe", "--", "--verbose"},
                   "unexpected argument '--verbose'"}),

@@ -363,6 +363,23 @@ TEST_F(CliTest, PicturesOverTheFreeSpaceAreSkippedWithAMessage) {
   EXPECT_EQ(r.out.find("Finished!"), std::string::npos);
 }
 
+TEST_F(CliTest, RunThatCopiedNothingForLackOfSpaceSaysSoNotFinished) {
+  testing::SmallTmpfs disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  for (const auto& [language, said] :
+       {std::pair<std::string, std::string>{"en", "No picture was copied: not enough free space"},
+        std::pair<std::string, std::string>{
+            "ja", "空き容量が足りないため、写真は 1 枚もコピーされませんでした"}}) {
+    Start({"--pictures", "2", "--picture-size", "80000"});
+    const CliResult r = RunCli({"copy", "--device", emulator->Device(), "--out", disk.Path(),
+                                "--select", "1-2", "--lang", language});
+    EXPECT_EQ(r.exitStatus, 74) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind(said + "\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("Finished!"), std::string::npos) << r.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 0);
+  }
+}
+
 TEST_F(CliTest, CtrlCCancelsAtTheNextCommandDeletesThePartialFileAndExits9) {
   Start({"--pictures", "2", "--picture-size", "30000", "--speed", "38400"});
   bool sent = false;
@@ -422,7 +439,8 @@ TEST_F(CliAlreadyThere, SecondCopyWritesNothingAThirdOnlyTheNewPictureCopyAgainA
   const CliResult second = CopyFromCamera(3, {"--all", "--html"});
   EXPECT_EQ(second.exitStatus, 0) << second.err;
   EXPECT_EQ(Pictures(), 3u);
-  EXPECT_NE(second.out.find("Finished!\n"), std::string::npos);
+  EXPECT_EQ(second.out.rfind("Every picture is already in the folder\n", 0), 0u) << second.out;
+  EXPECT_EQ(second.out.find("Finished!"), std::string::npos);
   EXPECT_NE(SummaryLine(second.out).find("copied 0, skipped 0, failed 0, already there 3"),
             std::string::npos)
       << second.out;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/bytes.h"
@@ -71,6 +72,16 @@ constexpr std::uint32_t kFolderChanges =
     IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
 
 }  // namespace
+
+bool StraceWorks() {
+  return std::system("strace -o /dev/null -e trace=none true >/dev/null 2>&1") == 0;
+}
+
+std::map<std::string, std::string> TracedEnvironment() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+  return {{"ASAN_OPTIONS", options + "detect_leaks=0"}};
+}
 
 std::string PicturePathHex(int number) {
   char path[64];

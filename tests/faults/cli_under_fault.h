@@ -9,6 +9,7 @@
 // in the output folder.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct CliRun {
 CliRun RunCliUnderFault(const std::vector<std::string>& arguments, const Moment& moment,
                         const EmulatorProcess* camera, const std::string& outputFolder,
                         const std::function<bool(int pid)>& strike);
+
+// Whether strace can trace (and so inject failures into) a program here.
+bool StraceWorks();
+// The environment of a program run under strace: a sanitizer build's leak
+// check cannot work under a tracer, so it is left out there.
+std::map<std::string, std::string> TracedEnvironment();
 
 // The bytes of the camera path of picture `number` in the log's notation.
 std::string PicturePathHex(int number);

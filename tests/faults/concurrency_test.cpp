@@ -120,3 +120,68 @@ INSTANTIATE_TEST_SUITE_P(Trials, TwoCopies, ::testing::Range(0, kTrials));
 
 }  // namespace
 }  // namespace tovrex::faults
+
+namespace tovrex::faults {
+namespace {
+
+// Copies at once from cameras that hold the same pictures, into one folder,
+// each fast enough to end within the others' wait: each waiting copy gets
+// the folder after the one before it and finds its pictures there. Every
+// picture is in the folder once, with one page and one entry, whatever the
+// order the copies took the folder in.
+struct SameCameras {
+  int copies;
+  friend void PrintTo(const SameCameras& c, std::ostream* out) { *out << c.copies << " copies"; }
+};
+
+class CopiesOfSameCameras : public ::testing::TestWithParam<SameCameras> {};
+
+TEST_P(CopiesOfSameCameras, WriteEveryPictureOnce) {
+  FaultDisk disk(DiskKind::Plain, 0);
+  if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
+  const std::string folder = disk.Path();
+  EarlierCopies earlier(folder, 4000);
+  const std::string dumps = folder + "-camera";
+  fs::create_directories(dumps);
+
+  constexpr int kSame = 3;
+  std::vector<std::unique_ptr<EmulatorProcess>> cameras;
+  std::vector<std::unique_ptr<testing::CliProcess>> copies;
+  for (int i = 0; i < GetParam().copies; ++i) {
+    std::vector<std::string> camera = {"--pictures", std::to_string(kSame), "--picture-size",
+                                       "3000"};
+    if (i == 0) camera.insert(camera.end(), {"--dump", dumps});
+    cameras.push_back(std::make_unique<EmulatorProcess>(camera));
+  }
+  for (const auto& camera : cameras) {
+    copies.push_back(std::make_unique<testing::CliProcess>(std::vector<std::string>{
+        "copy", "--device", camera->Device(), "--out", folder, "--all", "--html", "--quiet"}));
+  }
+  int copied = 0;
+  for (const auto& copy : copies) {
+    const testing::CliResult r = copy->Wait(120000);
+    ASSERT_TRUE(r.finished);
+    SCOPED_TRACE("status " + std::to_string(r.exitStatus) + "\n" + r.out + r.err);
+    // A copy that waited longer than the wait gives up without writing.
+    EXPECT_TRUE(r.exitStatus == 0 || r.exitStatus == kFolderInUseStatus);
+    if (r.exitStatus == 0 &&
+        r.out.find("Summary: copied " + std::to_string(kSame) + ",") != std::string::npos) {
+      ++copied;
+    }
+  }
+  EXPECT_EQ(copied, 1) << "copies that copied every picture";
+  const FolderGain gain = earlier.Look({dumps});
+  EXPECT_EQ(gain.pictures, kSame);
+  EXPECT_EQ(gain.pages, kSame);
+  EXPECT_EQ(gain.entries, kSame);
+  EXPECT_TRUE(gain.incomplete.empty());
+  EXPECT_FALSE(gain.lockLeft);
+  fs::remove_all(dumps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopiesOfSameCameras,
+                         ::testing::Values(SameCameras{2}, SameCameras{4}),
+                         [](const auto& info) { return std::to_string(info.param.copies); });
+
+}  // namespace
+}  // namespace tovrex::faults

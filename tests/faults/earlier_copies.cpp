@@ -1,7 +1,9 @@
 #include "faults/earlier_copies.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "photoindex/index_lines.h"
 #include "photoindex/picture_page.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 #include "platform/folder_lock.h"
 #include "settings/settings_file.h"
 
@@ -32,6 +35,23 @@ const char* const kEarlierCameraFile = "7000001.pmp";
 std::string InfoText(int number) {
   return "97/05/23(14:07:41) STD SONY DSC-F1 No." + std::to_string(100 + number) +
          " EDIT:97/05/24(09:00:00)NORMAL   1/60   Flash-OFF 00" + std::to_string(number);
+}
+
+// Whether the file `path` carries the shot time of `infoText` (a text
+// without one needs none).
+bool DatedByShotTime(const std::string& path, const std::string& infoText) {
+  const std::optional<LocalDateTime> shot = ShotTime(infoText);
+  if (!shot) return true;
+  std::tm parts{};
+  parts.tm_year = shot->year - 1900;
+  parts.tm_mon = shot->month - 1;
+  parts.tm_mday = shot->day;
+  parts.tm_hour = shot->hour;
+  parts.tm_min = shot->minute;
+  parts.tm_sec = shot->second;
+  parts.tm_isdst = -1;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_mtime == std::mktime(&parts);
 }
 
 std::string Pattern(std::size_t size, char start) {
@@ -146,6 +166,7 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
       "[0-9][0-9A-C][0-9A-V][0-9A-N][0-5][0-9][0-9A-U](-[0-9]+)?\\."
       "(jpg|pmp)");
   std::set<std::string> newPictures;
+  std::map<std::string, std::string> infoOf;  // of the new JPEG pictures
   std::vector<std::string> pages;
   bool newPageLeft = false;
   for (const auto& e : fs::directory_iterator(folder_)) {
@@ -168,6 +189,12 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
       EXPECT_TRUE(whole) << "a partial picture was left: " << name << " (" << bytes.size()
                          << " bytes)";
       newPictures.insert(name);
+      // A JPEG file carries its information text in its comment.
+      if (jpeg && bytes.size() >= 123) {
+        const std::string info = bytes.substr(29, 94);
+        infoOf[name] = info;
+        if (!DatedByShotTime(e.path().string(), info)) gain.undated.push_back(name);
+      }
     } else if (name.ends_with(".htm")) {
       pages.push_back(name);
     } else {
@@ -189,6 +216,11 @@ FolderGain EarlierCopies::Look(const std::vector<std::string>& cameraFiles) cons
                    text.ends_with("</BODY>\r\n</HTML>\r\n")))
           << "a page that is not the picture's: " << page;
       if (!text.empty()) withPage.insert(picture);
+      const auto info = infoOf.find(picture);
+      if (!text.empty() && info != infoOf.end() &&
+          !DatedByShotTime(folder_ + "/" + page, info->second)) {
+        gain.undated.push_back(page);
+      }
     }
     EXPECT_TRUE(ofNewPicture) << "a page of no new picture: " << page;
     if (ofNewPicture) ++gain.pages;

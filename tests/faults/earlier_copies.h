@@ -34,6 +34,9 @@ struct FolderGain {
   bool journalLeft = false;
   // New pictures without their page or without their entry, by name.
   std::vector<std::string> incomplete;
+  // New JPEG pictures and their pages whose time is not the picture's shot
+  // time, by name.
+  std::vector<std::string> undated;
 };
 
 class EarlierCopies {

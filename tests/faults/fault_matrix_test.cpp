@@ -188,7 +188,8 @@ const FaultCase kCases[] = {
      .status = 4,
      .err = "**E20**\nUnknown error.code=4\n",
      .summary = Summary(0, 1),
-     .gain = {0, 0, 0, 1}},
+     // Nothing was saved: the index stays as it was, without a separator.
+     .gain = {0, 0, 0, 0}},
     {.name = "too_many_short_query_replies",
      .camera = {"--pictures", "8", "--picture-size", "5000", "--short-query=6"},
      .status = 10,
@@ -287,14 +288,15 @@ const FaultCase kCases[] = {
      .moment = {Moment::Start},
      .strike = Strike::LockFolder,
      .status = 74,
-     .err = "The output folder cannot be used: {out}\n",
+     .err = "The output folder cannot be used: {out} (new files cannot be made in it: Read-only "
+            "file system)\n",
      .disconnect = false,
      .gain = {}},
 
     // The disk and the folder during an index update. The page of 70 KB
     // does not fit beside itself: the free-space test counts its new copy,
-    // so no picture is copied that could not get its entry; the run's
-    // separator fails, the page staying as it was.
+    // so no picture is copied that could not get its entry; a run that
+    // saved nothing adds no separator, the page staying as it was.
     {.name = "disk_full_in_an_index_update",
      .disk = DiskKind::SmallTmpfs,
      .diskBytes = 160 << 10,
@@ -302,8 +304,7 @@ const FaultCase kCases[] = {
      .status = 74,
      .err = "Cell 1 (Pic 1, 5000 bytes): skipped: not enough free space\n"
             "Cell 2 (Pic 2, 5000 bytes): skipped: not enough free space\n"
-            "Cell 3 (Pic 3, 5000 bytes): skipped: not enough free space\n"
-            "Separate ERR (61)\n",
+            "Cell 3 (Pic 3, 5000 bytes): skipped: not enough free space\n",
      .summary = "Summary: copied 0, skipped 3, failed 0, 0 bytes, ",
      .gain = {0, 0, 0, 0}},
     // The page is big, so that the update is still copying when it is stopped.
@@ -315,7 +316,8 @@ const FaultCase kCases[] = {
      .status = 74,
      .err = Times(6, "S-HTML ERR (70)\n") +
             "File Error [70]\n{out}: Read-only file system\nSeparate ERR (70)\n"
-            "Pictures whose index entry or page could not be written: 1\n",
+            "Pictures whose index entry or page could not be written: 1\n"
+            "  {stem}.jpg: its index entry could not be written\n",
      .summary = Summary(1, 1),
      // The journal of the picture whose entry failed cannot be removed from
      // the locked folder: the next run adds the entry.

@@ -124,6 +124,9 @@ TEST_P(KillTest, EveryNamedPictureEndsWithItsPageAndEntry) {
   EXPECT_TRUE(gain.incomplete.empty())
       << gain.incomplete.size() << " pictures lack their page or entry, the first "
       << gain.incomplete.front();
+  EXPECT_TRUE(gain.undated.empty())
+      << gain.undated.size() << " files do not carry their shot time, the first "
+      << gain.undated.front();
   EXPECT_EQ(gain.pages, gain.pictures);
   EXPECT_EQ(gain.entries, gain.pictures);
   EXPECT_EQ(gain.index, IndexPlace::Page);

@@ -1,7 +1,8 @@
 // What `cmake --install` puts into a staging folder (DESTDIR, prefix /usr):
-// exactly the programs and their files, each valid for the tool that reads it
-// (desktop-file-validate, appstreamcli, man), the manual pages and the bash
-// completion in step with the programs' own --help.
+// exactly the programs and their files, split into the components of the two
+// packages, each file valid for the tool that reads it (desktop-file-validate,
+// appstreamcli, man), the manual pages and the bash completion in step with
+// the programs' own --help.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kAppId = "org.tovrex.Tovrex";
+const std::string kAppId = TOVREX_APP_ID;
 const std::vector<int> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
 struct ProgramRun {
@@ -140,35 +141,97 @@ class InstallTree : public ::testing::Test {
 
 QTemporaryDir* InstallTree::stage_ = nullptr;
 
-const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports"};
+const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports", "gallery", "verify"};
 
-TEST_F(InstallTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
-  std::set<std::string> expected = {
+// The files below usr/ of a staging folder.
+std::set<std::string> FilesBelow(const fs::path& usr) {
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(usr.parent_path())) {
+    if (!e.is_directory()) found.insert(fs::relative(e.path(), usr).string());
+  }
+  return found;
+}
+
+// What each install component (each Debian package) holds.
+std::map<std::string, std::set<std::string>> ExpectedComponents() {
+  std::map<std::string, std::set<std::string>> expected;
+  expected["cli"] = {
       "bin/tovrex-cli",
       "bin/tovrex-camera-emulator",
       "share/man/man1/tovrex-cli.1.gz",
       "share/man/man1/tovrex-camera-emulator.1.gz",
       "share/bash-completion/completions/tovrex-cli",
-      "share/doc/tovrex/copyright",
-      "share/doc/tovrex/changelog.Debian.gz",
+      "share/doc/tovrex-cli/copyright",
+      "share/doc/tovrex-cli/changelog.Debian.gz",
+      "share/lintian/overrides/tovrex-cli",
   };
   if (TOVREX_WITH_GUI) {
-    expected.insert({"bin/tovrex", "share/man/man1/tovrex.1.gz",
-                     "share/applications/" + kAppId + ".desktop",
-                     "share/metainfo/" + kAppId + ".metainfo.xml",
-                     "share/icons/hicolor/scalable/apps/" + kAppId + ".svg"});
+    std::set<std::string>& gui = expected["gui"];
+    gui = {"bin/tovrex",
+           "share/man/man1/tovrex.1.gz",
+           "share/applications/" + kAppId + ".desktop",
+           "share/metainfo/" + kAppId + ".metainfo.xml",
+           "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
+           "share/doc/tovrex/copyright",
+           "share/doc/tovrex/changelog.Debian.gz",
+           "share/lintian/overrides/tovrex"};
     for (int size : kIconSizes) {
       const std::string s = std::to_string(size);
-      expected.insert("share/icons/hicolor/" + s + "x" + s + "/apps/" + kAppId + ".png");
+      gui.insert("share/icons/hicolor/" + s + "x" + s + "/apps/" + kAppId + ".png");
     }
   }
-  std::set<std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator(stage_->path().toStdString())) {
-    if (!e.is_directory()) found.insert(fs::relative(e.path(), Usr()).string());
+  return expected;
+}
+
+TEST_F(InstallTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
+  std::set<std::string> expected;
+  for (const auto& [component, files] : ExpectedComponents()) {
+    expected.insert(files.begin(), files.end());
   }
-  EXPECT_EQ(found, expected);
+  EXPECT_EQ(FilesBelow(Usr()), expected);
   for (const char* program : {"tovrex-cli", "tovrex-camera-emulator"}) {
     EXPECT_NE(fs::status(Bin(program)).permissions() & fs::perms::others_exec, fs::perms::none);
+  }
+}
+
+// Each component, installed alone, holds its own files only: the package
+// tovrex-cli has nothing of the window, the package tovrex nothing of the
+// command line, and no file is in both.
+TEST_F(InstallTree, EachComponentHoldsOnlyItsOwnFiles) {
+  for (const auto& [component, files] : ExpectedComponents()) {
+    QTemporaryDir stage;
+    ASSERT_TRUE(stage.isValid());
+    const ProgramRun r =
+        RunProgram(TOVREX_CMAKE_COMMAND,
+                   {"--install", TOVREX_BINARY_DIR, "--prefix", "/usr", "--component", component},
+                   {{"DESTDIR", stage.path()}});
+    ASSERT_EQ(r.status, 0) << component << r.out << r.err;
+    EXPECT_EQ(FilesBelow(fs::path(stage.path().toStdString()) / "usr"), files) << component;
+  }
+}
+
+// A stripped install (the package's) strips as Debian does: no symbol table
+// and no compiler's .comment section in any program.
+TEST_F(InstallTree, StrippedProgramsHaveNoSymbolsAndNoCommentSection) {
+  const std::string readelf = Tool("readelf");
+  if (readelf.empty()) GTEST_SKIP() << "readelf is missing (binutils)";
+  QTemporaryDir stage;
+  ASSERT_TRUE(stage.isValid());
+  const ProgramRun r = RunProgram(TOVREX_CMAKE_COMMAND,
+                                  {"--install", TOVREX_BINARY_DIR, "--prefix", "/usr", "--strip"},
+                                  {{"DESTDIR", stage.path()}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> programs = {"tovrex-cli", "tovrex-camera-emulator"};
+  if (TOVREX_WITH_GUI) programs.push_back("tovrex");
+  for (const std::string& program : programs) {
+    const std::string path = stage.path().toStdString() + "/usr/bin/" + program;
+    const ProgramRun sections = RunProgram(readelf, {"-S", "-W", path});
+    ASSERT_EQ(sections.status, 0) << program << sections.err;
+    EXPECT_EQ(sections.out.find(" .comment "), std::string::npos) << program;
+    EXPECT_EQ(sections.out.find(" .symtab "), std::string::npos) << program;
+    const ProgramRun version =
+        RunProgram(path, {"--version"}, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(version.status, 0) << program << version.err;
   }
 }
 
@@ -176,14 +239,28 @@ TEST_F(InstallTree, InstalledProgramsRunWithoutADisplay) {
   const ProgramRun cli = RunProgram(Bin("tovrex-cli"), {"--version"});
   EXPECT_EQ(cli.status, 0);
   EXPECT_EQ(cli.out, std::string("tovrex-cli ") + TOVREX_PROJECT_VERSION + "\n");
+  // The emulator calls itself by its installed name.
   const ProgramRun emulator = RunProgram(Bin("tovrex-camera-emulator"), {"--help"});
   EXPECT_EQ(emulator.status, 0) << emulator.err;
+  EXPECT_EQ(emulator.out.rfind("usage: tovrex-camera-emulator ", 0), 0u) << emulator.out;
   EXPECT_NE(emulator.out.find("--pictures"), std::string::npos);
+  const ProgramRun version = RunProgram(Bin("tovrex-camera-emulator"), {"--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, std::string("tovrex-camera-emulator ") + TOVREX_PROJECT_VERSION + "\n");
+  const ProgramRun wrong = RunProgram(Bin("tovrex-camera-emulator"), {"--colour"});
+  EXPECT_EQ(wrong.status, 64);
+  EXPECT_EQ(wrong.err.rfind("tovrex-camera-emulator: unknown option --colour\n", 0), 0u)
+      << wrong.err;
   if (!TOVREX_WITH_GUI) return;
-  const ProgramRun gui = RunProgram(Bin("tovrex"), {"--version"}, {},
-                                    {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  const QStringList noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  const ProgramRun gui = RunProgram(Bin("tovrex"), {"--version"}, {}, noDisplay);
   EXPECT_EQ(gui.status, 0) << gui.err;
   EXPECT_EQ(gui.out, std::string("tovrex ") + TOVREX_PROJECT_VERSION + "\n");
+  // Without a display the window program says so and points at tovrex-cli.
+  const ProgramRun window = RunProgram(Bin("tovrex"), {}, {}, noDisplay);
+  EXPECT_EQ(window.status, 64) << window.err;
+  EXPECT_NE(window.err.find("no display"), std::string::npos) << window.err;
+  EXPECT_NE(window.err.find("tovrex-cli"), std::string::npos) << window.err;
 }
 
 TEST_F(InstallTree, DesktopEntryValidatesAndNamesTheProgramAndIcon) {
@@ -192,6 +269,8 @@ TEST_F(InstallTree, DesktopEntryValidatesAndNamesTheProgramAndIcon) {
   const std::string text = ReadFile(entry);
   EXPECT_NE(text.find("\nExec=tovrex\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=" + kAppId + "\n"), std::string::npos) << text;
+  // The window's X11 class (WM_CLASS) is the program's name.
+  EXPECT_NE(text.find("\nStartupWMClass=tovrex\n"), std::string::npos) << text;
   const std::string validate = Tool("desktop-file-validate");
   if (validate.empty()) GTEST_SKIP() << "desktop-file-validate is missing (desktop-file-utils)";
   const ProgramRun r = RunProgram(validate, {entry.string()});
@@ -199,26 +278,30 @@ TEST_F(InstallTree, DesktopEntryValidatesAndNamesTheProgramAndIcon) {
   EXPECT_EQ(r.out + r.err, "");
 }
 
-TEST_F(InstallTree, AppStreamDataValidatesWithScreenshotsAndTheRelease) {
+// The AppStream data names the licences and the release, holds no
+// screenshot (no web address of the project's yet), and the pedantic
+// validation reports nothing at all.
+TEST_F(InstallTree, AppStreamDataValidatesPedanticallyWithTheLicencesAndTheRelease) {
   if (!TOVREX_WITH_GUI) GTEST_SKIP() << "built without the window program";
   const fs::path metainfo = Usr() / "share/metainfo" / (kAppId + ".metainfo.xml");
   const std::string text = ReadFile(metainfo);
+  EXPECT_NE(text.find("<id>" + kAppId + "</id>"), std::string::npos);
   EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
             std::string::npos);
-  EXPECT_NE(text.find("/main-en.png</image>"), std::string::npos);
+  EXPECT_NE(text.find("<project_license>GPL-3.0-or-later</project_license>"), std::string::npos);
+  EXPECT_NE(text.find("<metadata_license>"), std::string::npos);
+  EXPECT_EQ(text.find("<screenshot"), std::string::npos);
   EXPECT_NE(text.find(std::string("<release version=\"") + TOVREX_PROJECT_VERSION + "\""),
             std::string::npos);
-  // Each screenshot is one of the project's own.
-  const std::regex image(R"(<image>[^<]*/([^/<]+)</image>)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), image);
-       it != std::sregex_iterator(); ++it) {
-    EXPECT_TRUE(fs::exists(fs::path(TOVREX_SOURCE_DIR) / "docs/screenshots" / (*it)[1].str()))
-        << (*it)[1];
-  }
+  // The window program only: the other programs are in the other package.
+  EXPECT_EQ(text.find("<binary>tovrex-cli</binary>"), std::string::npos);
   const std::string appstream = Tool("appstreamcli");
   if (appstream.empty()) GTEST_SKIP() << "appstreamcli is missing (appstream)";
-  const ProgramRun r = RunProgram(appstream, {"validate", "--no-net", metainfo.string()});
+  const ProgramRun r =
+      RunProgram(appstream, {"validate", "--pedantic", "--no-net", metainfo.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // A finding is a line "E: ", "W: ", "I: " or "P: ".
+  EXPECT_FALSE(std::regex_search(r.out + r.err, std::regex(R"((^|\n)[EWIP]: )"))) << r.out << r.err;
 }
 
 TEST_F(InstallTree, IconPngsHaveTheSizesOfTheirFolders) {
@@ -271,7 +354,8 @@ TEST_F(InstallTree, CliManualPageNamesEveryExitStatus) {
   ASSERT_NE(from, std::string::npos);
   const std::string section = page.substr(from, page.find("\n.SH", from + 1) - from);
   for (const char* status :
-       {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "69", "70", "73", "74", "75"}) {
+       {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "65", "66", "69", "70", "73", "74",
+        "75"}) {
     EXPECT_TRUE(std::regex_search(
         section, std::regex(std::string(R"((^|[ ."])\b)") + status + R"(\b[ ",\n])")))
         << status;
@@ -292,30 +376,37 @@ TEST_F(InstallTree, WindowManualPageTellsWhereTheProgramKeepsItsFiles) {
   for (const std::string& text :
        {std::string(TOVREX_INSTALL_FULL_BINDIR), std::string("~/.config/tovrex/TOVREX.INI"),
         std::string("~/Pictures/DSC\\-F1"), std::string("dialout"), std::string("\\-\\-help"),
-        std::string("\\-\\-version"), std::string("TOVREX_COM1")}) {
+        std::string("\\-\\-version"), std::string("TOVREX_COM1"), std::string("\\-\\-folder"),
+        std::string("TOVREX_DEBUG"), std::string("fonts\\-noto\\-cjk")}) {
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+}
+
+// The words the installed bash completion offers for the command line
+// `words`, the last being completed, with `env` in the environment.
+std::set<std::string> Complete(const std::string& script, const std::vector<std::string>& words,
+                               const std::map<QString, QString>& env = {}) {
+  std::string line = "source '" + script + "'; COMP_WORDS=(";
+  for (const std::string& w : words) line += "'" + w + "' ";
+  line += "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+          "; _tovrex_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const ProgramRun r = RunProgram(Tool("bash"), {"-c", line}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::set<std::string> offered;
+  std::istringstream in(r.out);
+  for (std::string w; std::getline(in, w);) {
+    if (!w.empty()) offered.insert(w);
+  }
+  return offered;
 }
 
 // The completion offers, after "tovrex-cli COMMAND -", exactly the options
 // that COMMAND --help lists.
 TEST_F(InstallTree, BashCompletionOffersTheOptionsEachCommandTakes) {
-  const std::string bash = Tool("bash");
-  if (bash.empty()) GTEST_SKIP() << "bash is missing";
+  if (Tool("bash").empty()) GTEST_SKIP() << "bash is missing";
   const std::string script = (Usr() / "share/bash-completion/completions/tovrex-cli").string();
   const auto complete = [&](const std::vector<std::string>& words) {
-    std::string line = "source '" + script + "'; COMP_WORDS=(";
-    for (const std::string& w : words) line += "'" + w + "' ";
-    line += "); COMP_CWORD=" + std::to_string(words.size() - 1) +
-            "; _tovrex_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
-    const ProgramRun r = RunProgram(bash, {"-c", line});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::set<std::string> offered;
-    std::istringstream in(r.out);
-    for (std::string w; std::getline(in, w);) {
-      if (!w.empty()) offered.insert(w);
-    }
-    return offered;
+    return Complete(script, words);
   };
   EXPECT_EQ(complete({"tovrex-cli", ""}),
             std::set<std::string>(kCommands.begin(), kCommands.end()));
@@ -324,9 +415,82 @@ TEST_F(InstallTree, BashCompletionOffersTheOptionsEachCommandTakes) {
     EXPECT_EQ(complete({"tovrex-cli", command, "-"}), ListedOptions(CliHelp(command))) << command;
   }
   EXPECT_EQ(complete({"tovrex-cli", "copy", "--format", ""}),
-            (std::set<std::string>{"jpeg", "camera"}));
+            (std::set<std::string>{"jpeg", "camera", "both"}));
+  EXPECT_EQ(complete({"tovrex-cli", "copy", "--filename", "%Y/"}),
+            (std::set<std::string>{"%Y/%m/%Y-%m-%d\\ %H.%M.%S", "%Y/%m/%Y%m%d-%H%M%S"}));
   EXPECT_EQ(complete({"tovrex-cli", "probe", "--speed", "=", ""}),
             (std::set<std::string>{"9600", "19200", "38400", "auto"}));
+}
+
+// The machine's USB and ACM adapters and their /dev/serial/by-id/ names.
+std::set<std::string> AdapterDevices() {
+  std::set<std::string> devices;
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator("/dev", error)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0) {
+      devices.insert(e.path().string());
+    }
+  }
+  for (const auto& e : fs::directory_iterator("/dev/serial/by-id", error)) {
+    devices.insert(e.path().string());
+  }
+  return devices;
+}
+
+// For --device the completion offers the serial ports that `tovrex-cli ports`
+// reports (not the COM entries that name no port of the system), the USB and
+// ACM adapters and /dev/serial/by-id/, never the virtual consoles
+// /dev/tty0../dev/tty63; any other path is completed as a file name.
+TEST_F(InstallTree, BashCompletionOffersSerialDevicesForTheDevice) {
+  if (Tool("bash").empty()) GTEST_SKIP() << "bash is missing";
+  const std::string script = (Usr() / "share/bash-completion/completions/tovrex-cli").string();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const fs::path bin = fs::path(folder.path().toStdString()) / "bin";
+  fs::create_directories(bin);
+  // A tovrex-cli whose port list is known.
+  {
+    std::ofstream fake(bin / "tovrex-cli");
+    fake << "#!/bin/sh\n"
+            "[ \"$1 $2 $3\" = 'ports --lang en' ] || exit 64\n"
+            "echo 'COM    device        driver    USB id     product'\n"
+            "echo 'COM 1  /dev/ttyUSB7  ftdi_sio  0403:6001  FT232R USB UART'\n"
+            "echo '-      /dev/ttyS0    serial    -          -'\n"
+            "echo 'COM 2  /dev/ttyS1    -         -          (not in the system'\\''s list)'\n";
+  }
+  fs::permissions(bin / "tovrex-cli", fs::perms::owner_all);
+  const std::map<QString, QString> env = {
+      {"PATH", QString::fromStdString(bin.string()) + ":" + qEnvironmentVariable("PATH")}};
+
+  std::set<std::string> expected = AdapterDevices();
+  expected.insert({"/dev/ttyUSB7", "/dev/ttyS0"});
+  EXPECT_EQ(Complete(script, {"tovrex-cli", "probe", "--device", ""}, env), expected);
+  EXPECT_EQ(Complete(script, {"tovrex-cli", "copy", "-d", "/dev/ttyS"}, env),
+            (std::set<std::string>{"/dev/ttyS0"}));
+
+  // The real program's list: every port it reports is offered, and no console.
+  const std::set<std::string> real = Complete(script, {Bin("tovrex-cli"), "list", "--device", ""});
+  const ProgramRun ports = RunProgram(Bin("tovrex-cli"), {"ports", "--lang", "en"});
+  ASSERT_EQ(ports.status, 0) << ports.err;
+  std::istringstream lines(ports.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (line.find("(not in the system's list)") != std::string::npos) continue;
+    if (std::regex_search(line, m, std::regex(R"((/dev/\S+))"))) {
+      EXPECT_EQ(real.count(m[1]), 1u) << m[1];
+    }
+  }
+  for (const std::string& offered : real) {
+    EXPECT_FALSE(std::regex_match(offered, std::regex(R"(/dev/tty[0-9]+)"))) << offered;
+  }
+
+  // Any other path: file names.
+  const std::string link = folder.path().toStdString() + "/camera-link";
+  std::ofstream(link).put('\n');
+  EXPECT_EQ(Complete(script,
+                     {"tovrex-cli", "copy", "--device", folder.path().toStdString() + "/cam"}, env),
+            (std::set<std::string>{link}));
 }
 
 }  // namespace

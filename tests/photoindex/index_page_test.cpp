@@ -296,7 +296,8 @@ TEST(IndexPageBesideALink, OnlyAPageOfItsOwnMakesThePreviousOneNeedless) {
 }
 
 // Something planted under one of the three names of the index page: a link
-// is read as the page it leads to but never written through, the others are
+// to a file outside the folder is never read (the update is refused) nor
+// written through, the others are
 // "bad file mode" (54) where the page must be read, and replaced where only
 // the name is taken; nothing hangs.
 struct PlantedIndexCase {
@@ -339,7 +340,16 @@ TEST_P(PlantedIndexName, IsNeverWrittenThroughNorWaitedFor) {
   const bool unreadable = c.planted == Planted::LinkToDevice || c.planted == Planted::Fifo ||
                           c.planted == Planted::Folder;
   const bool fails = atPage ? unreadable : c.planted == Planted::Folder;
-  if (fails) {
+  const bool refused = atPage && c.planted == Planted::LinkToFile;
+  if (refused) {
+    EXPECT_EQ(outcome, IndexOutcome::Refused);
+    EXPECT_TRUE(messages.Shown().empty());
+    FileIdentity still;
+    ASSERT_TRUE(IdentityOf(folder / c.name, still)) << "the planted name is left as it was";
+    EXPECT_TRUE(still.SameFile(planted));
+    EXPECT_FALSE(Exists(folder / kIndexOldName));
+    EXPECT_FALSE(Exists(folder / kIndexNewName));
+  } else if (fails) {
     EXPECT_EQ(outcome, IndexOutcome::Failed);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>(kIndexEntryAttempts, "S-HTML ERR (54)"));
     FileIdentity still;
@@ -352,7 +362,7 @@ TEST_P(PlantedIndexName, IsNeverWrittenThroughNorWaitedFor) {
     EXPECT_EQ(outcome, IndexOutcome::Added);
     EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().text;
     EXPECT_TRUE(testing::IsRegularFile(folder / kIndexPageName));
-    const bool fromOld = !atPage || c.planted == Planted::LinkToFile;
+    const bool fromOld = !atPage;
     EXPECT_EQ(ReadAll(folder / kIndexPageName),
               fromOld ? WithBelowBody(kOldPage, kFirst + "\r\n")
                       : JoinCrLf(Concat({kHead, {kFirst, "</BODY>", "</HTML>"}})));

@@ -17,7 +17,8 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments,
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliRunOptions& options)
     : options_(options) {
-  std::vector<std::string> strings{TOVREX_CLI_PATH};
+  std::vector<std::string> strings = options.wrapper;
+  strings.push_back(TOVREX_CLI_PATH);
   strings.insert(strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : strings) argv.push_back(a.data());
@@ -40,7 +41,7 @@ CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliRunOp
     ::dup2(err[1], STDERR_FILENO);
     ::close(out[0]);
     ::close(err[0]);
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

@@ -29,6 +29,9 @@ struct CliRunOptions {
   // so far (standard output, then standard error); it may signal it.
   std::function<void(pid_t pid, const std::string& written)> whileRunning;
   int timeoutMs = 60000;
+  // A program that runs the CLI, with its arguments in front of the CLI's
+  // path (strace and its options, for a fault injected into system calls).
+  std::vector<std::string> wrapper;
 };
 
 class CliProcess {

@@ -32,6 +32,14 @@ class RecordingView final : public TransferView {
   void ShowWindow() override { log.push_back("show-window"); }
   void SetVisible(ControlRef c, bool v) override { visible[Key(c)] = v; }
   void SetCaption(ControlRef c, const std::string& text) override { captions[Key(c)] = text; }
+  void SetToolTip(ControlRef c, const std::string& tip) override { tips[Key(c)] = tip; }
+  // A label takes `labelChars` characters (UTF-8 sequences count once).
+  bool Fits(ControlRef, const std::string& text) const override {
+    const auto chars = std::count_if(text.begin(), text.end(), [](char ch) {
+      return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    });
+    return chars <= labelChars;
+  }
   void SetCellLook(int cell, CellColour colour, bool filled) override {
     looks[cell] = {colour, filled};
   }
@@ -66,12 +74,18 @@ class RecordingView final : public TransferView {
     const auto it = captions.find(Key({c, index}));
     return it == captions.end() ? std::string() : it->second;
   }
+  std::string Tip(Control c, int index = 0) const {
+    const auto it = tips.find(Key({c, index}));
+    return it == tips.end() ? std::string() : it->second;
+  }
   int Count(const std::string& entry) const {
     return static_cast<int>(std::count(log.begin(), log.end(), entry));
   }
 
   std::map<std::pair<int, int>, bool> visible;
   std::map<std::pair<int, int>, std::string> captions;
+  std::map<std::pair<int, int>, std::string> tips;
+  long labelChars = 12;
   std::array<Look, kCellCount + 1> looks{};
   std::array<std::string, kCellCount + 1> marks{};
   ControlRef focus{Control::Window};

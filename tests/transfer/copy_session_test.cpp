@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "support/counting_event_pump.h"
@@ -33,14 +35,17 @@ class CopySessionTest : public ::testing::Test {
   }
   void TearDown() override { session.reset(); }
 
-  CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000) {
+  CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000, bool html = false,
+                    const std::function<void(SessionSetup&)>& adjust = {}) {
     for (int n = 1; n <= pictures; ++n) camera.AddPicture(n, MakeCameraFile(size));
     SessionSetup setup;
     setup.mode = mode;
+    setup.htmlOutput = html;
     setup.programFolder = folder.string();
     setup.freeSpace = [](const std::string&) {
       return std::optional<FreeSpace>(FreeSpace{10'000'000, 1});
     };
+    if (adjust) adjust(setup);
     session =
         std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
     return *session;
@@ -93,6 +98,37 @@ TEST_F(CopySessionTest, FullCopyReportsEveryStepAndEndsTheSession) {
   EXPECT_EQ(Last(2), (std::vector<std::string>{"close", "disconnect"}));
   EXPECT_TRUE(s.Closed());
   EXPECT_FALSE(port.IsOpen());
+}
+
+// Kept in both formats, a picture takes the room of two files; one whose
+// JPEG file the folder holds already needs only the room of its camera file.
+TEST_F(CopySessionTest, BothFormatsCountTwiceAgainstTheFreeSpace) {
+  // A disk of `bytes`, less what the folder holds.
+  const auto withRoom = [](std::int64_t bytes) {
+    return [bytes](SessionSetup& setup) {
+      setup.cameraFileToo = true;
+      setup.freeSpace = [bytes](const std::string& folder) {
+        std::int64_t used = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+          if (e.is_regular_file()) used += static_cast<std::int64_t>(e.file_size());
+        }
+        return std::optional<FreeSpace>(FreeSpace{bytes - used, 1});
+      };
+    };
+  };
+  // Three pictures of 3000 bytes: as JPEG files alone they would fit.
+  CopySession& s = Make(CopyMode::Selective, 3, 3000, false, withRoom(9500));
+  s.Open();
+  ASSERT_TRUE(s.ChooseAll());
+  EXPECT_EQ(s.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_EQ(s.CellAt(2).colour, CellColour::Red);
+  EXPECT_EQ(s.CellAt(3).colour, CellColour::Red);
+  s.StartRun();
+  ASSERT_EQ(events.summaries.size(), 1u);
+  EXPECT_EQ(events.summaries[0].copied, 1);
+  EXPECT_TRUE(fs::exists(folder / "75NE07K.jpg"));
+  EXPECT_TRUE(fs::exists(folder / "75NE07K.pmp"));
+  s.Cancel();
 }
 
 TEST_F(CopySessionTest, SelectiveRunCopiesTheChosenAndWaitsForTheNextChoice) {
@@ -206,6 +242,110 @@ TEST_F(CopySessionTest, FailedListingEndsTheSessionWithDisconnectAlone) {
   EXPECT_EQ(Last(1), std::vector<std::string>{"disconnect"});
   EXPECT_EQ(events.log.back(), "closed");
 }
+
+TEST_F(CopySessionTest, RunIntoAFolderThatIsGoneStopsBeforeItsFirstPicture) {
+  CopySession& s = Make(CopyMode::Selective, 2);
+  s.Open();
+  ASSERT_TRUE(s.ChooseAll());
+  settings.OutputFolder = (folder / "gone").string();
+  const std::size_t mark = camera.Commands().size();
+  s.StartRun();
+  EXPECT_EQ(s.LastRunResult(), 76);
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"Path Does Not Exist\r\n" + settings.OutputFolder +
+                                     ": No such file or directory"});
+  // Not a picture attempted; the failed run closes the camera's file.
+  EXPECT_EQ(camera.CommandsFrom(mark), std::vector<std::string>{"close"});
+  EXPECT_EQ(s.State(), SessionState::Choosing);
+}
+
+// A folder chosen while a run goes on, as the folder window's OK does it
+// (the shared settings) or as a front end's command does (ChangeFolder).
+struct FolderChange {
+  const char* name;
+  bool command;  // ChangeFolder; otherwise the settings are written
+};
+void PrintTo(const FolderChange& c, std::ostream* out) { *out << c.name; }
+
+class RunFolder : public CopySessionTest, public ::testing::WithParamInterface<FolderChange> {
+ protected:
+  void ChooseFolder(CopySession& s, const std::string& other) {
+    if (GetParam().command) {
+      s.ChangeFolder(other);
+    } else {
+      settings.OutputFolder = other;
+    }
+  }
+  std::vector<std::string> Names(const fs::path& where) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static int Entries(const fs::path& page) {
+    std::ifstream in(page, std::ios::binary);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("<IMG SRC=") != std::string::npos) ++n;
+    }
+    return n;
+  }
+};
+
+TEST_P(RunFolder, SelectiveRunKeepsItsFolderTheChoiceIsTheNextRunsFolder) {
+  const fs::path other = folder / "other";
+  fs::create_directories(other);
+  CopySession& s = Make(CopyMode::Selective, 5, 3000, true);
+  s.Open();
+  for (const int k : {1, 2, 3, 4}) ASSERT_TRUE(s.Choose(k));
+  // The user confirms another folder while the second picture comes in.
+  std::string shownDuringRun;
+  events.onBytes = [&](int cell, std::int64_t) {
+    if (cell != 2 || !shownDuringRun.empty()) return;
+    ChooseFolder(s, other.string());
+    shownDuringRun = s.OutputFolder();
+  };
+  s.StartRun();
+  EXPECT_EQ(shownDuringRun, folder.string());
+  // Every picture, page and entry of the run is in the folder it started with.
+  EXPECT_EQ(events.summaries.back().copied, 4);
+  EXPECT_EQ(Entries(folder / "DSCINDEX.htm"), 4);
+  EXPECT_TRUE(Names(other).empty());
+  EXPECT_FALSE(fs::exists(folder / "TOVREX.LCK"));
+  // After the run the choice holds: the next run goes there.
+  EXPECT_EQ(s.OutputFolder(), other.string());
+  ASSERT_TRUE(s.Choose(5));
+  s.StartRun();
+  EXPECT_EQ(Entries(other / "DSCINDEX.htm"), 1);
+  EXPECT_EQ(Entries(folder / "DSCINDEX.htm"), 4);
+}
+
+TEST_P(RunFolder, FullCopyKeepsTheFolderItStartedWithFromItsListingOn) {
+  const fs::path other = folder / "other";
+  fs::create_directories(other);
+  CopySession& s = Make(CopyMode::Full, 3, 3000, true);
+  s.Open();
+  // During the listing already.
+  bool chosen = false;
+  pump.OnPump([&](int) {
+    if (chosen || s.State() != SessionState::Running) return;
+    chosen = true;
+    ChooseFolder(s, other.string());
+  });
+  s.RunFullCopy();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(Entries(folder / "DSCINDEX.htm"), 3);
+  EXPECT_TRUE(Names(other).empty());
+  EXPECT_EQ(settings.OutputFolder, other.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RunFolder,
+                         ::testing::Values(FolderChange{"FolderWindowOk", false},
+                                           FolderChange{"ChangeFolder", true}),
+                         [](const ::testing::TestParamInfo<FolderChange>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tovrex

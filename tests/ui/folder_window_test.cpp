@@ -1,6 +1,9 @@
 // The output-folder window frmSetDir, run for real on the offscreen platform.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <memory>
 
+#include "support/read_only_folder.h"
 #include "support/small_tmpfs.h"
 #include "ui/common/colours.h"
 #include "ui/common/fitted_number.h"
@@ -147,21 +151,105 @@ TEST_F(FolderWindow, FreeSpaceOfTodaysDisksIsShownInFullOrShortenedToFit) {
   };
   FrmSetDir& w = Open();
   EXPECT_EQ(Child<QLabel>(w, "lbl2")->text(), "77309411328");
+  EXPECT_EQ(Child<QLabel>(w, "lbl5")->text(), "byte");
   // 2359296 ECN pictures do not fit their narrow label; they shrink.
   EXPECT_EQ(Child<QLabel>(w, "lbl3_1")->text(), "2359k");
   free = 1'000'000'000'000'000;  // too many digits for the label
   ASSERT_EQ(Child<FolderList>(w, "DirOut")->SetPath(QString::fromStdString(Sub("big"))), 0);
   const QString shortened = Child<QLabel>(w, "lbl2")->text();
-  EXPECT_TRUE(shortened.endsWith("GB") || shortened.endsWith("TB")) << shortened.toStdString();
+  // The unit label names the unit of the shortened figure.
+  const QString unit = Child<QLabel>(w, "lbl5")->text();
+  EXPECT_TRUE(unit == "KB" || unit == "MB" || unit == "GB" || unit == "TB") << unit.toStdString();
   EXPECT_LE(QFontMetrics(Child<QLabel>(w, "lbl2")->font()).horizontalAdvance(shortened),
             Child<QLabel>(w, "lbl2")->contentsRect().width());
+  EXPECT_EQ(Child<QLabel>(w, "lbl2")->toolTip(), "1000000000000000 byte");
   EXPECT_EQ(Child<QLabel>(w, "lbl2")->palette().color(QPalette::Window), SystemWindowBackground());
+}
+
+// Free space of large disks: the figure and the word beside it agree.
+struct LargeSpace {
+  const char* name;
+  std::int64_t free;
+};
+void PrintTo(const LargeSpace& c, std::ostream* out) { *out << c.name; }
+
+class FolderWindowLargeSpace : public FolderWindow,
+                               public ::testing::WithParamInterface<std::tuple<LargeSpace, int>> {};
+
+TEST_P(FolderWindowLargeSpace, FigureAndUnitWordAgree) {
+  const auto& [space, language] = GetParam();
+  t.context.settings.UiLanguage = static_cast<std::int16_t>(language);
+  t.context.freeSpace = [&](const std::string&) {
+    return std::optional<FreeSpace>(FreeSpace{space.free, 4096});
+  };
+  FrmSetDir& w = Open();
+  auto* figure = Child<QLabel>(w, "lbl2");
+  const QString number = figure->text();
+  const QString unit = Child<QLabel>(w, "lbl5")->text();
+  EXPECT_TRUE(FitsOnLabel(*figure, number)) << number.toStdString();
+  // Read back, the figure gives the free space to within its last digit.
+  const QStringList units{"byte", "KB", "MB", "GB", "TB"};
+  const auto step = units.indexOf(unit);
+  ASSERT_GE(step, 0) << unit.toStdString();
+  bool isNumber = false;
+  const double value = number.toDouble(&isNumber);
+  ASSERT_TRUE(isNumber) << number.toStdString();
+  double bytes = value;
+  for (qsizetype i = 0; i < step; ++i) bytes *= 1024;
+  const double lastDigit = number.contains('.') ? 0.05 : 0.5;
+  EXPECT_NEAR(bytes / static_cast<double>(space.free), 1.0, lastDigit / value + 1e-12)
+      << number.toStdString() << " " << unit.toStdString();
+  // Digits alone are bytes; a shortened figure says so on its tip.
+  if (unit == "byte") {
+    EXPECT_EQ(number, QString::number(space.free));
+  } else {
+    EXPECT_EQ(figure->toolTip(), QString::number(space.free) + " byte");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HundredGigabytesToHundredTerabytes, FolderWindowLargeSpace,
+                         ::testing::Combine(::testing::Values(LargeSpace{"100GB", 100LL << 30},
+                                                              LargeSpace{"1TB", 1LL << 40},
+                                                              LargeSpace{"2TB_and_a_bit",
+                                                                         (2LL << 40) + 12345},
+                                                              LargeSpace{"20TB", 20LL << 40},
+                                                              LargeSpace{"100TB", 100LL << 40}),
+                                            ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<LargeSpace, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == 0 ? "_ja" : "_en");
+                         });
+
+TEST_F(FolderWindow, FolderThatCannotBeWrittenSaysSoWhereItsFreeSpaceStands) {
+  testing::ReadOnlyFolder locked;
+  if (!locked.Lock()) GTEST_SKIP() << locked.Reason();
+  for (const int language : {0, 1}) {
+    t.context.settings.UiLanguage = static_cast<std::int16_t>(language);
+    t.context.settings.OutputFolder = locked.Path();
+    FrmSetDir& w = Open();
+    auto* figure = Child<QLabel>(w, "lbl2");
+    EXPECT_EQ(figure->text(), language == 0 ? QString("書込み不可") : QString("not writable"));
+    EXPECT_EQ(figure->toolTip().toStdString(),
+              (language == 0 ? "出力先のフォルダに書き込めません: "
+                             : "The output folder cannot be written: ") +
+                  locked.Path() + "\nRead-only file system");
+    EXPECT_EQ(Child<QLabel>(w, "lbl5")->text(), "");  // no unit without a figure
+    EXPECT_EQ(figure->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(Child<QLabel>(w, "lbl3_3")->text(), "0");
+    // A folder that can be written shows its free space again.
+    ASSERT_EQ(Child<FolderList>(w, "DirOut")->SetPath(QString::fromStdString(t.Folder())), 0);
+    EXPECT_EQ(Child<QLabel>(w, "lbl5")->text(), "byte");
+    EXPECT_TRUE(figure->toolTip().isEmpty());
+    ClickOn(Child<QPushButton>(w, "cmdExit"));
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(FolderWindow, FreeSpaceThatCannotBeLearnedIsUnknownNotZero) {
   t.context.freeSpace = [](const std::string&) { return std::optional<FreeSpace>(); };
   FrmSetDir& w = Open();
   EXPECT_EQ(Child<QLabel>(w, "lbl2")->text(), "unknown");
+  EXPECT_EQ(Child<QLabel>(w, "lbl5")->text(), "");  // no "unknown byte"
   EXPECT_EQ(Child<QLabel>(w, "lbl3_1")->text(), "-");
   EXPECT_EQ(Child<QLabel>(w, "lbl2")->palette().color(QPalette::Window), SystemWindowBackground());
 }
@@ -308,6 +396,29 @@ TEST_F(FolderWindow, EveryActivationGoesBackToTheOutputFolder) {
   testing::ShowAndActivate(other);
   testing::ShowAndActivate(w);
   EXPECT_EQ(Child<QLabel>(w, "lblOut")->text().toStdString(), start);
+}
+
+TEST_F(FolderWindow, LinksToDevicesAreNoFolders) {
+  const std::string start = Sub("devices");
+  Sub("devices/real");
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string pty = ::ptsname(terminal);
+  ASSERT_EQ(::symlink("/dev/null", (start + "/null").c_str()), 0);
+  ASSERT_EQ(::symlink(pty.c_str(), (start + "/pty").c_str()), 0);
+  ASSERT_EQ(::symlink((start + "/real").c_str(), (start + "/linked").c_str()), 0);
+  t.context.settings.OutputFolder = start;
+  FrmSetDir& w = Open();
+  auto* list = Child<FolderList>(w, "DirOut");
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  // A link to a folder is a folder; a link to a device is not.
+  EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"linked", "real"}));
+  EXPECT_FALSE(texts.contains("null"));
+  EXPECT_FALSE(texts.contains("pty"));
+  ::close(terminal);
 }
 
 TEST_F(FolderWindow, FolderListFollowsChangesOnDisk) {

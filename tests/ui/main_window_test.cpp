@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -275,6 +278,50 @@ TEST_F(MainWindow, FlagClicksSwitchEveryCaption) {
   }
 }
 
+// Without a font for Japanese, choosing Japanese (the flag, or the settings
+// file) leaves the texts English and tells the user why, in English, once for
+// each choice; with a font the same choice switches at once and says nothing.
+TEST_F(MainWindow, JapaneseWithoutAFontForItStaysEnglishAndSaysWhy) {
+  bool fontInstalled = false;
+  t.context.japaneseFont = [&fontInstalled] { return fontInstalled; };
+  const auto expectEnglish = [&](const char* when) {
+    EXPECT_EQ(t.context.settings.UiLanguage, 1) << when;
+    EXPECT_FALSE(Child<QLabel>(W(), "imgFlagUS")->isHidden()) << when;
+    for (const CaptionRow& row : kCaptions) {
+      EXPECT_EQ(CaptionOf(Child<QWidget>(W(), row.name)), QString::fromUtf8(row.english))
+          << when << " " << row.name;
+    }
+  };
+  const auto expectOneNote = [&](const char* when) {
+    ASSERT_EQ(t.boxes.Boxes().size(), 1u) << when;
+    const testing::ShownBox& box = t.boxes.Boxes()[0];
+    EXPECT_EQ(box.title, "TOVREX") << when;
+    EXPECT_EQ(box.text,
+              "No installed font has the Japanese characters, so the texts stay in English.\n"
+              "Install one (for example the package fonts-noto-cjk or fonts-ipafont-gothic), then "
+              "start TOVREX again.")
+        << when;
+    EXPECT_EQ(box.icon, QMessageBox::Information) << when;
+    t.boxes.Clear();
+  };
+
+  t.context.settings.UiLanguage = 0;  // as read from TOVREX.INI
+  Load();
+  testing::ShowAndActivate(W());
+  expectOneNote("start");
+  expectEnglish("start");
+
+  ClickOn(Child<QLabel>(W(), "imgFlagUS"));
+  expectOneNote("click");
+  expectEnglish("click");
+
+  fontInstalled = true;
+  ClickOn(Child<QLabel>(W(), "imgFlagUS"));
+  EXPECT_TRUE(t.boxes.Boxes().empty());
+  EXPECT_EQ(t.context.settings.UiLanguage, 0);
+  EXPECT_EQ(CaptionOf(Child<QWidget>(W(), "cmdEnd")), QString::fromUtf8("終了"));
+}
+
 TEST_F(MainWindow, ColoursOfWindowFramesAndLabels) {
   Load();
   const auto background = [&](const char* name) {
@@ -373,6 +420,124 @@ INSTANTIATE_TEST_SUITE_P(
                                true, true, "Exit", 1, 2, 1, 1}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
+// Opens the context menu of `on` as a right-click does, hands it to `use`
+// while it is open and closes it; false when no menu opened.
+bool OpenContextMenu(QWidget* on, const std::function<void(QMenu&)>& use) {
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    shown = true;
+    use(*menu);
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), on->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(on, &event);
+  return shown;
+}
+
+// The HTML box's menu (the format frame's) holds "Make a gallery", which the
+// window keeps in tovrex-options.ini at once.
+TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
+  t.context.optionsFile = t.Folder() + "tovrex-options.ini";
+  Load();
+  testing::ShowAndActivate(W());
+  auto* html = Child<QCheckBox>(W(), "chkHTML");
+  const auto openMenu = OpenContextMenu;
+  QStringList items;
+  ASSERT_TRUE(openMenu(html, [&](QMenu& menu) {
+    EXPECT_EQ(menu.objectName(), "mnuFormat");
+    for (QAction* a : menu.actions()) items << a->objectName() + " " + a->text();
+    auto* gallery = menu.findChild<QAction*>("actGallery");
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_TRUE(gallery->isCheckable());
+    EXPECT_FALSE(gallery->isChecked());
+    EXPECT_TRUE(gallery->isEnabled());
+    gallery->trigger();
+  }));
+  EXPECT_EQ(items, (QStringList{"actExif Exif in JPEG files (shot time for photo programs)",
+                                "actKeepCameraFile Keep the camera file too",
+                                "actGallery Make a gallery", "actFileNames File names"}));
+  EXPECT_TRUE(t.context.options.gallery);
+  std::ifstream in(t.context.optionsFile, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(kept.find("gallery=1\r\n"), std::string::npos) << kept;
+
+  // In Japanese, and the camera-file format keeps it: a gallery shows both
+  // formats. The HTML box is greyed out then; the frame holds the menu.
+  ClickOn(Child<QRadioButton>(W(), "optSONY"));
+  t.context.settings.UiLanguage = 0;
+  ASSERT_TRUE(openMenu(Child<QGroupBox>(W(), "fraOutKeisiki"), [&](QMenu& menu) {
+    auto* gallery = menu.findChild<QAction*>("actGallery");
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->text(), QString::fromUtf8("ギャラリーを作る"));
+    EXPECT_TRUE(gallery->isChecked());
+    EXPECT_TRUE(gallery->isEnabled());
+    gallery->trigger();
+  }));
+  EXPECT_FALSE(t.context.options.gallery);
+}
+
+// The format frame's menu keeps the camera file beside each JPEG and names
+// the pictures by a preset; both are kept in tovrex-options.ini at once.
+TEST_F(MainWindow, FormatMenuKeepsTheCameraFileAndANamePreset) {
+  t.context.optionsFile = t.Folder() + "tovrex-options.ini";
+  Load();
+  testing::ShowAndActivate(W());
+  auto* frame = Child<QGroupBox>(W(), "fraOutKeisiki");
+  const auto openMenu = [&](const std::function<void(QMenu&)>& use) {
+    return OpenContextMenu(frame, use);
+  };
+  const auto kept = [&] {
+    std::ifstream in(t.context.optionsFile, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  ASSERT_TRUE(openMenu([&](QMenu& menu) {
+    auto* camera = menu.findChild<QAction*>("actKeepCameraFile");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->isCheckable());
+    EXPECT_FALSE(camera->isChecked());
+    EXPECT_TRUE(camera->isEnabled());
+    camera->trigger();
+  }));
+  EXPECT_TRUE(t.context.options.cameraFileToo);
+  EXPECT_NE(kept().find("camerafile=1\r\n"), std::string::npos) << kept();
+
+  QStringList presets;
+  ASSERT_TRUE(openMenu([&](QMenu& menu) {
+    auto* names = menu.findChild<QMenu*>("mnuFileNames");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->title(), "File names");
+    for (QAction* a : names->actions()) {
+      presets << a->objectName() + " " + a->text() + (a->isChecked() ? " (chosen)" : "");
+    }
+    names->findChild<QAction*>("actNameShotFolders")->trigger();
+  }));
+  EXPECT_EQ(presets, (QStringList{"actNameCopyTime The copy time (75NE07K) (chosen)",
+                                  "actNameShotTime 1997-05-23 14.07.41",
+                                  "actNameShotFolders 1997/05/1997-05-23 14.07.41"}));
+  EXPECT_EQ(t.context.options.namePattern, "%Y/%m/%Y-%m-%d %H.%M.%S");
+  EXPECT_NE(kept().find("filenames=%Y/%m/%Y-%m-%d %H.%M.%S\r\n"), std::string::npos) << kept();
+  EXPECT_EQ(t.ReadSettingsFile(), "") << "TOVREX.INI keeps its seven lines for itself";
+
+  // Camera files alone have nothing to keep beside them; in Japanese.
+  ClickOn(Child<QRadioButton>(W(), "optSONY"));
+  t.context.settings.UiLanguage = 0;
+  ASSERT_TRUE(openMenu([&](QMenu& menu) {
+    auto* camera = menu.findChild<QAction*>("actKeepCameraFile");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->text(), QString::fromUtf8("カメラのファイルも残す"));
+    EXPECT_FALSE(camera->isEnabled());
+    EXPECT_TRUE(camera->isChecked());
+    auto* names = menu.findChild<QMenu*>("mnuFileNames");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->title(), QString::fromUtf8("ファイル名"));
+    EXPECT_TRUE(names->findChild<QAction*>("actNameShotFolders")->isChecked());
+    names->findChild<QAction*>("actNameCopyTime")->trigger();
+  }));
+  EXPECT_EQ(t.context.options.namePattern, "%t");
+}
+
 TEST_F(MainWindow, ChoosingASpeedSetsItAndMovesTheFocusToCopy) {
   Load();
   testing::ShowAndActivate(W());
@@ -401,14 +566,18 @@ TEST_F(MainWindow, FocusStartsOnExitAndFollowsTheOrder) {
     while (at->focusPolicy() == Qt::NoFocus) at = at->nextInFocusChain();
     EXPECT_EQ(at->objectName(), order[i]);
   }
-  // The Tab key walks it; the selected option of the two takes the focus for its group.
+  // The Tab key walks it; the selected option of the two takes the focus for
+  // its group. The flag of the language and the output folder come after the
+  // lists.
+  const QString flag = t.context.settings.UiLanguage == 0 ? "imgFlagJP" : "imgFlagUS";
   QStringList walked;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 10; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     walked << QApplication::focusWidget()->objectName();
   }
   EXPECT_EQ(walked.join(' ').toStdString(),
-            "optJPEG cmdSelCopy chkHTML cmdReadDSC cmbPort cmbBaudRate cmdEnd optJPEG");
+            "optJPEG cmdSelCopy chkHTML cmdReadDSC cmbPort cmbBaudRate " + flag.toStdString() +
+                " lblFileDir cmdEnd optJPEG");
 }
 
 TEST_F(MainWindow, SavedPositionOffTheScreenComesBack) {
@@ -555,6 +724,47 @@ TEST_P(MainWindowCopy, ClicksWhileTheTransferWindowLoadsAreIgnored) {
   transfer.whileLoading = nullptr;
   ClickOn(Child<QPushButton>(W(), GetParam().name));
   EXPECT_EQ(port.openedWith.size(), 2u);
+}
+
+TEST_P(MainWindowCopy, FolderThatCannotTakePicturesIsToldBeforeThePortOpens) {
+  testing::ReadOnlyFolder locked;
+  if (!locked.Lock()) GTEST_SKIP() << locked.Reason();
+  const std::string gone = t.Folder() + "gone";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(gone)));
+  Load();
+  struct Case {
+    std::string folder;
+    int language;
+    std::string text;
+  };
+  const Case cases[] = {
+      {locked.Path(), 1,
+       "The output folder cannot be written: " + locked.Path() + "\nRead-only file system"},
+      {locked.Path(), 0,
+       "出力先のフォルダに書き込めません: " + locked.Path() + "\nRead-only file system"},
+      {gone, 1, "The output folder no longer exists: " + gone},
+      {gone, 0, "出力先のフォルダがもうありません: " + gone},
+  };
+  // Chosen while it was there, deleted since.
+  ASSERT_TRUE(QDir(QString::fromStdString(gone)).removeRecursively());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    t.boxes.Clear();
+    t.context.settings.OutputFolder = c.folder;
+    t.context.settings.UiLanguage = static_cast<std::int16_t>(c.language);
+    ClickOn(Child<QPushButton>(W(), GetParam().name));
+    ASSERT_EQ(t.boxes.Boxes().size(), 1u);
+    EXPECT_EQ(t.boxes.Boxes()[0].text, c.text);
+    EXPECT_EQ(t.boxes.Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(t.boxes.Boxes()[0].title, "TOVREX");
+  }
+  EXPECT_TRUE(port.openedWith.empty());
+  EXPECT_TRUE(transfer.modes.empty());
+  EXPECT_TRUE(t.programEnds.empty());
+  // A folder that can be written: the copy goes ahead.
+  t.context.settings.OutputFolder = t.Folder();
+  ClickOn(Child<QPushButton>(W(), GetParam().name));
+  EXPECT_EQ(port.openedWith.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowCopy,

@@ -49,6 +49,7 @@ class TransferFixture : public ::testing::Test {
     SessionSetup setup;
     setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
     setup.htmlOutput = html;
+    setup.gallery = gallery;
     setup.programFolder = folder.string();
     if (!realFreeSpace) {
       setup.freeSpace = [this](const std::string&) {
@@ -69,6 +70,21 @@ class TransferFixture : public ::testing::Test {
     m.Load();
     m.Activated();
     return m;
+  }
+
+  // A full copy of every picture into the folder, in a window of its own;
+  // then a fresh view and messages, the port open again for the next window.
+  void CopyEverythingOnce(const std::vector<std::int32_t>& sizes) {
+    AddPictures(sizes);
+    TransferWindowAdapter& first = Make(0);
+    first.Load();
+    first.Activated();
+    first.TimerTick();
+    ASSERT_TRUE(first.Closed());
+    model.reset();
+    messages.Clear();
+    view = testing::RecordingView{};
+    port.Open();
   }
 
   std::vector<std::string> CommandsSince(std::size_t mark) const {
@@ -101,6 +117,7 @@ class TransferFixture : public ::testing::Test {
   bool freeSpaceUnknown = false;               // the free space cannot be learned
   std::function<std::int64_t()> freeSpaceNow;  // overrides freeSpace when set
   bool realFreeSpace = false;                  // the volume of the output folder instead of both
+  bool gallery = false;                        // each run ends by building the gallery
   TempFolder temp;
   std::filesystem::path folder;
   std::unique_ptr<TransferWindowAdapter> model;

@@ -294,22 +294,7 @@ namespace {
 using testing::TransferFixture;
 
 // Pictures the output folder already holds, in the window.
-class AlreadyThereWindow : public TransferFixture {
- protected:
-  // A full copy of every picture into the folder, in a window of its own.
-  void CopyEverythingOnce(const std::vector<std::int32_t>& sizes) {
-    AddPictures(sizes);
-    TransferWindowAdapter& first = Make(0);
-    first.Load();
-    first.Activated();
-    first.TimerTick();
-    ASSERT_TRUE(first.Closed());
-    model.reset();
-    messages.Clear();
-    view = testing::RecordingView{};
-    port.Open();
-  }
-};
+class AlreadyThereWindow : public TransferFixture {};
 
 TEST_F(AlreadyThereWindow, FullCopyPassesOverMarkedCellsAndFinishes) {
   CopyEverythingOnce({3000, 4000});

@@ -328,17 +328,15 @@ TEST_F(CopyRunTest, CancelClicksWhileTheSessionEndWaitsSendNothingOfTheirOwn) {
   EXPECT_EQ(port.CloseCalls(), 1);
 }
 
-TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureStillAddsTheSeparator) {
+// A run that saved no picture leaves the index as it was: no page is made
+// for a separator alone.
+TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureLeavesNoIndex) {
   TransferWindowAdapter& m = Selective({3000, 3000}, true);
   m.SelectAllClicked();
   camera.SetWrongLength(1, 3);
   m.StartCopyClicked();
   EXPECT_EQ(m.LastRunResult(), ResultLength);
-  std::ifstream index(folder / "DSCINDEX.htm");
-  ASSERT_TRUE(index.good());
-  const std::string page((std::istreambuf_iterator<char>(index)), {});
-  EXPECT_EQ(page.find(".jpg"), std::string::npos);  // no entry
-  EXPECT_NE(page.find("<HR"), std::string::npos);   // the run's separator
+  EXPECT_FALSE(std::filesystem::exists(folder / "DSCINDEX.htm"));
 }
 
 TEST_F(CopyRunTest, UnexpectedFailureWhileLoadingShowsFormLoadErr) {
@@ -361,17 +359,21 @@ TEST(LoadFailureNumber, SystemErrorsMemoryAndOthers) {
   EXPECT_EQ(LoadFailureNumber(std::make_exception_ptr(42)), 5);
 }
 
-TEST_F(CopyRunTest, FileFailureStopsTheRunLikeAFailedPicture) {
+TEST_F(CopyRunTest, FolderThatIsGoneIsToldBeforeTheRunStarts) {
   TransferWindowAdapter& m = Selective({3000, 3000});
   m.SelectAllClicked();
   settings.OutputFolder = (folder / "gone").string();
+  const std::size_t mark = camera.Commands().size();
   m.StartCopyClicked();
-  EXPECT_EQ(m.LastRunResult(), 76);
-  EXPECT_EQ(messages.Texts(),
-            std::vector<std::string>{"Path Does Not Exist\r\n" + settings.OutputFolder +
-                                     ": No such file or directory"});
-  EXPECT_EQ(CountIn(camera.Commands(), Query(2)), 1);  // never attempted
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The output folder no longer exists: " +
+                                                       settings.OutputFolder});
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Exclamation);
+  EXPECT_TRUE(CommandsSince(mark).empty());  // no run, no camera command
+  EXPECT_TRUE(events.summaries.empty());
+  // The choice stays, and so does the start button.
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
+  EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
+  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
   EXPECT_FALSE(m.Closed());
 }
 
@@ -428,6 +430,76 @@ TEST_F(WindowFolderTest, SessionStartThatTimesOutSuggestsTheOtherSpeeds) {
   EXPECT_EQ(text.rfind("**E20**\r\nTime out.\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("19200 or 9600"), std::string::npos) << text;
   EXPECT_TRUE(m.Closed());
+}
+
+}  // namespace
+}  // namespace tovrex
+
+namespace tovrex {
+namespace {
+
+// With the gallery chosen every run ends by building it, and the finish
+// message says where it is; a gallery that cannot be written is told.
+TEST_F(CopyRunTest, RunsWithTheGalleryBuildItAndTheFinishMessageSaysWhere) {
+  gallery = true;
+  TransferWindowAdapter& m = Selective({3000, 3000, 3000});
+  const std::string page = (folder / "gallery/index.html").string();
+  m.CellClicked(2);
+  m.StartCopyClicked();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Finished!\r\n\r\nGallery: " + page);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
+  std::ifstream in(page, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(html.find("1 picture"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder / "TOVREX.LCK"));
+
+  // The gallery folder cannot be made: told, and the finish message says no more.
+  messages.Clear();
+  std::filesystem::remove_all(folder / "gallery");
+  std::ofstream(folder / "gallery") << "not a folder";
+  m.CellClicked(1);
+  m.StartCopyClicked();
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[0].text.rfind("The gallery could not be written: \r\n", 0), 0u)
+      << messages.Shown()[0].text;
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Exclamation);
+  EXPECT_EQ(messages.Shown()[1].text, "Finished!");
+
+  // The last run ends the session: the full finish message, with the gallery.
+  messages.Clear();
+  std::filesystem::remove(folder / "gallery");
+  m.SelectAllClicked();
+  m.StartCopyClicked();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!\r\n\r\nGallery: " + page});
+  EXPECT_TRUE(m.Closed());
+}
+
+TEST_F(CopyRunTest, FullCopyWithoutTheGalleryBuildsNone) {
+  AddPictures({3000});
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+  EXPECT_FALSE(std::filesystem::exists(folder / "gallery"));
+}
+
+TEST_F(CopyRunTest, FullCopyWithTheGalleryInJapanese) {
+  gallery = true;
+  settings.UiLanguage = 0;
+  AddPictures({3000, 4000});
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  m.Activated();
+  m.TimerTick();
+  const std::string page = (folder / "gallery/index.html").string();
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"すべて読み込み終了\r\n\r\nギャラリー: " + page});
+  std::ifstream in(page, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(html.find("<html lang=\"ja\">"), std::string::npos);
+  EXPECT_NE(html.find("写真 2 枚"), std::string::npos);
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ WindowTestContext::WindowTestContext() : context(sink, beeper) {
   context.unit.twipsPerPixelX = 15;
   context.unit.twipsPerPixelY = 15;
   context.endProgram = [this](int code) { programEnds.push_back(code); };
+  // The captions are compared as text: whether this machine could draw the
+  // Japanese ones is no matter here (a test that needs it says otherwise).
+  context.japaneseFont = [] { return true; };
 }
 
 std::string WindowTestContext::ReadSettingsFile() const {

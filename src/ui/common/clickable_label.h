@@ -1,5 +1,6 @@
 #pragma once
-// A label (or picture) that takes clicks, and can carry a corner mark.
+// A label (or picture) that takes clicks, and can carry a corner mark. One
+// that takes the focus is pressed by Space, Return and Enter too.
 
 #include <QLabel>
 
@@ -20,6 +21,7 @@ class ClickableLabel : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

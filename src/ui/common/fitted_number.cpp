@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "ui/common/byte_figure.h"
+
 namespace tovrex {
 namespace {
 
@@ -12,14 +14,17 @@ constexpr int kSteps = 4;
 
 QString ShortenedNumber(std::int64_t value, NumberKind kind, int step) {
   if (step <= 0) return QString::number(value);
-  static const char* const kByteUnits[] = {"KB", "MB", "GB", "TB"};
+  if (kind == NumberKind::Bytes) {
+    return QString::fromStdString(ByteFigureAt(value, step).WithUnit());
+  }
   static const char* const kCountUnits[] = {"k", "M", "G", "T"};
-  const double base = kind == NumberKind::Bytes ? 1024.0 : 1000.0;
   double scaled = static_cast<double>(value);
-  for (int i = 0; i < step; ++i) scaled /= base;
-  const char* unit = (kind == NumberKind::Bytes ? kByteUnits : kCountUnits)[step - 1];
-  const QString separator = kind == NumberKind::Bytes ? QStringLiteral(" ") : QString();
-  return QString::number(scaled, 'f', scaled < 100 ? 1 : 0) + separator + QLatin1String(unit);
+  for (int i = 0; i < step; ++i) scaled /= 1000.0;
+  return QString::number(scaled, 'f', scaled < 100 ? 1 : 0) + QLatin1String(kCountUnits[step - 1]);
+}
+
+bool FitsOnLabel(const QLabel& label, const QString& text) {
+  return QFontMetrics(label.font()).horizontalAdvance(text) <= label.contentsRect().width();
 }
 
 QString FittedNumber(std::int64_t value, NumberKind kind, const QLabel& label) {

@@ -11,6 +11,9 @@ namespace tovrex {
 
 enum class NumberKind { Bytes, Count };
 
+// Whether `text` fits `label` on one line as it is laid out now.
+bool FitsOnLabel(const QLabel& label, const QString& text);
+
 // The text of `value` that fits `label` as it is laid out now.
 QString FittedNumber(std::int64_t value, NumberKind kind, const QLabel& label);
 

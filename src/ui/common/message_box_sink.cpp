@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
+
+#include "ui/common/accessibility.h"
 
 namespace tovrex {
 namespace {
@@ -79,8 +82,9 @@ QString DisplayText(const std::string& text) {
   return shown;
 }
 
-MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
-  QMessageBox box(QApplication::activeWindow());
+namespace {
+
+void Fill(QMessageBox& box, const MessageRequest& request) {
   box.setWindowTitle(QString::fromStdString(request.title));
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayText(request.text));
@@ -95,10 +99,60 @@ MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
     box.setEscapeButton(QMessageBox::Ok);
   }
   WidenForTitle(box);
+}
+
+}  // namespace
+
+MessageAnswer QtMessageSink::Show(const MessageRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  Fill(box, request);
+  // A run's finish message is read out even to a user busy elsewhere.
+  if (request.icon == MessageIcon::Information) {
+    Announce(box.parentWidget() != nullptr ? box.parentWidget() : &box, box.text());
+  }
   if (answerer_) return AnswerOf(answerer_(box));
   box.exec();
   QAbstractButton* pressed = box.clickedButton();
   return AnswerOf(pressed != nullptr ? box.standardButton(pressed) : QMessageBox::NoButton);
+}
+
+namespace {
+
+// The window a notice stands over: the active one, or the newest shown.
+QWidget* WindowToStandOver() {
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active->isVisible()) return active;
+  QWidget* newest = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && qobject_cast<QMessageBox*>(w) == nullptr) newest = w;
+  }
+  return newest;
+}
+
+}  // namespace
+
+void QtMessageSink::Notify(const MessageRequest& request) {
+  // A window of its own: it outlives a transfer window that closes meanwhile,
+  // and stays above the window it was shown over.
+  auto* box = new QMessageBox();
+  box->setObjectName(QStringLiteral("notice"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setWindowModality(Qt::NonModal);
+  Fill(*box, request);
+  if (answerer_) {
+    answerer_(*box);
+    delete box;
+    return;
+  }
+  if (QWidget* over = WindowToStandOver()) {
+    box->winId();
+    if (box->windowHandle() != nullptr && over->windowHandle() != nullptr) {
+      box->windowHandle()->setTransientParent(over->windowHandle());
+    }
+  }
+  box->show();
+  box->raise();
 }
 
 QtMessageSink::Answerer ScriptedAnswerer(std::vector<std::string> answers) {

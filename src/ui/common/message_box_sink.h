@@ -18,6 +18,9 @@ class QtMessageSink final : public MessageSink {
   using Answerer = std::function<QMessageBox::StandardButton(QMessageBox& box)>;
 
   MessageAnswer Show(const MessageRequest& request) override;
+  // A box that is not modal ("notice"); it deletes itself when closed. The
+  // answerer, when set, takes it as it takes the others.
+  void Notify(const MessageRequest& request) override;
 
   // Replaces the user with `answerer`; an empty function gives the user back.
   void SetAnswerer(Answerer answerer) { answerer_ = std::move(answerer); }

@@ -1,5 +1,6 @@
 #include "ui/main/comm_demo.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,15 +16,21 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "common/scope_exit.h"
 #include "common/debug_output.h"
 #include "common/file_errors.h"
+#include "common/scope_exit.h"
 #include "common/texts.h"
+#include "pictures/name_pattern.h"
 #include "settings/settings_store.h"
+#include "transfer/folder_use.h"
+#include "ui/common/accessibility.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_path.h"
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/flags.h"
+#include "ui/common/focus_ring.h"
+#include "ui/common/return_presses.h"
 #include "ui/main/folder_windows.h"
 #include "ui/main/port_list.h"
 
@@ -81,6 +88,8 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   lblDirc_ = Named(new ClickableLabel(this), "lblDirc");
   lblDirc_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblFileDir_ = Named(new ClickableLabel(this), "lblFileDir");
+  // A folder's name is shown as it is, never taken for markup.
+  lblFileDir_->setTextFormat(Qt::PlainText);
   for (QLabel* label : {lblDirc_, lblFileDir_}) {
     SetBackground(label, kFolderLabelColour);
     label->setCursor(Qt::PointingHandCursor);
@@ -91,9 +100,14 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   cmdReadDSC_->setVisible(false);
   cmdEnd_ = Named(new QPushButton(this), "cmdEnd");
 
-  // Focus order; the focus starts on cmdEnd.
-  QWidget* const order[] = {cmdEnd_,  optJPEG_,    optSONY_, cmdSelCopy_,
-                            chkHTML_, cmdReadDSC_, cmbPort_, cmbBaudRate_};
+  // Focus order; the focus starts on cmdEnd. The language flag and the
+  // output folder follow the lists.
+  for (QWidget* w : std::initializer_list<QWidget*>{imgFlagJP_, imgFlagUS_, lblFileDir_}) {
+    w->setFocusPolicy(Qt::TabFocus);
+  }
+  QWidget* const order[] = {cmdEnd_,    optJPEG_,    optSONY_,   cmdSelCopy_,
+                            chkHTML_,   cmdReadDSC_, cmbPort_,   cmbBaudRate_,
+                            imgFlagJP_, imgFlagUS_,  lblFileDir_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   for (QWidget* w : std::initializer_list<QWidget*>{fraPort_, fraOutKeisiki_}) {
     w->setFocusPolicy(Qt::NoFocus);
@@ -106,8 +120,7 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(optSONY_, &QRadioButton::clicked, this, &CommDemo::SonyClicked);
   connect(chkHTML_, &QCheckBox::clicked, this, &CommDemo::HtmlClicked);
   fraOutKeisiki_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this,
-          &CommDemo::ShowFormatMenu);
+  connect(fraOutKeisiki_, &QWidget::customContextMenuRequested, this, &CommDemo::ShowFormatMenu);
   connect(imgFlagJP_, &ClickableLabel::clicked, this, [this]() { FlagClicked(true); });
   connect(imgFlagUS_, &ClickableLabel::clicked, this, [this]() { FlagClicked(false); });
   connect(lblDirc_, &ClickableLabel::clicked, this, [this]() { OpenFolderWindow(this); });
@@ -117,8 +130,30 @@ CommDemo::CommDemo(ProgramContext& context, CameraPort& port, TransferOpener& tr
   connect(cmdEnd_, &QPushButton::clicked, this, &CommDemo::ProgramEnd);
   connect(&folders_, &FolderWindows::closed, this, [this]() { ShowOutputFolder(); });
 
+  DescribeControls();
+
   const LayoutUnit& u = context_.unit;
   move(u.ToPixelsX(kInitialWindowLeft), u.ToPixelsY(kInitialWindowTop));
+}
+
+void CommDemo::DescribeControls() {
+  const auto text = [this](TextId id) {
+    return QString::fromStdString(Text(id, LanguageOf(context_.settings.UiLanguage)));
+  };
+  DescribeAsButton(imgFlagJP_, [text]() { return text(TextId::A11yFlagJapanese); });
+  DescribeAsButton(imgFlagUS_, [text]() { return text(TextId::A11yFlagEnglish); });
+  DescribeAsButton(
+      lblFileDir_,
+      [this, text]() {
+        return text(TextId::A11yOutputFolder).replace(QStringLiteral("%1"), lblFileDir_->text());
+      },
+      [text]() { return text(TextId::A11yOpensFolder); });
+  lblDirc_->setBuddy(lblFileDir_);
+  // Readers name the lists by the labels above them.
+  lblPort_->setBuddy(cmbPort_);
+  lblBaudRate_->setBuddy(cmbBaudRate_);
+  PressButtonsOnReturn(this);
+  InstallFocusRing(this);
 }
 
 void CommDemo::LayoutMainWindow() {
@@ -164,6 +199,9 @@ void CommDemo::LayoutMainWindow() {
   chkHTML_->setGeometry(u.ToPixels(g.chkHTML));
   imgFlagUS_->setGeometry(u.ToPixels(g.imgFlagUS));
   imgFlagJP_->setGeometry(u.ToPixels(g.imgFlagJP));
+  if (LanguageOf(context_.settings.UiLanguage) == Language::Japanese && !JapaneseReadable()) {
+    context_.settings.UiLanguage = 1;
+  }
   ShowLanguageFlag();
 
   // 5. The output folder.
@@ -298,11 +336,65 @@ void CommDemo::ShowFormatMenu(const QPoint& at) {
   // The segment goes into JPEG files only.
   exif->setEnabled(optJPEG_->isChecked());
   connect(exif, &QAction::toggled, this, &CommDemo::ExifToggled);
+  // Both files from one read: the JPEG file and, beside it, the camera's own.
+  QAction* camera =
+      menu.addAction(QString::fromStdString(Text(TextId::KeepCameraFileOption, language)));
+  camera->setObjectName(QStringLiteral("actKeepCameraFile"));
+  camera->setCheckable(true);
+  camera->setChecked(context_.options.cameraFileToo);
+  camera->setEnabled(optJPEG_->isChecked());
+  connect(camera, &QAction::toggled, this, &CommDemo::CameraFileToggled);
+  // Beside the HTML option: a gallery of the folder after each copy, in both formats.
+  QAction* gallery = menu.addAction(QString::fromStdString(Text(TextId::GalleryOption, language)));
+  gallery->setObjectName(QStringLiteral("actGallery"));
+  gallery->setCheckable(true);
+  gallery->setChecked(context_.options.gallery);
+  connect(gallery, &QAction::toggled, this, &CommDemo::GalleryToggled);
+  // How the pictures are named: the presets of the name patterns.
+  QMenu* names = menu.addMenu(QString::fromStdString(Text(TextId::FileNamesMenu, language)));
+  names->setObjectName(QStringLiteral("mnuFileNames"));
+  names->menuAction()->setObjectName(QStringLiteral("actFileNames"));
+  auto* presets = new QActionGroup(names);
+  const struct {
+    const char* name;
+    TextId text;
+    const char* pattern;
+  } kPresets[] = {{"actNameCopyTime", TextId::FileNameCopyTime, kDefaultNamePattern},
+                  {"actNameShotTime", TextId::FileNameShotTime, kShotTimeNamePattern},
+                  {"actNameShotFolders", TextId::FileNameShotFolders, kShotFoldersNamePattern}};
+  for (const auto& preset : kPresets) {
+    QAction* a = names->addAction(QString::fromStdString(Text(preset.text, language)));
+    a->setObjectName(QString::fromLatin1(preset.name));
+    a->setCheckable(true);
+    a->setChecked(context_.options.namePattern == preset.pattern);
+    presets->addAction(a);
+    const std::string pattern = preset.pattern;
+    connect(a, &QAction::triggered, this, [this, pattern] { NamePatternChosen(pattern); });
+  }
   menu.exec(fraOutKeisiki_->mapToGlobal(at));
+}
+
+void CommDemo::CameraFileToggled(bool on) {
+  context_.options.cameraFileToo = on;
+  KeepProgramOptions();
+}
+
+void CommDemo::NamePatternChosen(const std::string& pattern) {
+  context_.options.namePattern = pattern;
+  KeepProgramOptions();
 }
 
 void CommDemo::ExifToggled(bool on) {
   context_.options.exif = on;
+  KeepProgramOptions();
+}
+
+void CommDemo::GalleryToggled(bool on) {
+  context_.options.gallery = on;
+  KeepProgramOptions();
+}
+
+void CommDemo::KeepProgramOptions() {
   if (context_.optionsFile.empty()) return;
   // Kept at once: the file is the program's own, not one of TOVREX.INI's lines.
   if (const FileResult written = WriteProgramOptions(context_.optionsFile, context_.options);
@@ -312,9 +404,25 @@ void CommDemo::ExifToggled(bool on) {
 }
 
 void CommDemo::FlagClicked(bool toEnglish) {
+  if (!toEnglish && !JapaneseReadable()) return;
+  // From the keyboard the focus stays on the flag, which is now the other one.
+  const bool focused = imgFlagJP_->hasFocus() || imgFlagUS_->hasFocus();
   context_.settings.UiLanguage = toEnglish ? 1 : 0;
   ShowLanguageFlag();
   ApplyMainCaptions();
+  if (focused) (toEnglish ? imgFlagUS_ : imgFlagJP_)->setFocus(Qt::OtherFocusReason);
+}
+
+// Without a font for Japanese the texts would be empty boxes: the user is
+// told why (in English, which can be read) and the texts stay English.
+bool CommDemo::JapaneseReadable() {
+  if (context_.JapaneseFontAvailable()) return true;
+  MessageRequest box;
+  box.text = Text(TextId::JapaneseFontMissing, Language::English);
+  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.icon = MessageIcon::Information;
+  context_.messages.Show(box);
+  return false;
 }
 
 void CommDemo::ShowLanguageFlag() {
@@ -325,7 +433,8 @@ void CommDemo::ShowLanguageFlag() {
 
 void CommDemo::ShowOutputFolder() {
   const QString folder = QString::fromStdString(context_.settings.OutputFolder);
-  lblFileDir_->setText(folder);
+  // A long folder gives way in its middle; the tip has it whole.
+  lblFileDir_->setText(ElidedPathFor(*lblFileDir_, folder));
   lblFileDir_->setToolTip(folder);
 }
 
@@ -340,6 +449,7 @@ void CommDemo::StartCopy(int copyMode) {
   if (handingOver_) return;
   handingOver_ = true;
   const ScopeExit done([this] { handingOver_ = false; });
+  if (!OutputFolderUsable()) return;
 
   const CopyMode mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   context_.CopyMode = static_cast<std::int16_t>(copyMode);
@@ -359,6 +469,20 @@ void CommDemo::StartCopy(int copyMode) {
     // The window closing itself while it lists the pictures is no failure to trace.
     DebugLine(std::to_string(failure));
   }
+}
+
+bool CommDemo::OutputFolderUsable() {
+  // Told before the camera is asked, not after its listing.
+  const std::string& folder = context_.settings.OutputFolder;
+  const std::optional<FolderProblem> problem = OutputFolderProblem(folder);
+  if (!problem) return true;
+  const Language language = LanguageOf(context_.settings.UiLanguage);
+  MessageRequest box;
+  box.text = FolderProblemMessage(*problem, folder, language);
+  box.title = Text(TextId::DefaultTitle, language);
+  box.icon = MessageIcon::Exclamation;
+  context_.messages.Show(box);
+  return false;
 }
 
 void CommDemo::ShowCopyError(int failureNumber) {

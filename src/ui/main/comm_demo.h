@@ -68,12 +68,21 @@ class CommDemo : public QWidget, public TransferHost {
   // The format frame's menu: the choices beyond the seven settings.
   void ShowFormatMenu(const QPoint& at);
   void ExifToggled(bool on);
+  void GalleryToggled(bool on);
+  void CameraFileToggled(bool on);
+  void NamePatternChosen(const std::string& pattern);
+  void KeepProgramOptions();
+  // Names for screen readers, the keys of the labels and the focus ring.
+  void DescribeControls();
   void FlagClicked(bool toEnglish);
+  bool JapaneseReadable();
   void ShowLanguageFlag();
   void ShowOutputFolder();
   void ReadDscClicked();
   void SelCopyClicked();
   void StartCopy(int copyMode);
+  // The output folder can take pictures; otherwise says why and returns false.
+  bool OutputFolderUsable();
   // Places the window at a saved position, its frame kept on the screen.
   void PlaceSavedPosition(double savedLeft, double savedTop);
   QMargins FrameMargins() const;

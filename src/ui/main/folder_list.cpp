@@ -89,9 +89,14 @@ void FolderList::Fill() {
   }
   const int childDepth = static_cast<int>(parts.size()) + 1;
   const QDir dir(path_);
-  const QStringList children =
-      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-  for (const QString& child : children) add(child, dir.filePath(child), childDepth);
+  const QFileInfoList children =
+      dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& child : children) {
+    // The filter lets through links to devices (/dev/null, a terminal); a
+    // link counts only when it leads to a folder.
+    if (!child.isDir()) continue;
+    add(child.fileName(), dir.filePath(child.fileName()), childDepth);
+  }
   setCurrentItem(chosen);
 }
 

@@ -10,9 +10,15 @@
 #include <QScreen>
 
 #include "common/texts.h"
+#include "transfer/folder_use.h"
+#include "ui/common/accessibility.h"
+#include "ui/common/byte_figure.h"
 #include "ui/common/colours.h"
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/fitted_number.h"
+#include "ui/common/focus_ring.h"
+#include "ui/common/message_box_sink.h"
+#include "ui/common/return_presses.h"
 #include "ui/main/drive_list.h"
 #include "ui/main/folder_list.h"
 #include "ui/main/free_space_levels.h"
@@ -101,6 +107,14 @@ FrmSetDir::FrmSetDir(ProgramContext& context) : QWidget(nullptr), context_(conte
   ShowFolderFreeSpace();
   ApplyFolderCaptions();
   cmdOK_->setFocus();
+  PressButtonsOnReturn(this);
+  InstallFocusRing(this);
+}
+
+void FrmSetDir::NameValues() {
+  NameByHeading(lblOut_, lbl1_->text(), lblOut_->text());
+  NameByHeading(lbl2_, fraSpace_->title(), lbl2_->text() + QStringLiteral(" ") + lbl5_->text());
+  for (std::size_t k = 0; k < 3; ++k) NameByHeading(lbl3_[k], lbl4_[k]->text(), lbl3_[k]->text());
 }
 
 void FrmSetDir::LayoutFolderWindow() {
@@ -139,6 +153,12 @@ void FrmSetDir::ApplyFolderCaptions() {
   fraSpace_->setTitle(text(TextId::FolderFraSpace));
   cmdOK_->setText(text(TextId::FolderCmdOK));
   cmdExit_->setText(text(TextId::FolderCmdExit));
+  // A reader on Linux names a drop-down list by its entry: what the list is
+  // for goes into its description as well.
+  drvOut_->setAccessibleName(text(TextId::A11yDriveList));
+  drvOut_->setAccessibleDescription(text(TextId::A11yDriveList));
+  dirOut_->setAccessibleName(text(TextId::A11yFolderList));
+  NameValues();
 }
 
 void FrmSetDir::ShowFolderFreeSpace() {
@@ -146,22 +166,42 @@ void FrmSetDir::ShowFolderFreeSpace() {
   // even where the system's mount table does not cover it.
   QString folder = dirOut_->Path();
   if (folder.isEmpty()) folder = drvOut_->Drive();
+  const Language language = LanguageOf(context_.settings.UiLanguage);
+  const auto text = [language](TextId id) { return QString::fromStdString(Text(id, language)); };
+  lbl2_->setToolTip({});
+  // A folder that cannot take pictures is told where its free space stands.
+  if (const std::optional<FolderProblem> problem = OutputFolderProblem(folder.toStdString())) {
+    lbl2_->setText(text(TextId::FolderNotWritableShort));
+    lbl2_->setToolTip(DisplayText(FolderProblemMessage(*problem, folder.toStdString(), language)));
+    lbl5_->clear();
+    for (QLabel* count : lbl3_) count->setText(QStringLiteral("0"));
+    SetBackground(lbl2_, LevelColour(FreeSpaceLevel::Red));
+    return;
+  }
   const std::optional<FreeSpace> space = context_.FreeSpaceOf(folder.toStdString());
   if (!space) {
-    const QString unknown = QString::fromStdString(
-        Text(TextId::FreeSpaceUnknown, LanguageOf(context_.settings.UiLanguage)));
-    lbl2_->setText(unknown);
+    lbl2_->setText(text(TextId::FreeSpaceUnknown));
+    lbl5_->clear();
     for (QLabel* count : lbl3_) count->setText(QStringLiteral("-"));
     SetBackground(lbl2_, LevelColour(FreeSpaceLevel::Normal));
+    NameValues();
     return;
   }
   const std::int64_t free = space->freeBytes;
-  lbl2_->setText(FittedNumber(free, NumberKind::Bytes, *lbl2_));
+  // The unit label names the figure's unit: "byte" for the digits, "TB" for
+  // a figure shortened to fit.
+  const ByteFigure figure = FitByteNumber(free, [this](const std::string& n) {
+    return FitsOnLabel(*lbl2_, QString::fromStdString(n));
+  });
+  lbl2_->setText(QString::fromStdString(figure.number));
+  lbl5_->setText(QString::fromStdString(figure.unit));
+  if (figure.shortened) lbl2_->setToolTip(QString::fromStdString(ByteFigureAt(free, 0).WithUnit()));
   for (std::size_t k = 0; k < 3; ++k) {
     lbl3_[k]->setText(
         FittedNumber(PicturesThatFit(free, kBytesPerPicture[k]), NumberKind::Count, *lbl3_[k]));
   }
   SetBackground(lbl2_, LevelColour(LevelOfFreeSpace(free)));
+  NameValues();
 }
 
 void FrmSetDir::Activate() {
@@ -188,6 +228,7 @@ void FrmSetDir::Activate() {
   while (dirOut_->SetPath(folder) != 0 && fallBack()) {
   }
   lblOut_->setText(dirOut_->Path());
+  NameValues();
   activating_ = false;
 }
 

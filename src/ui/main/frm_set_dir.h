@@ -48,6 +48,8 @@ class FrmSetDir : public QWidget {
   void DriveChange(const QString& drive);
   void FolderChange(const QString& path);
   QString CurrentFolderOfDrive(const QString& drive) const;
+  // The values for screen readers, with their headings.
+  void NameValues();
   void Ok();
   void Exit();
 

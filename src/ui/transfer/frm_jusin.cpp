@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -13,9 +14,17 @@
 #include "common/debug_output.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "pictures/name_pattern.h"
+#include "ui/common/accessibility.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
+#include "ui/common/elided_path.h"
 #include "ui/common/fitted_number.h"
+#include "ui/common/focus_ring.h"
+#include "ui/common/message_box_sink.h"
+#include "ui/common/return_presses.h"
+#include "ui/transfer/cell_description.h"
+#include "ui/transfer/cell_grid_keys.h"
 
 namespace tovrex {
 namespace {
@@ -151,13 +160,27 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
   setup.htmlOutput = host.HtmlOutputOn();
   setup.exif = context.options.exif && context.settings.JpegOutput == 1;
+  setup.gallery = context.options.gallery;
+  setup.cameraFileToo = context.options.cameraFileToo && context.settings.JpegOutput == 1;
+  // A pattern the file holds that cannot be used names by the copy time.
+  if (!NamePatternProblem(context.options.namePattern)) {
+    setup.namePattern = context.options.namePattern;
+  }
   // The speed the port was opened at: 38400 bit/s for an index off the list.
   const int speed = context.settings.SpeedIndex;
   setup.triedSpeeds = {speed >= 0 && speed <= 2 ? speed : 2};
   setup.programFolder = context.programFolder;
+  // A lost line offers to wait for the camera (Retry) or to end (Cancel).
+  setup.reconnect.mode = ReconnectMode::Ask;
+  setup.reconnect.wait = kWindowReconnectWait;
   setup.freeSpace = [&context](const std::string& folder) { return context.FreeSpaceOf(folder); };
-  adapter_ = std::make_unique<TransferWindowAdapter>(
-      link, pictures, context.settings, std::move(setup), *this, context.messages, link.TheClock());
+  watch_ = std::make_unique<RunWatch>(*this, context.settings, pictures, link.TheClock(),
+                                      context.desktop, setup.mode,
+                                      [this]() { return isActiveWindow(); });
+  adapter_ = std::make_unique<TransferWindowAdapter>(link, pictures, context.settings,
+                                                     std::move(setup), *this, context.messages,
+                                                     link.TheClock(), nullptr, watch_.get());
+  DescribeControls();
 }
 
 FrmJusin::~FrmJusin() = default;
@@ -278,7 +301,16 @@ QWidget* FrmJusin::WidgetOf(ControlRef c) const {
 
 void FrmJusin::SetVisible(ControlRef control, bool visible) {
   if (control.control == Control::Window) return;  // ShowWindow and CloseWindow do that
-  if (QWidget* w = WidgetOf(control)) w->setVisible(visible);
+  if (QWidget* w = WidgetOf(control)) {
+    const bool focused = !visible && w->hasFocus();
+    w->setVisible(visible);
+    // A button hidden under the keyboard (the start button of a run) leaves
+    // the focus on the cancel button, which stops the run.
+    if (focused && control.control != Control::cmdCancel && !cmdCancel_->isHidden()) {
+      cmdCancel_->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  if (control.control == Control::lblP && grid_ != nullptr) grid_->CellsChanged();
 }
 
 void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
@@ -292,15 +324,25 @@ void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
   } else if (auto* button = qobject_cast<QPushButton*>(w)) {
     button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(text);
-    if (label == lblFileDir_) label->setToolTip(text);
+    if (label == lblFileDir_ || label == lblOutFile_) {
+      // A long folder (or a picture named into subfolders) gives way in its
+      // middle; the tip has it whole.
+      label->setText(ElidedPathFor(*label, text));
+      label->setToolTip(text);
+    } else {
+      label->setText(text);
+    }
   }
+  NameValue(w);
 }
 
-void FrmJusin::SetByteCount(ControlRef control, std::int64_t bytes) {
-  auto* label = qobject_cast<QLabel*>(WidgetOf(control));
-  if (label == nullptr) return;
-  label->setText(FittedNumber(bytes, NumberKind::Bytes, *label));
+void FrmJusin::SetToolTip(ControlRef control, const std::string& tip) {
+  if (QWidget* w = WidgetOf(control)) w->setToolTip(DisplayText(tip));
+}
+
+bool FrmJusin::Fits(ControlRef control, const std::string& text) const {
+  const auto* label = qobject_cast<const QLabel*>(WidgetOf(control));
+  return label == nullptr || FitsOnLabel(*label, QString::fromStdString(text));
 }
 
 void FrmJusin::SetCellMark(int cell, const std::string& file) {
@@ -312,6 +354,7 @@ void FrmJusin::SetCellMark(int cell, const std::string& file) {
                    : QString::fromStdString(Text(TextId::AlreadyInFolderTip,
                                                  LanguageOf(host_.Context().settings.UiLanguage)) +
                                             file));
+  TellAccessibleChange(label);
 }
 
 void FrmJusin::SetCellLook(int cell, CellColour colour, bool filled) {
@@ -322,6 +365,7 @@ void FrmJusin::SetCellLook(int cell, CellColour colour, bool filled) {
   SetBackground(label, ColourOf(colour));
   if (!filled) SetTransparent(label);
   label->update();
+  TellAccessibleChange(label);
 }
 
 void FrmJusin::SetFocus(ControlRef control) {
@@ -369,6 +413,17 @@ bool FrmJusin::event(QEvent* event) {
   return handled;
 }
 
+void FrmJusin::keyPressEvent(QKeyEvent* event) {
+  // Escape is the cancel button: idle it closes the window, during a
+  // listing or a run it stops it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    if (!unloading_) Forward([](TransferWindowAdapter& m) { m.CancelClicked(); });
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void FrmJusin::closeEvent(QCloseEvent* event) {
   // Closing from the title bar is the cancel button: idle, the session ends
   // and the window unloads; during a listing or a run it asks the run to stop.
@@ -377,6 +432,86 @@ void FrmJusin::closeEvent(QCloseEvent* event) {
     event->accept();
   } else {
     event->ignore();
+  }
+}
+
+}  // namespace tovrex
+
+namespace tovrex {
+
+// ---- Keyboard and screen readers
+
+void FrmJusin::DescribeControls() {
+  const auto language = [this]() { return LanguageOf(host_.Context().settings.UiLanguage); };
+  const auto text = [language](TextId id) { return QString::fromStdString(Text(id, language())); };
+
+  // The folder label is a stop of the focus, the first, and a button for
+  // readers; the caption before it is its plain label. The focus starts on
+  // the cancel button all the same.
+  lblFileDir_->setFocusPolicy(Qt::TabFocus);
+  cmdCancel_->setFocus();
+  DescribeAsButton(
+      lblFileDir_,
+      [this, language]() {
+        return QString::fromStdString(FillText(Text(TextId::A11yOutputFolder, language()),
+                                               {lblFileDir_->text().toStdString()}));
+      },
+      [text]() { return text(TextId::A11yOpensFolder); });
+  lblDirc_->setBuddy(lblFileDir_);
+
+  std::array<QWidget*, kCellCount + 1> cells{};
+  for (int k = 1; k <= kCellCount; ++k) {
+    cells[k] = lblP_[k];
+    DescribeAsCheckBox(
+        lblP_[k],
+        [this, k, language]() {
+          const PictureTable& pictures = adapter_->Pictures();
+          return QString::fromStdString(
+              CellDescription(k, adapter_->CellAt(k), pictures.PictureInfoText[k], language()));
+        },
+        [text]() { return text(TextId::A11yCellKeys); },
+        [this, k]() { return adapter_->CellAt(k).colour != CellColour::Grey; });
+  }
+  grid_ = new CellGridKeys(
+      cells, [this](int k) { PressCellFromKeyboard(k); }, this);
+
+  PressButtonsOnReturn(this);
+  InstallFocusRing(this);
+}
+
+void FrmJusin::NameValue(QWidget* widget) {
+  const auto language = LanguageOf(host_.Context().settings.UiLanguage);
+  auto* label = qobject_cast<QLabel*>(widget);
+  if (label == nullptr) return;
+  for (int j = 0; j < 6; ++j) {
+    if (label == lblInfo_[j]) NameByHeading(label, lblC_[j]->text(), label->text());
+    // A heading names its value too.
+    if (label == lblC_[j]) NameByHeading(lblInfo_[j], label->text(), lblInfo_[j]->text());
+  }
+  if (label == lblSpace_ || label == lblC2_)
+    NameByHeading(lblSpace_, lblC2_->text(), lblSpace_->text());
+  if (label == lblTotSize_ || label == lblC3_) {
+    NameByHeading(lblTotSize_, lblC3_->text(), lblTotSize_->text());
+  }
+  if (label == lblStatus_) {
+    label->setAccessibleName(QString::fromStdString(
+        FillText(Text(TextId::A11yPictureProgress, language), {label->text().toStdString()})));
+  }
+  if (label == lblOutFile_) {
+    // The whole name, also where the label shows it shortened.
+    label->setAccessibleName(QString::fromStdString(FillText(
+        Text(TextId::A11yFileWritten, language), {label->toolTip().trimmed().toStdString()})));
+  }
+  if (label == lblFileDir_) TellAccessibleChange(label);
+}
+
+void FrmJusin::PressCellFromKeyboard(int cell) {
+  if (cell < 1 || cell > kCellCount) return;
+  Forward([cell](TransferWindowAdapter& m) { m.CellClicked(cell); });
+  // The click's rule gives the focus to a button; from the keyboard the
+  // choice goes on in the grid.
+  if (!unloading_ && !destroying_ && lblP_[cell]->isVisible()) {
+    lblP_[cell]->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "common/picture_table.h"
 #include "link/camera_link.h"
 #include "ui/main/transfer_opener.h"
+#include "ui/transfer/run_watch.h"
 #include "ui/transfer/transfer_view.h"
 #include "ui/transfer/transfer_window_adapter.h"
 #include "ui/transfer/transfer_window_layout.h"
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace tovrex {
 
+class CellGridKeys;
 class ClickableLabel;
 
 // Exit status of a program ended by an unexpected failure while the window loaded.
@@ -41,6 +43,7 @@ class FrmJusin final : public QWidget, public TransferView {
   void Load();
 
   const TransferWindowAdapter& Adapter() const { return *adapter_; }
+  const RunWatch& Watch() const { return *watch_; }
   const TransferWindowGeometry& Geometry() const { return geometry_; }
   // The window has been unloaded (it is hidden and will be destroyed).
   bool Unloaded() const { return adapter_->Closed(); }
@@ -52,7 +55,8 @@ class FrmJusin final : public QWidget, public TransferView {
   void ShowWindow() override;
   void SetVisible(ControlRef control, bool visible) override;
   void SetCaption(ControlRef control, const std::string& caption) override;
-  void SetByteCount(ControlRef control, std::int64_t bytes) override;
+  void SetToolTip(ControlRef control, const std::string& tip) override;
+  bool Fits(ControlRef control, const std::string& text) const override;
   void SetCellLook(int cell, CellColour colour, bool filled) override;
   void SetCellMark(int cell, const std::string& file) override;
   void SetFocus(ControlRef control) override;
@@ -68,6 +72,7 @@ class FrmJusin final : public QWidget, public TransferView {
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Runs a handler of the adapter; once the outermost one has returned after
@@ -75,8 +80,13 @@ class FrmJusin final : public QWidget, public TransferView {
   void Forward(const std::function<void(TransferWindowAdapter&)>& handler);
   void DestroyWhenIdle();
   QWidget* WidgetOf(ControlRef control) const;
+  // The keyboard and screen-reader side of the controls.
+  void DescribeControls();
+  void NameValue(QWidget* widget);
+  void PressCellFromKeyboard(int cell);
 
   TransferHost& host_;
+  std::unique_ptr<RunWatch> watch_;
   std::unique_ptr<TransferWindowAdapter> adapter_;
   TransferWindowGeometry geometry_;
   int forwardDepth_ = 0;
@@ -103,6 +113,7 @@ class FrmJusin final : public QWidget, public TransferView {
   QPushButton* cmdCancel_;
   QPushButton* cmdStartCopy_;
   QTimer* timJusin_;
+  CellGridKeys* grid_ = nullptr;
 };
 
 }  // namespace tovrex

@@ -53,11 +53,10 @@ class TransferView {
 
   virtual void SetVisible(ControlRef control, bool visible) = 0;
   virtual void SetCaption(ControlRef control, const std::string& caption) = 0;
-  // A count of bytes on a label: in decimal digits, which a window may
-  // shorten (KB, MB, GB) where they would not fit the label.
-  virtual void SetByteCount(ControlRef control, std::int64_t bytes) {
-    SetCaption(control, std::to_string(bytes));
-  }
+  // The tip shown over a control; none when empty.
+  virtual void SetToolTip(ControlRef control, const std::string& tip) = 0;
+  // Whether `text` fits the label on one line as it is laid out.
+  virtual bool Fits(ControlRef control, const std::string& text) const = 0;
   // Cell `cell` in `colour`, drawn filled with it or without a background of
   // its own (the frame's colour shows behind its number).
   virtual void SetCellLook(int cell, CellColour colour, bool filled) = 0;

@@ -9,7 +9,10 @@
 #include "common/file_errors.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "transfer/finish_message.h"
+#include "transfer/folder_use.h"
 #include "transfer/picture_info.h"
+#include "ui/common/byte_figure.h"
 
 namespace tovrex {
 namespace {
@@ -55,11 +58,13 @@ std::string StatusCaption(std::int64_t received, std::int32_t expected) {
 TransferWindowAdapter::TransferWindowAdapter(CameraLink& link, PictureTable& pictures,
                                              Settings& settings, SessionSetup setup,
                                              TransferView& view, MessageSink& messages,
-                                             Clock& clock, SessionObserver* listener)
+                                             Clock& clock, SessionObserver* listener,
+                                             SessionObserver* ahead)
     : settings_(settings),
       view_(view),
       messages_(messages),
       session_(link, pictures, settings, std::move(setup), observers_, messages, clock, *this) {
+  observers_.Add(ahead);
   observers_.Add(this);
   observers_.Add(listener);
 }
@@ -98,6 +103,12 @@ void TransferWindowAdapter::TimerTick() {
   if (unloaded_ || !loaded_ || session_.State() != SessionState::WaitingToRun) return;
   const auto handler = Nest(handlerDepth_);
   view_.SetTimerEnabled(false);
+  // A folder that cannot take the pictures ends the copy before the camera
+  // is read.
+  if (FolderRefused()) {
+    if (!unloaded_) session_.Cancel();
+    return;
+  }
   session_.RunFullCopy();
 }
 
@@ -107,6 +118,8 @@ void TransferWindowAdapter::StartCopyClicked() {
   // The button is hidden during a run; a click that still arrives is ignored.
   if (unloaded_ || !loaded_ || session_.State() != SessionState::Choosing) return;
   const auto handler = Nest(handlerDepth_);
+  // Said before the run starts; the choice stays for another folder.
+  if (FolderRefused()) return;
   SetVisible(Control::cmdCancelAll, false);
   SetVisible(Control::cmdSelectAll, false);
   SetVisible(Control::cmdStartCopy, false);
@@ -160,8 +173,8 @@ void TransferWindowAdapter::Activated() {
   if (unloaded_) return;
   const auto handler = Nest(handlerDepth_);
   view_.HideMainWindow();
-  fileDirCaption_ = settings_.OutputFolder;
-  view_.SetCaption({Control::lblFileDir}, fileDirCaption_);
+  // During a run, the run's folder: one chosen meanwhile shows when it ends.
+  ShowOutputFolder();
   session_.UpdateCopyTotals();
 }
 
@@ -177,6 +190,25 @@ void TransferWindowAdapter::ShowStartButtonByTotal() {
 
 // ---- What the session reports
 
+void TransferWindowAdapter::ListingEnded(ResultCode result) {
+  // Once a listing, for every entry passed over, without waiting: the
+  // session goes on. A failed listing has told its own failure.
+  if (missingPictures_.empty() || unloaded_ || result != ResultOk) {
+    missingPictures_.clear();
+    return;
+  }
+  std::string numbers;
+  for (const int number : missingPictures_) {
+    numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+  }
+  missingPictures_.clear();
+  MessageRequest box;
+  box.text = Text(TextId::PicturesWithoutFile, LanguageOf(settings_.UiLanguage)) + numbers;
+  box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
+  box.icon = MessageIcon::Exclamation;
+  messages_.Notify(box);
+}
+
 void TransferWindowAdapter::CellChanged(int cell, const Cell& state) {
   if (cell < 1 || cell > kCellCount) return;
   view_.SetVisible({Control::lblP, cell}, state.shown);
@@ -186,18 +218,49 @@ void TransferWindowAdapter::CellChanged(int cell, const Cell& state) {
 
 void TransferWindowAdapter::FreeSpaceRead(const std::optional<FreeSpace>& free) {
   SetVisible(Control::fraSpace, true);
-  if (free) {
-    view_.SetByteCount({Control::lblSpace}, free->freeBytes);
-  } else {
-    view_.SetCaption({Control::lblSpace},
-                     Text(TextId::FreeSpaceUnknown, LanguageOf(settings_.UiLanguage)));
-  }
+  freeShown_ = free;
+  folderProblem_ = OutputFolderProblem(session_.OutputFolder());
+  ShowSpaceFrame();
 }
 
 void TransferWindowAdapter::BeyondFreeSpace(int) { view_.Beep(); }
 
 void TransferWindowAdapter::TotalChanged(std::int64_t totalBytes) {
-  view_.SetByteCount({Control::lblTotSize}, totalBytes);
+  totalShown_ = totalBytes;
+  ShowSpaceFrame();
+}
+
+void TransferWindowAdapter::ShowSpaceFrame() {
+  const Language language = LanguageOf(settings_.UiLanguage);
+  // A folder that cannot be written shows so in place of its free space.
+  std::optional<std::int64_t> freeBytes;
+  if (freeShown_ && !folderProblem_) freeBytes = freeShown_->freeBytes;
+  const std::string freeWord =
+      Text(folderProblem_ ? TextId::FolderNotWritableShort : TextId::FreeSpaceUnknown, language);
+  const SpaceFrameCaptions captions = SpaceFrameCaptionsOf(
+      freeBytes, freeWord, totalShown_,
+      [this](const std::string& text) { return view_.Fits({Control::lblSpace}, text); },
+      [this](const std::string& text) { return view_.Fits({Control::lblTotSize}, text); },
+      language);
+  view_.SetCaption({Control::fraSpace}, captions.frame);
+  view_.SetCaption({Control::lblSpace}, captions.free);
+  view_.SetCaption({Control::lblTotSize}, captions.total);
+  std::string tip;
+  if (folderProblem_) {
+    tip = FolderProblemMessage(*folderProblem_, session_.OutputFolder(), language);
+  } else if (freeBytes && captions.free != std::to_string(*freeBytes)) {
+    tip = ByteFigureAt(*freeBytes, 0).WithUnit();
+  }
+  view_.SetToolTip({Control::lblSpace}, tip);
+}
+
+bool TransferWindowAdapter::FolderRefused() {
+  const std::optional<FolderProblem> problem = OutputFolderProblem(session_.OutputFolder());
+  if (!problem) return false;
+  ShowMessage(
+      FolderProblemMessage(*problem, session_.OutputFolder(), LanguageOf(settings_.UiLanguage)),
+      MessageIcon::Exclamation);
+  return true;
 }
 
 void TransferWindowAdapter::RunStarted(const RunPlan&) {
@@ -209,6 +272,19 @@ void TransferWindowAdapter::PictureStarted(int cell) {
   ShowPictureInfo(cell);
   SetVisible(Control::lblOutFile, true);
   SetVisible(Control::lblStatus, true);
+}
+
+// A lost line: the file's label tells the wait, until the picture starts again.
+void TransferWindowAdapter::WaitingForCamera(const std::string& device, std::chrono::seconds left) {
+  view_.SetCaption({Control::lblOutFile},
+                   FillText(Text(TextId::ReconnectWaiting, LanguageOf(settings_.UiLanguage)),
+                            {device, std::to_string(left.count())}));
+}
+
+void TransferWindowAdapter::CameraBack(const std::string& device) {
+  view_.SetCaption(
+      {Control::lblOutFile},
+      FillText(Text(TextId::ReconnectBack, LanguageOf(settings_.UiLanguage)), {device}));
 }
 
 void TransferWindowAdapter::OutputNamed(int, const std::string& file) {
@@ -231,32 +307,49 @@ void TransferWindowAdapter::PictureSkipped(int, SkipReason reason) {
 
 void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
   const Language language = LanguageOf(settings_.UiLanguage);
+  // A folder chosen during the run is the next run's.
+  ShowOutputFolder();
   // Once a run, however many of its entries it concerns.
   if (summary.indexHasNoBody) {
     ShowMessage(Text(TextId::IndexNotPlaced, language), MessageIcon::Exclamation);
     if (unloaded_) return;
   }
+  if (summary.gallery && !summary.gallery->result) {
+    ShowMessage(Text(TextId::GalleryFailed, language) + kCrLf + summary.gallery->result.Place(),
+                MessageIcon::Exclamation);
+    if (unloaded_) return;
+  }
+  // A run that built the gallery says where it is.
+  const auto finished = [&](TextId id) {
+    std::string text = Text(id, language);
+    if (summary.gallery && summary.gallery->result) {
+      text += std::string(kCrLf) + kCrLf + Text(TextId::GalleryWritten, language) +
+              summary.gallery->page;
+    }
+    return text;
+  };
   if (summary.result == ResultOk) {
     // A loop that ran to its end passed the never-shown last cell.
     SetVisible(Control::fraInfo, false);
     SetVisible(Control::lblOutFile, false);
     SetVisible(Control::lblStatus, false);
   }
+  // "Finished!" for a run that copied; a run that copied nothing says why.
+  const std::optional<FinishMessage> finish = FinishMessageOf(summary);
   if (summary.mode == CopyMode::Full) {
-    if (summary.picturesLeft == 0) {
-      ShowMessage(Text(TextId::FinishedAll, language), MessageIcon::Information);
-    }
+    if (finish) ShowMessage(finished(finish->text), finish->icon);
     return;
   }
   view_.Beep();
   if (summary.sessionEnded) {
     // The window closes once the message has been acknowledged.
-    ShowMessage(Text(TextId::FinishedAll, language), MessageIcon::Information);
+    ShowMessage(finished(finish ? finish->text : TextId::FinishedAll),
+                finish ? finish->icon : MessageIcon::Information);
     return;
   }
   if (summary.result == ResultOk) {
     view_.SetCaption({Control::cmdCancel}, Text(TextId::cmdCancelExit, language));
-    ShowMessage(Text(TextId::FinishedSelection, language), MessageIcon::Information);
+    if (finish) ShowMessage(finished(finish->text), finish->icon);
     if (unloaded_) return;
   } else {
     SetVisible(Control::cmdStartCopy, true);
@@ -291,7 +384,11 @@ void TransferWindowAdapter::LayoutTransferWindow() {
     view_.SetCellLook(k, fresh.colour, fresh.pending);
     view_.SetCellMark(k, {});
   }
-  fileDirCaption_ = settings_.OutputFolder;
+  ShowOutputFolder();
+}
+
+void TransferWindowAdapter::ShowOutputFolder() {
+  fileDirCaption_ = session_.OutputFolder();
   view_.SetCaption({Control::lblFileDir}, fileDirCaption_);
 }
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/message_box.h"
 #include "common/picture_table.h"
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "transfer/copy_session.h"
+#include "transfer/folder_use.h"
 #include "transfer/observer_fanout.h"
 #include "ui/transfer/transfer_view.h"
 
@@ -29,10 +31,11 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
  public:
   // `link` (its port open), `pictures`, `settings`, `view`, `messages` and
   // `clock` must outlive the adapter; so must `listener`, which hears the
-  // session's events after the adapter (may be null).
+  // session's events after the adapter, and `ahead`, which hears them before
+  // it (before a finish message waits for the user); either may be null.
   TransferWindowAdapter(CameraLink& link, PictureTable& pictures, Settings& settings,
                         SessionSetup setup, TransferView& view, MessageSink& messages, Clock& clock,
-                        SessionObserver* listener = nullptr);
+                        SessionObserver* listener = nullptr, SessionObserver* ahead = nullptr);
   TransferWindowAdapter(const TransferWindowAdapter&) = delete;
   TransferWindowAdapter& operator=(const TransferWindowAdapter&) = delete;
 
@@ -65,6 +68,9 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
 
  private:
   // SessionObserver
+  void ListingStarted() override { missingPictures_.clear(); }
+  void PictureMissing(int pictureNumber) override { missingPictures_.push_back(pictureNumber); }
+  void ListingEnded(ResultCode result) override;
   void CellChanged(int cell, const Cell& state) override;
   void FreeSpaceRead(const std::optional<FreeSpace>& free) override;
   void BeyondFreeSpace(int cell) override;
@@ -76,6 +82,8 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   void PictureSkipped(int cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
   void SessionClosed() override;
+  void WaitingForCamera(const std::string& device, std::chrono::seconds left) override;
+  void CameraBack(const std::string& device) override;
   // EventPump of the session's scans over the cells.
   void ProcessEvents() override { view_.ProcessEvents(); }
 
@@ -83,7 +91,13 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   void LayoutTransferWindow();
   void ApplyTransferCaptions();
   void ShowPictureInfo(int cell);
+  // lblFileDir: the folder of the run under way, otherwise OutputFolder.
+  void ShowOutputFolder();
   void ShowStartButtonByTotal();
+  // fraSpace, lblSpace and lblTotSize from the free space and total shown last.
+  void ShowSpaceFrame();
+  // The output folder cannot take pictures: its message has been shown.
+  bool FolderRefused();
   void SetVisible(Control control, bool visible) { view_.SetVisible({control}, visible); }
   void ShowMessage(const std::string& text, MessageIcon icon);
   void Unload();
@@ -94,6 +108,10 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   ObserverFanout observers_;
   CopySession session_;
   std::string fileDirCaption_;
+  std::vector<int> missingPictures_;  // of the listing under way
+  std::optional<FreeSpace> freeShown_;
+  std::int64_t totalShown_ = 0;
+  std::optional<FolderProblem> folderProblem_;  // of the folder whose free space is shown
   bool loaded_ = false;
   bool unloaded_ = false;
   int handlerDepth_ = 0;

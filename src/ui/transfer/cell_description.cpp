@@ -1,0 +1,58 @@
+#include "ui/transfer/cell_description.h"
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "pictures/shot_time.h"
+
+namespace tovrex {
+namespace {
+
+std::string MonthName(int month, Language language) {
+  std::vector<std::string> names;
+  std::istringstream in(Text(TextId::A11yMonths, language));
+  for (std::string name; std::getline(in, name, ',');) names.push_back(name);
+  return month >= 1 && month <= static_cast<int>(names.size()) ? names[month - 1]
+                                                               : std::to_string(month);
+}
+
+}  // namespace
+
+std::string ShotTimeWords(const std::string& infoText, Language language) {
+  const std::optional<LocalDateTime> shot = ShotTime(infoText);
+  if (!shot) return {};
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", shot->hour % 100, shot->minute % 100);
+  return FillText(Text(TextId::A11yShotTime, language),
+                  {std::to_string(shot->year), MonthName(shot->month, language),
+                   std::to_string(shot->day), clock});
+}
+
+std::string CellDescription(int cell, const Cell& state, const std::string& infoText,
+                            Language language) {
+  const std::string& separator = Text(TextId::A11ySeparator, language);
+  std::string words = FillText(Text(TextId::A11yPicture, language), {std::to_string(cell)});
+  const auto add = [&](const std::string& part) {
+    if (!part.empty()) words += separator + part;
+  };
+  add(ShotTimeWords(infoText, language));
+  if (!state.pending) add(Text(TextId::A11yCopied, language));
+  switch (state.colour) {
+    case CellColour::Cyan:
+      add(Text(TextId::A11yChosen, language));
+      break;
+    case CellColour::Red:
+      add(Text(TextId::A11yChosen, language));
+      add(Text(TextId::A11yTooBig, language));
+      break;
+    case CellColour::Grey:
+      // A copied cell says so; "not chosen" is for the ones still to copy.
+      if (state.pending) add(Text(TextId::A11yNotChosen, language));
+      break;
+  }
+  if (state.pending && !state.inFolder.empty()) add(Text(TextId::A11yInFolder, language));
+  return words;
+}
+
+}  // namespace tovrex

@@ -1,0 +1,76 @@
+#pragma once
+// What the transfer window does for a copy that runs for minutes, often
+// unattended: the system is kept from suspending while it runs, the window's
+// title shows how far it has come (pictures, bytes, time left) and the task
+// bar its share, and a run that ends while the window is not in front sends
+// one desktop notification saying how many pictures were copied and where.
+//
+// A session observer that hears every event before the window's adapter,
+// so that all this is done before the adapter's finish message waits for
+// the user.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/picture_table.h"
+#include "common/settings.h"
+#include "common/texts.h"
+#include "platform/clock.h"
+#include "platform/desktop_services.h"
+#include "transfer/observer_fanout.h"
+#include "transfer/run_progress.h"
+#include "transfer/run_sleep_guard.h"
+#include "ui/transfer/transfer_view.h"
+
+namespace tovrex {
+
+class RunWatch final : public SessionObserver {
+ public:
+  // Everything given must outlive the watch; `windowActive` says whether the
+  // window is the active one now.
+  RunWatch(TransferView& view, const Settings& settings, const PictureTable& pictures, Clock& clock,
+           DesktopServices& desktop, CopyMode mode, std::function<bool()> windowActive);
+
+  const RunProgress& Progress() const { return progress_; }
+  const RunSleepGuard& Guard() const { return guard_; }
+
+  void ListingStarted() override;
+  void RunStarted(const RunPlan& plan) override;
+  void PictureStarted(int cell) override;
+  void OutputNamed(int cell, const std::string& file) override;
+  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
+  void PictureSaved(const SavedPicture& saved) override;
+  void PictureSkipped(int cell, SkipReason reason) override;
+  void RunEnded(const RunSummary& summary) override;
+  void SessionClosed() override;
+
+  // The title is shown again at most this often while bytes come in.
+  static constexpr double kTitleInterval = 1.0;
+
+ private:
+  void ShowProgress(bool now);
+  void ShowPlainTitle();
+
+  TransferView& view_;
+  const Settings& settings_;
+  DesktopServices& desktop_;
+  Clock& clock_;
+  std::function<bool()> windowActive_;
+  RunProgress progress_;
+  RunSleepGuard guard_;
+  ObserverFanout parts_;
+  std::string title_;
+  double titleShownAt_ = 0;
+  int taskBarPercent_ = -1;  // -1: the task bar shows no progress
+};
+
+// "2/5 pictures, 10.0/25.0 KB, 0:12 left" (the time left once there is a
+// rate to go by).
+std::string RunProgressCaption(const RunProgressState& progress, Language language);
+// The window's title during a run: the progress, then the window's own title.
+std::string RunProgressTitle(const RunProgressState& progress, Language language);
+// "1:05", "1:02:03".
+std::string TimeLeftCaption(double seconds);
+
+}  // namespace tovrex
