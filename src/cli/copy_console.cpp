@@ -152,6 +152,7 @@ namespace tovrex::cli {
 
 void CopyConsole::ConnectionLost(int) {
   EndProgressLine();
+  lostAt_ = std::chrono::steady_clock::now();
   waitLength_ = std::chrono::seconds{0};
 }
 
@@ -181,6 +182,8 @@ void CopyConsole::CameraBack(const std::string& device) {
 }
 
 void CopyConsole::RunResumed(int cell) {
+  // The wait is no time of the line's: the run's rate leaves it out.
+  runStart_ += std::chrono::steady_clock::now() - lostAt_;
   if (quiet_) return;
   std::fprintf(err_, "%s\n",
                FillText(Text(TextId::ReconnectResumed, language_), {std::to_string(cell)}).c_str());

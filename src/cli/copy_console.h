@@ -69,6 +69,7 @@ class CopyConsole final : public SessionObserver {
   bool ran_ = false;
   // The wait for a lost line: how long it was to last (0 before it starts).
   std::chrono::seconds waitLength_{0};
+  std::chrono::steady_clock::time_point lostAt_;  // the line was lost
 };
 
 }  // namespace tovrex::cli
