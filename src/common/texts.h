@@ -217,6 +217,9 @@ enum class TextId {
   ReconnectOtherPictures,  // the camera came back holding other pictures
   ReconnectTimedOut,       // %1 seconds: the adapter did not come back
   ConnectionLostRetry,     // the window's box: connect again, Retry or Cancel
+  ReconnectWaitingLabel,   // the window's file label while it waits
+  ReconnectListingLabel,   // the window's file label while it lists again
+  ReconnectSecondsLabel,   // %1 seconds left, in the window's status label
   // tovrex-cli ports --check: what it found, each with the line that fixes it
   // ("%1", "%2": values put in by FillText).
   CheckNoProblem,   // a device with nothing found
