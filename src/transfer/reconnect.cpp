@@ -26,9 +26,17 @@ class KeptMessages final : public MessageSink {
 
 bool SamePictures(const PictureTable& a, const PictureTable& b) {
   for (int i = 1; i <= kCellCount; ++i) {
-    if (a.PictureNumber[i] != b.PictureNumber[i]) return false;
-    if (a.PictureNumber[i] == kNoPicture) continue;
-    if (a.PictureFileSize[i] != b.PictureFileSize[i] || a.PictureRecord[i] != b.PictureRecord[i]) {
+    const bool same =
+        a.PictureNumber[i] == b.PictureNumber[i] &&
+        (a.PictureNumber[i] == kNoPicture || (a.PictureFileSize[i] == b.PictureFileSize[i] &&
+                                              a.PictureRecord[i] == b.PictureRecord[i]));
+    if (!same) {
+      DebugLine("cell " + std::to_string(i) + " differs: picture " +
+                std::to_string(a.PictureNumber[i]) + " / " + std::to_string(b.PictureNumber[i]) +
+                ", " + std::to_string(a.PictureFileSize[i]) + " / " +
+                std::to_string(b.PictureFileSize[i]) + " bytes, record of " +
+                std::to_string(a.PictureRecord[i].size()) + " / " +
+                std::to_string(b.PictureRecord[i].size()) + " bytes");
       return false;
     }
   }

@@ -71,6 +71,9 @@ enum class Return { SamePath, ByIdLinkToAnotherName };
 struct ReturnCase {
   const char* name;
   Return how;
+  // The camera (the same after its return) and where its line drops.
+  std::vector<std::string> camera = kCamera;
+  const char* drop = kDropInSecondPicture;
 };
 
 void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
@@ -122,19 +125,20 @@ TEST_P(CliReconnectReturn, CopyGoesOnWithTheLostPictureAndEndsAsWithoutFaults) {
   const bool byId = GetParam().how == Return::ByIdLinkToAnotherName;
   const fs::path dev = folder / "dev";
   const fs::path device = byId ? dev / "ttyUSB0" : folder / "camera";
-  first = std::make_unique<EmulatorProcess>(
-      With(kCamera, {"--link", device.string(), kDropInSecondPicture}));
+  const std::vector<std::string>& camera = GetParam().camera;
+  first =
+      std::make_unique<EmulatorProcess>(With(camera, {"--link", device.string(), GetParam().drop}));
   if (byId) fs::create_symlink("../../ttyUSB0", dev / "serial" / "by-id" / kById);
 
   const CliResult r = RunWaiting(
       Copy(device.string(), folder / "out", {"--all", "--html", "--reconnect=120"}), [&] {
         if (!byId) {
-          second = std::make_unique<EmulatorProcess>(With(kCamera, {"--link", device.string()}));
+          second = std::make_unique<EmulatorProcess>(With(camera, {"--link", device.string()}));
           return;
         }
         // The adapter is back as ttyUSB1; its by-id link follows it.
-        second = std::make_unique<EmulatorProcess>(
-            With(kCamera, {"--link", (dev / "ttyUSB1").string()}));
+        second =
+            std::make_unique<EmulatorProcess>(With(camera, {"--link", (dev / "ttyUSB1").string()}));
         fs::remove(dev / "serial" / "by-id" / kById);
         fs::create_symlink("../../ttyUSB1", dev / "serial" / "by-id" / kById);
       });
@@ -164,11 +168,22 @@ TEST_P(CliReconnectReturn, CopyGoesOnWithTheLostPictureAndEndsAsWithoutFaults) {
   EXPECT_EQ(files, 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliReconnectReturn,
-                         ::testing::Values(ReturnCase{"SamePath", Return::SamePath},
-                                           ReturnCase{"ByIdLinkToAnotherName",
-                                                      Return::ByIdLinkToAnotherName}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliReconnectReturn,
+    ::testing::Values(ReturnCase{"SamePath", Return::SamePath},
+                      ReturnCase{"ByIdLinkToAnotherName", Return::ByIdLinkToAnotherName},
+                      // At the line's rate, its bytes as a 16550's FIFO hands them over.
+                      ReturnCase{"SamePathPacedThroughAFifo",
+                                 Return::SamePath,
+                                 {"--pictures", "3", "--picture-size", "8000", "--speed", "38400",
+                                  "--fifo", "14"},
+                                 "--drop-after=13000"},
+                      ReturnCase{"ByIdLinkPacedThroughAUsbAdapter",
+                                 Return::ByIdLinkToAnotherName,
+                                 {"--pictures", "3", "--picture-size", "8000", "--speed", "38400",
+                                  "--adapter-latency", "16"},
+                                 "--drop-after=13000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
   const char* name;
