@@ -51,7 +51,8 @@ class ReconnectSession : public ::testing::Test {
     // (the directory takes two, the first picture three).
     camera.OnCommand([this](const std::string& command, int) {
       if (command.rfind("read ", 0) != 0 || command == "read 160") return;
-      if (++blocks == dropAtBlock) port.DropLine();
+      ++blocks;
+      if (blocks == dropAtBlock || blocks == dropAgainAtBlock) port.DropLine();
     });
   }
   void TearDown() override { session.reset(); }
@@ -128,6 +129,7 @@ class ReconnectSession : public ::testing::Test {
   std::unique_ptr<CopySession> session;
   int blocks = 0;
   int dropAtBlock = 7;
+  int dropAgainAtBlock = 0;  // none
   int looks = 0;
   std::function<void()> onBack;
   std::function<void(int)> onLook;  // at every look for the adapter, its number
@@ -282,6 +284,22 @@ TEST_F(ReconnectSession, AdapterBackBeforeTheCameraAnswersIsWaitedFor) {
   EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "back /dev/ttyUSB1"), 2);
   EXPECT_EQ(events.summaries.back().copied, 3);
   EXPECT_EQ(events.summaries.back().result, ResultOk);
+  EXPECT_EQ(IndexEntries(), 3u);
+}
+
+TEST_F(ReconnectSession, LineLostAgainAfterItCameBackIsWaitedForAgain) {
+  // After the return: the directory's two blocks, the second picture's
+  // three, then the third picture's second block.
+  dropAgainAtBlock = 7 + 2 + 3 + 2;
+  CopySession& s = Make(ReconnectMode::Wait, 1);
+  s.Open();
+  s.RunFullCopy();
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "resumed 2"), 1);
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "resumed 3"), 1);
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "waiting /dev/ttyUSB1 60"), 1);
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(events.summaries.back().result, ResultOk);
+  EXPECT_EQ(Pictures().size(), 3u);
   EXPECT_EQ(IndexEntries(), 3u);
 }
 
