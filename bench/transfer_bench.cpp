@@ -91,7 +91,7 @@ Measured CopyOnce(std::size_t size, bool paced) {
   setup.programFolder = out.string();
   CopySession session(link, table, settings, setup, quiet, messages, clock, pump);
   session.Open();
-  session.Choose(1);
+  session.Choose(CellNumber(1));
 
   const std::size_t framesBefore = emulator.HostFrames().size() + emulator.CameraFrames().size();
   const double cpuBefore = CpuSeconds();

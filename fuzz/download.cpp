@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "fuzz_check.h"
 #include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
@@ -63,7 +63,7 @@ class CountingMessages final : public tovrex::MessageSink {
 class RecordingView final : public tovrex::DownloadObserver {
  public:
   void PictureSaved(const tovrex::SavedPicture& saved) override {
-    copied.push_back(saved.cell);
+    copied.push_back(saved.cell ? saved.cell->Number() : 0);
     this->saved.push_back(saved);
   }
   std::vector<int> copied;
@@ -137,10 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::span<const std::uint8_t>(data + kHeaderLength, size - kHeaderLength));
   camera.clock.SetDateTime({1997, 5, 23, 14, 7, 41});
   tovrex::PictureTable pictures;
-  pictures.PictureNumber[kCell] = data[4];
-  pictures.PictureFileSize[kCell] = expected;
-  pictures.PictureInfoText[kCell] = kInfoText;
-  int dataTimeout = 15;
+  tovrex::Picture& picture = pictures[tovrex::CellNumber(kCell)];
+  picture.number = data[4];
+  picture.record = tovrex::ParseInfoText(kInfoText);
+  picture.record->fileSize = expected;
+  std::chrono::seconds dataTimeout{15};
   std::string outputFileName;
   CountingMessages messages;
   RecordingView view;
@@ -148,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   htmlOutput,   uiLanguage, dataTimeout, outputFileName,
                                   camera.clock, messages,   view};
 
-  const tovrex::ResultCode result = tovrex::DownloadPicture(context, kCell);
+  const tovrex::ResultCode result = tovrex::DownloadPicture(context, tovrex::CellNumber(kCell));
 
   FUZZ_CHECK(dataTimeout == tovrex::kDownloadTimeout, "a download sets the data time-out to 5");
   FUZZ_CHECK(tovrex::fuzzing::VictimsUntouched(), "nothing is written through a link");

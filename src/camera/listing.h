@@ -6,10 +6,12 @@
 // without a gap. What it finds is reported to a ListingObserver, so this layer
 // knows nothing of how cells are kept or drawn.
 
+#include <chrono>
 #include <vector>
 
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "link/camera_link.h"
 
@@ -23,11 +25,10 @@ class ListingObserver {
   virtual void ListingStarted() {}
   // The camera has the file of the picture of cell `cell`; its record is
   // read next.
-  virtual void PictureFound(int /*cell*/, int /*pictureNumber*/) {}
-  // The record of cell `cell` has been read: its information text and file
-  // size are in the picture table (kept from before when the camera sent no
-  // data for it).
-  virtual void PictureListed(int /*cell*/) {}
+  virtual void PictureFound(CellNumber /*cell*/, int /*pictureNumber*/) {}
+  // The record of cell `cell` has been read into the picture table (the one
+  // from before is kept when the camera sent no data for it).
+  virtual void PictureListed(CellNumber /*cell*/) {}
   // A directory entry whose file the camera does not have: it gets no cell.
   virtual void PictureMissing(int /*pictureNumber*/) {}
 };
@@ -35,8 +36,8 @@ class ListingObserver {
 struct ListingContext {
   CameraLink& link;
   PictureTable& pictures;
-  int dataTimeout;  // seconds, for every data command
-  int uiLanguage;   // language of the failure message
+  std::chrono::seconds dataTimeout;  // for every data command
+  int uiLanguage;                    // language of the failure message
   MessageSink& messages;
   ListingObserver& observer;
   // The speeds the camera was looked for at (speed indices): a session start

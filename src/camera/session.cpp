@@ -11,8 +11,7 @@ namespace tovrex {
 ResultCode StartCameraSession(CameraLink& link) {
   link.SendResetFrame();
   for (const Bytes& command : {cmdCloseFile(), cmdIdentify(), cmdSelectPath(), cmdGetStatus()}) {
-    const ResultCode result =
-        link.SendCommand(command, kSessionTimeout, ExpectedReplyLength(command));
+    const ResultCode result = Exchange(link, command, kSessionTimeout);
     if (result != ResultOk) return result;
   }
   return ResultOk;
@@ -23,13 +22,9 @@ void EndSessionCloseAndDisconnect(CameraLink& link) {
   EndSessionDisconnect(link);
 }
 
-void EndSessionDisconnect(CameraLink& link) {
-  link.SendCommand(cmdDisconnect(), kSessionTimeout, ExpectedReplyLength(cmdDisconnect()));
-}
+void EndSessionDisconnect(CameraLink& link) { Exchange(link, cmdDisconnect(), kSessionTimeout); }
 
-void EndSessionCloseFile(CameraLink& link) {
-  link.SendCommand(cmdCloseFile(), kSessionTimeout, ExpectedReplyLength(cmdCloseFile()));
-}
+void EndSessionCloseFile(CameraLink& link) { Exchange(link, cmdCloseFile(), kSessionTimeout); }
 
 void ShowEmptyRepliesError(int limit, int uiLanguage, MessageSink& messages) {
   MessageRequest box;

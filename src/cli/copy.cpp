@@ -69,7 +69,7 @@ int RunCopy(const Options& options) {
                    options.outputFolder.c_str(), why.c_str());
       return kExitOutputFolder;
   }
-  std::vector<int> chosen;
+  std::vector<CellNumber> chosen;
   if (options.select) chosen = *ParseCellList(*options.select);
 
   const auto started = std::chrono::steady_clock::now();
@@ -86,9 +86,9 @@ int RunCopy(const Options& options) {
   } else if (!session.Closed()) {
     // An interrupt that came after the listing's last command still ends it.
     if (run.Interrupted()) session.Cancel();
-    for (const int k : session.Closed() ? std::vector<int>{} : chosen) {
-      if (!session.CellAt(k).shown) {
-        std::fprintf(stderr, "%s%d\n", Text(TextId::CliNotOnCamera, language).c_str(), k);
+    for (const CellNumber k : session.Closed() ? std::vector<CellNumber>{} : chosen) {
+      if (!session.CellAt(k).Shown()) {
+        std::fprintf(stderr, "%s%d\n", Text(TextId::CliNotOnCamera, language).c_str(), k.Number());
         session.Cancel();
         return kExitUsage;
       }
@@ -96,13 +96,13 @@ int RunCopy(const Options& options) {
     // A chosen picture the folder already holds is passed over, unless it
     // is to be copied again.
     int toCopy = 0;
-    for (const int k : chosen) {
+    for (const CellNumber k : chosen) {
       if (session.Closed()) break;
-      const std::string& there = session.CellAt(k).inFolder;
+      const std::string& there = session.CellAt(k).file;
       if (!there.empty() && !options.copyAgain) {
         ++alreadyThere;
         if (!options.quiet) {
-          std::fprintf(stderr, "%s %d: %s%s\n", Text(TextId::CliCell, language).c_str(), k,
+          std::fprintf(stderr, "%s %d: %s%s\n", Text(TextId::CliCell, language).c_str(), k.Number(),
                        Text(TextId::CliAlreadyThere, language).c_str(), there.c_str());
         }
         continue;

@@ -22,12 +22,11 @@ void CopyConsole::EndProgressLine() {
   lineOpen_ = false;
 }
 
-std::string CopyConsole::CellText(int cell) const {
-  const PictureTable& t = session_->Pictures();
-  return Text(TextId::CliCell, language_) + " " + std::to_string(cell) + " (" +
-         Text(TextId::CliPictureNumber, language_) + " " + std::to_string(t.PictureNumber[cell]) +
-         ", " + std::to_string(t.PictureFileSize[cell]) + " " + Text(TextId::CliBytes, language_) +
-         ")";
+std::string CopyConsole::CellText(CellNumber cell) const {
+  const Picture& picture = session_->Pictures()[cell];
+  return Text(TextId::CliCell, language_) + " " + std::to_string(cell.Number()) + " (" +
+         Text(TextId::CliPictureNumber, language_) + " " + std::to_string(picture.number) + ", " +
+         std::to_string(picture.FileSize()) + " " + Text(TextId::CliBytes, language_) + ")";
 }
 
 void CopyConsole::Problem(const std::string& line) {
@@ -44,7 +43,7 @@ void CopyConsole::PictureMissing(int pictureNumber) {
 void CopyConsole::RunStarted(const RunPlan& plan) {
   runStart_ = std::chrono::steady_clock::now();
   runBytes_ = 0;
-  for (const int cell : plan.cells) runBytes_ += session_->Pictures().PictureFileSize[cell];
+  for (const CellNumber cell : plan.cells) runBytes_ += session_->Pictures()[cell].FileSize();
   doneBytes_ = 0;
   runPictures_ = static_cast<int>(plan.cells.size());
   picturesDone_ = 0;
@@ -63,12 +62,12 @@ void CopyConsole::RunStarted(const RunPlan& plan) {
   std::fflush(err_);
 }
 
-void CopyConsole::PictureStarted(int) {
+void CopyConsole::PictureStarted(CellNumber) {
   announced_ = false;
   pictureBytes_ = 0;
 }
 
-void CopyConsole::OutputNamed(int, const std::string& file) {
+void CopyConsole::OutputNamed(CellNumber, const std::string& file) {
   // A new attempt at the current picture.
   file_ = file;
   announced_ = false;
@@ -76,7 +75,7 @@ void CopyConsole::OutputNamed(int, const std::string& file) {
   attemptStart_ = std::chrono::steady_clock::now();
 }
 
-void CopyConsole::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
+void CopyConsole::BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) {
   if (session_ == nullptr || quiet_) return;
   if (!announced_) {
     announced_ = true;
@@ -103,7 +102,7 @@ void CopyConsole::BytesDone(int cell, std::int64_t received, std::int32_t expect
 
 void CopyConsole::PictureSaved(const SavedPicture& saved) {
   ++picturesDone_;
-  doneBytes_ += session_ != nullptr ? session_->Pictures().PictureFileSize[saved.cell] : 0;
+  if (session_ != nullptr && saved.cell) doneBytes_ += session_->Pictures()[*saved.cell].FileSize();
   // A warning: the picture is saved all the same.
   for (const FileResult& undated : saved.undated) {
     Problem(Text(TextId::ShotTimeNotGiven, language_) + undated.Place());
@@ -114,7 +113,7 @@ void CopyConsole::PictureSaved(const SavedPicture& saved) {
   std::fflush(err_);
 }
 
-void CopyConsole::PictureSkipped(int cell, SkipReason reason) {
+void CopyConsole::PictureSkipped(CellNumber cell, SkipReason reason) {
   if (session_ == nullptr) return;
   switch (reason) {
     case SkipReason::NotChosen:
@@ -131,7 +130,7 @@ void CopyConsole::PictureSkipped(int cell, SkipReason reason) {
         EndProgressLine();
         std::fprintf(err_, "%s: %s%s\n", CellText(cell).c_str(),
                      Text(TextId::CliAlreadyThere, language_).c_str(),
-                     session_->CellAt(cell).inFolder.c_str());
+                     session_->CellAt(cell).file.c_str());
         std::fflush(err_);
       }
       return;

@@ -31,15 +31,15 @@ class CopyConsole final : public SessionObserver {
   // SessionObserver
   void PictureMissing(int pictureNumber) override;
   void RunStarted(const RunPlan& plan) override;
-  void PictureStarted(int cell) override;
-  void OutputNamed(int cell, const std::string& file) override;
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
+  void PictureStarted(CellNumber cell) override;
+  void OutputNamed(CellNumber cell, const std::string& file) override;
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override;
   void PictureSaved(const SavedPicture& saved) override;
-  void PictureSkipped(int cell, SkipReason reason) override;
+  void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
 
  private:
-  std::string CellText(int cell) const;
+  std::string CellText(CellNumber cell) const;
   void Problem(const std::string& line);
 
   const Language language_;

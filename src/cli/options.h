@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
+
 namespace tovrex::cli {
 
 inline constexpr int kExitUsage = 64;
@@ -63,6 +65,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Cell numbers of a list such as "1,3-5" (1 to 110, each once, ascending);
 // nullopt when the list is malformed.
-std::optional<std::vector<int>> ParseCellList(const std::string& list);
+std::optional<std::vector<CellNumber>> ParseCellList(const std::string& list);
 
 }  // namespace tovrex::cli

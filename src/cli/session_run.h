@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "camera/picture_table.h"
 #include "cli/console.h"
 #include "cli/copy_console.h"
 #include "cli/options.h"
-#include "common/picture_table.h"
 #include "common/settings.h"
 #include "platform/sleep_inhibitor.h"
 #include "transfer/copy_session.h"

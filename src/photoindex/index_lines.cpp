@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "photoindex/info_text_pieces.h"
 #include "photoindex/picture_page.h"
 
 namespace tovrex {
@@ -18,8 +17,15 @@ std::string Digits(int value, int width) {
 
 }  // namespace
 
-std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText) {
-  return "<P>" + ShotSummary(infoText) + " <A HREF=\"" + PageNameOf(outputFileName) +
+std::string ShotSummary(const std::optional<PictureRecord>& record) {
+  if (!record) return " ";
+  return StampText(record->shot) + " " + QualityText(record->quality) + "   " +
+         ShutterText(record->shutter) + " " + FlashText(record->flash);
+}
+
+std::string IndexEntryLine(const std::string& outputFileName,
+                           const std::optional<PictureRecord>& record) {
+  return "<P>" + ShotSummary(record) + " <A HREF=\"" + PageNameOf(outputFileName) +
          "\"><IMG SRC=\"" + outputFileName + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
          "</A></P>";
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The lines the program writes into the index page DSCINDEX.htm.
 
+#include <optional>
 #include <string>
 
+#include "camera/picture_record.h"
 #include "platform/clock.h"
 
 namespace tovrex {
@@ -17,9 +19,16 @@ inline constexpr const char* kIndexNewName = "DSCINDEX.new";
 inline constexpr const char* kBodyTagLine =
     "<BODY TEXT=\"#000000\" LINK=\"#0000ff\" BGCOLOR=\"#ffffff\">";
 
+// The shot data of a picture on its page and in its index entry: the shot
+// stamp, the quality, the shutter speed and the flash
+// ("97/05/23(14:07:41) STD    1/60   Flash-OFF"); a blank for a picture
+// without a record.
+std::string ShotSummary(const std::optional<PictureRecord>& record);
+
 // The entry of a saved picture (no line break): its shot data and a small
 // picture linked to its page.
-std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText);
+std::string IndexEntryLine(const std::string& outputFileName,
+                           const std::optional<PictureRecord>& record);
 
 // The separator of a copy run (no line break), dated "YYYY-MM-DD hh:mm:ss".
 std::string IndexSeparatorLine(const LocalDateTime& moment);

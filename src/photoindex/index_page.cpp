@@ -33,8 +33,8 @@ IndexOutcome OutcomeOf(IndexUpdateOutcome update) {
 }  // namespace
 
 IndexOutcome AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
-                           const std::string& infoText, MessageSink& messages) {
-  const std::string line = IndexEntryLine(outputFileName, infoText);
+                           const std::optional<PictureRecord>& record, MessageSink& messages) {
+  const std::string line = IndexEntryLine(outputFileName, record);
   const IndexChange change{line + "\r\n", NewIndexPage(line)};
   IndexUpdatePolicy policy;
   policy.attemptsPerStep = kIndexEntryAttempts;

@@ -5,7 +5,6 @@
 #include "common/debug_output.h"
 #include "common/paths.h"
 #include "photoindex/index_lines.h"
-#include "photoindex/info_text_pieces.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
@@ -15,15 +14,17 @@ std::string PageNameOf(const std::string& outputFileName) {
   return outputFileName.substr(0, keep) + "htm";
 }
 
-std::string PicturePageText(const std::string& outputFileName, const std::string& infoText) {
+std::string PicturePageText(const std::string& outputFileName,
+                            const std::optional<PictureRecord>& record) {
   const std::string crlf = "\r\n";
   std::string page;
   page += "<HTML>" + crlf;
   page += "<HEAD>" + crlf;
-  page += "<TITLE>" + InfoPiece(infoText, 1, 19) + "</TITLE>" + crlf;
+  // The shot stamp and a blank.
+  page += "<TITLE>" + (record ? StampText(record->shot) + " " : std::string()) + "</TITLE>" + crlf;
   page += "</HEAD>" + crlf;
   page += kBodyTagLine + crlf;
-  page += "<P>" + ShotSummary(infoText) + "    " + crlf;
+  page += "<P>" + ShotSummary(record) + "    " + crlf;
   // The link spells the index page exactly as it is created: on a file system
   // that tells cases apart, "dscindex.htm" would not reach "DSCINDEX.htm".
   page += "<A HREF=\"DSCINDEX.htm\">INDEX</A></P>" + crlf;
@@ -50,8 +51,8 @@ FileResult PutInPlace(const std::string& written, const std::string& path) {
 }  // namespace
 
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                            const std::string& infoText, std::optional<std::int64_t> time,
-                            FileResult* dated) {
+                            const std::optional<PictureRecord>& record,
+                            std::optional<std::int64_t> time, FileResult* dated) {
   const std::string name = PageNameOf(outputFileName);
   const std::string path = JoinPath(outputFolder, name);
   FileWriter page;
@@ -62,7 +63,7 @@ FileResult WritePicturePage(const std::string& outputFolder, const std::string& 
     return r;
   }
   const std::string written = page.Path();
-  r = page.Write(PicturePageText(outputFileName, infoText));
+  r = page.Write(PicturePageText(outputFileName, record));
   if (r && time) {
     FileResult timed = page.SetTimes(*time);
     if (!timed) {

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "camera/picture_record.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
 
 // Writes the page of the picture file `outputFileName` (name without folder)
-// into `outputFolder`; `infoText` is the picture's 94-character information
-// text. A failure ends the page without a message (the download goes on) and
+// into `outputFolder`; `record` is the picture's record (nothing when it has
+// none). A failure ends the page without a message (the download goes on) and
 // is returned for the caller's report.
 //
 // The page is written into a new file under a temporary name and then put
@@ -25,14 +26,15 @@ namespace tovrex {
 // put under its name; a failure to give it is no failure of the page: it is
 // told in `dated` (when given), and the page keeps the time of its writing.
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                            const std::string& infoText, std::optional<std::int64_t> time = {},
-                            FileResult* dated = nullptr);
+                            const std::optional<PictureRecord>& record,
+                            std::optional<std::int64_t> time = {}, FileResult* dated = nullptr);
 
 // The page name of a picture file: the name without its last three characters,
 // followed by "htm".
 std::string PageNameOf(const std::string& outputFileName);
 
 // The ten lines of the page, each ending with CR LF.
-std::string PicturePageText(const std::string& outputFileName, const std::string& infoText);
+std::string PicturePageText(const std::string& outputFileName,
+                            const std::optional<PictureRecord>& record);
 
 }  // namespace tovrex

@@ -20,134 +20,157 @@
 namespace tovrex {
 namespace {
 
-constexpr std::size_t kFileFoundReplyLength = 10;
 constexpr const char* kPageExtension = ".htm";
 
+// One download, step by step: each attempt asks for the file, receives it
+// into a new output file and names it when its length is right; then the
+// picture's page and index entry follow.
 class Download {
  public:
-  Download(DownloadContext& c, int cell) : c_(c), cell_(cell) {}
+  Download(DownloadContext& c, CellNumber cell)
+      : c_(c),
+        cell_(cell),
+        picture_(c.pictures[cell]),
+        path_(PicturePath(picture_.number)),
+        expected_(picture_.FileSize()) {}
 
   ResultCode Run() {
     c_.dataTimeout = kDownloadTimeout;
-    shot_ = ShotSeconds(c_.pictures.PictureInfoText[cell_]);
-    const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
-    const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
-    // A camera that goes on sending past the size it announced (a garbled
-    // last-block mark) is stopped one block later, before it fills the disk.
-    const std::int64_t bound = std::max<std::int64_t>(expected, 0) + kBlockLength;
-    for (int attempts = 0;;) {
-      DebugLine(path);
-      ResultCode r = Send(cmdQueryFile(path), c_.dataTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-      if (c_.link.ReplyFrame().size() < kFileFoundReplyLength) {
-        if (SaysNoSuchFile()) return ResultOk;
-        return LinkFailure(ResultFileQuery);
-      }
-
-      const FileResult created = CreateOutputFile();
-      if (!created) return FileFailure(created);
-
-      r = Send(cmdGetStatus(), c_.dataTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-      r = Send(cmdOpenFile(path, true), c_.dataTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-
-      std::int64_t received = 0;
-      EmptyReplyBound stalled(c_.emptyReplyLimit);
-      head_.clear();
-      headDone_ = !c_.jpegOutput;
-      for (;;) {
-        // The record gave the file's size, so the last block's shorter reply
-        // is expected as it is, and taken the moment it is complete.
-        r = c_.link.SendCommand(cmdReadBlock(kBlockLength), c_.dataTimeout,
-                                ExpectedBlockReplyLength(kBlockLength, expected - received));
-        if (r != ResultOk) return LinkFailure(r);
-        const auto data = BlockDataOf(c_.link.ReplyFrame());
-        const FileResult written = WriteData(data);
-        if (!written) return FileFailure(written);
-        received += static_cast<std::int64_t>(data.size());
-        ShowProgress(received, expected);
-        if (IsLastBlock(c_.link.ReplyFrame())) break;
-        if (!stalled.Allows(data.size(), false)) {
-          DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
-          file_.Discard();
-          ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
-          return ResultTimeout;
-        }
-        if (received >= bound) {
-          DebugLine("no last block within the expected size and one block: " +
-                    std::to_string(received) + " bytes");
-          return LinkFailure(ResultLength);
-        }
-      }
-      // A whole file shorter than the header has nothing to convert.
-      const FileResult rest = WriteHead();
-      if (!rest) return FileFailure(rest);
-
-      r = Send(cmdCloseFile(), kSessionTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-
+    shot_ = ShotSeconds(picture_.record);
+    for (int attempts = 1;; ++attempts) {
+      bool onCamera = true;
+      ResultCode r = Query(onCamera);
+      if (r != ResultOk || !onCamera) return r;
+      r = Receive();
+      if (r != ResultOk) return r;
       // The length first: a picture of the wrong length is never named.
-      if (received != expected) {
-        DebugLine("Length ERR RcvDatcnt=" + std::to_string(received) +
-                  " expected=" + std::to_string(expected));
-        file_.Discard();
-        if (++attempts == kDownloadAttempts) return LinkFailure(ResultLength);
-        continue;
-      }
-      // The shot time goes with the picture from the moment it is named.
-      undated_.clear();
-      if (shot_) {
-        const FileResult dated = file_.SetTimes(*shot_);
-        if (!dated) undated_.push_back(dated);
-      }
-      const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
-      if (!named) {
-        // Nothing was named, so nothing is left to finish.
-        if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
-        return FileFailure(named);
-      }
-      // Should another program have taken the proposed name meanwhile, the
-      // page and entry follow the name actually written.
-      if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
-      for (FileResult& u : undated_) u.path = file_.Path();
-      break;
+      if (received_ == expected_) break;
+      DebugLine("Length ERR RcvDatcnt=" + std::to_string(received_) +
+                " expected=" + std::to_string(expected_));
+      file_.Discard();
+      if (attempts == kDownloadAttempts) return LinkFailure(ResultLength);
     }
-
-    SavedPicture saved;
-    saved.cell = cell_;
-    saved.file = c_.outputFileName;
-    saved.undated = undated_;
-    if (c_.htmlOutput) {
-      const std::string& info = c_.pictures.PictureInfoText[cell_];
-      saved.page = PageNameOf(c_.outputFileName);
-      FileResult pageDated;
-      saved.pageResult =
-          WritePicturePage(c_.outputFolder, c_.outputFileName, info, shot_, &pageDated);
-      if (!pageDated) saved.undated.push_back(pageDated);
-      // An empty claim is never left as the page: the entry would lead to a
-      // blank page.
-      if (!saved.pageResult) file_.DropCompanionClaim();
-      saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
-      // The unit stays open until its page is written: the next run into the
-      // folder writes it. (An entry that failed was tried and told already.)
-      if (journaled_ && saved.pageResult) {
-        const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
-        if (!dropped) DebugLine("journal: " + dropped.detail);
-      }
-    }
-    c_.observer.PictureSaved(saved);
+    const FileResult named = Name();
+    if (!named) return FileFailure(named);
+    c_.observer.PictureSaved(WriteCompanions());
     return ResultOk;
   }
 
  private:
-  ResultCode Send(const Bytes& command, int timeout) {
-    return c_.link.SendCommand(command, timeout, ExpectedReplyLength(command));
+  // QueryFile: whether the camera still has the picture.
+  ResultCode Query(bool& onCamera) {
+    DebugLine(path_);
+    const ResultCode r = Exchange(c_.link, cmdQueryFile(path_), c_.dataTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    switch (QueryFileAnswer(c_.link.ReplyFrame())) {
+      case QueryAnswer::Found:
+        return ResultOk;
+      case QueryAnswer::NoSuchFile:
+        onCamera = false;
+        return ResultOk;
+      case QueryAnswer::Short:
+        break;
+    }
+    return LinkFailure(ResultFileQuery);
   }
 
-  bool SaysNoSuchFile() const {
-    const CameraLink& l = c_.link;
-    return l.ReplyByte(3) == 0x02 && l.ReplyByte(4) == 0x0F && l.ReplyByte(5) == 0xFE;
+  // A new output file, then status, open, the blocks until the last, close.
+  ResultCode Receive() {
+    const FileResult created = CreateOutputFile();
+    if (!created) return FileFailure(created);
+    ResultCode r = Exchange(c_.link, cmdGetStatus(), c_.dataTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    r = Exchange(c_.link, cmdOpenFile(path_, true), c_.dataTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    r = ReceiveBlocks();
+    if (r != ResultOk) return r;
+    // A whole file shorter than the header has nothing to convert.
+    const FileResult rest = WriteHead();
+    if (!rest) return FileFailure(rest);
+    r = Exchange(c_.link, cmdCloseFile(), kSessionTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    return ResultOk;
+  }
+
+  ResultCode ReceiveBlocks() {
+    // A camera that goes on sending past the size it announced (a garbled
+    // last-block mark) is stopped one block later, before it fills the disk.
+    const std::int64_t bound = std::max<std::int64_t>(expected_, 0) + kBlockLength;
+    received_ = 0;
+    EmptyReplyBound stalled(c_.emptyReplyLimit);
+    head_.clear();
+    headDone_ = !c_.jpegOutput;
+    for (;;) {
+      // The record gave the file's size, so the last block's shorter reply
+      // is expected as it is, and taken the moment it is complete.
+      const ResultCode r =
+          c_.link.SendCommand(cmdReadBlock(kBlockLength), static_cast<int>(c_.dataTimeout.count()),
+                              ExpectedBlockReplyLength(kBlockLength, expected_ - received_));
+      if (r != ResultOk) return LinkFailure(r);
+      const auto data = BlockDataOf(c_.link.ReplyFrame());
+      const FileResult written = WriteData(data);
+      if (!written) return FileFailure(written);
+      received_ += static_cast<std::int64_t>(data.size());
+      c_.observer.BytesDone(cell_, received_, expected_);
+      if (IsLastBlock(c_.link.ReplyFrame())) return ResultOk;
+      if (!stalled.Allows(data.size(), false)) {
+        DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
+        file_.Discard();
+        ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
+        return ResultTimeout;
+      }
+      if (received_ >= bound) {
+        DebugLine("no last block within the expected size and one block: " +
+                  std::to_string(received_) + " bytes");
+        return LinkFailure(ResultLength);
+      }
+    }
+  }
+
+  // Gives the complete picture its shot time and its name.
+  FileResult Name() {
+    // The shot time goes with the picture from the moment it is named.
+    undated_.clear();
+    if (shot_) {
+      const FileResult dated = file_.SetTimes(*shot_);
+      if (!dated) undated_.push_back(dated);
+    }
+    const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
+    if (!named) {
+      // Nothing was named, so nothing is left to finish.
+      if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
+      return named;
+    }
+    // Should another program have taken the proposed name meanwhile, the
+    // page and entry follow the name actually written.
+    if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
+    for (FileResult& u : undated_) u.path = file_.Path();
+    return named;
+  }
+
+  // The picture's page and index entry, with HTML output on.
+  SavedPicture WriteCompanions() {
+    SavedPicture saved;
+    saved.cell = cell_;
+    saved.file = c_.outputFileName;
+    saved.undated = undated_;
+    if (!c_.htmlOutput) return saved;
+    saved.page = PageNameOf(c_.outputFileName);
+    FileResult pageDated;
+    saved.pageResult =
+        WritePicturePage(c_.outputFolder, c_.outputFileName, picture_.record, shot_, &pageDated);
+    if (!pageDated) saved.undated.push_back(pageDated);
+    // An empty claim is never left as the page: the entry would lead to a
+    // blank page.
+    if (!saved.pageResult) file_.DropCompanionClaim();
+    saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, picture_.record, c_.messages);
+    // The unit stays open until its page is written: the next run into the
+    // folder writes it. (An entry that failed was tried and told already.)
+    if (journaled_ && saved.pageResult) {
+      const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
+      if (!dropped) DebugLine("journal: " + dropped.detail);
+    }
+    return saved;
   }
 
   void ShowName(const std::string& name) {
@@ -175,10 +198,10 @@ class Download {
     if (headDone_) return file_.Write(data);
     head_.insert(head_.end(), data.begin(), data.end());
     if (head_.size() < kJpegHeaderLength) return {};
-    InsertJpegHeader(head_, c_.pictures.PictureInfoText[cell_]);
+    InsertJpegHeader(head_, picture_.Text());
     // The segment adds bytes to the file, not to the camera's count.
-    if (c_.exif) {
-      const Bytes segment = ExifSegment(c_.pictures.PictureInfoText[cell_]);
+    if (c_.exif && picture_.record) {
+      const Bytes segment = ExifSegment(*picture_.record);
       if (!segment.empty() && !InsertExifSegment(head_, segment)) {
         DebugLine("no JFIF segment to put the Exif segment after");
       }
@@ -201,7 +224,7 @@ class Download {
     if (!c_.htmlOutput) return;
     JournalRecord record;
     record.picture = names.name;
-    record.infoText = c_.pictures.PictureInfoText[cell_];
+    record.record = picture_.record;
     record.identity = names.identity;
     // The units other runs left open stay; a name proposed before this one
     // (taken meanwhile) goes.
@@ -215,10 +238,6 @@ class Download {
     journaled_ = static_cast<bool>(r);
     recorded_ = record.picture;
     if (!r) DebugLine("journal: " + r.detail);
-  }
-
-  void ShowProgress(std::int64_t received, std::int32_t expected) {
-    c_.observer.BytesDone(cell_, received, expected);
   }
 
   // The partial file goes first, so that nothing of it is left while the
@@ -242,7 +261,11 @@ class Download {
   }
 
   DownloadContext& c_;
-  const int cell_;
+  const CellNumber cell_;
+  const Picture& picture_;
+  const std::string path_;       // the picture's file on the camera
+  const std::int32_t expected_;  // its size, as its record says
+  std::int64_t received_ = 0;    // of the attempt under way
   OutputFile file_;
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
@@ -254,8 +277,7 @@ class Download {
 
 }  // namespace
 
-ResultCode DownloadPicture(DownloadContext& context, int cell) {
-  if (cell < 1 || cell > kCellCount) return ResultOk;
+ResultCode DownloadPicture(DownloadContext& context, CellNumber cell) {
   return Download(context, cell).Run();
 }
 

@@ -2,13 +2,15 @@
 // The copy of one picture from the camera into the output folder, as a JPEG
 // file or as a byte-for-byte camera file, streamed block by block.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "link/camera_link.h"
 #include "photoindex/index_page.h"
@@ -19,9 +21,9 @@ namespace tovrex {
 
 // A picture saved by a download (or finished by the folder's recovery).
 struct SavedPicture {
-  int cell = 0;      // 0 for a picture an interrupted run had saved
-  std::string file;  // name of the picture file, without folder
-  std::string page;  // name of its page; empty when HTML output is off
+  std::optional<CellNumber> cell;  // nothing for a picture an interrupted run had saved
+  std::string file;                // name of the picture file, without folder
+  std::string page;                // name of its page; empty when HTML output is off
   // With HTML output on: ok when the page was written, else the failure that
   // kept it from being written (no message was shown for it).
   FileResult pageResult;
@@ -43,9 +45,10 @@ class DownloadObserver {
   // An attempt writes the picture under `file` (name without folder). A
   // repeated attempt after a length mismatch gets a new name; so does a file
   // whose name another program took before it was complete.
-  virtual void OutputNamed(int /*cell*/, const std::string& /*file*/) {}
+  virtual void OutputNamed(CellNumber /*cell*/, const std::string& /*file*/) {}
   // Bytes of the camera file received so far in this attempt, once per block.
-  virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
+  virtual void BytesDone(CellNumber /*cell*/, std::int64_t /*received*/,
+                         std::int32_t /*expected*/) {}
   // The picture is saved, and its page and index entry were written when HTML
   // output is on (see SavedPicture for whether they could be).
   virtual void PictureSaved(const SavedPicture& /*saved*/) {}
@@ -58,8 +61,8 @@ struct DownloadContext {
   bool jpegOutput;  // ".jpg" with the JFIF header, else ".pmp" unchanged
   bool htmlOutput;  // picture page and index entry after a saved picture
   int uiLanguage;
-  int& dataTimeout;             // set to 5 seconds by every download
-  std::string& outputFileName;  // the name (without folder) written last
+  std::chrono::seconds& dataTimeout;  // set to 5 seconds by every download
+  std::string& outputFileName;        // the name (without folder) written last
   Clock& clock;
   MessageSink& messages;
   DownloadObserver& observer;
@@ -69,7 +72,7 @@ struct DownloadContext {
   int emptyReplyLimit = 0;
 };
 
-inline constexpr int kDownloadTimeout = 5;
+inline constexpr std::chrono::seconds kDownloadTimeout{5};
 inline constexpr int kDownloadAttempts = 3;
 
 // Result 0: the picture was saved with its expected length, or the camera has
@@ -87,6 +90,6 @@ inline constexpr int kDownloadAttempts = 3;
 //
 // An attempt whose camera sends more than the expected size and one block
 // without marking the last block ends the download with 5 (data length).
-ResultCode DownloadPicture(DownloadContext& context, int cell);
+ResultCode DownloadPicture(DownloadContext& context, CellNumber cell);
 
 }  // namespace tovrex

@@ -88,42 +88,45 @@ class FileIdentifier {
   Bytes header_;
 };
 
+// The candidate files of a cell: indices into the files found.
+using Candidates = CellArray<std::vector<std::size_t>>;
+
 // Gives each cell one of its candidate files, no file to two cells, as many
 // cells as possible (augmenting paths; the lists are short).
 class FileAssignment {
  public:
-  FileAssignment(const std::vector<std::vector<int>>& candidates, std::size_t files)
-      : candidates_(candidates), owner_(files, 0), seen_(files, 0) {}
+  FileAssignment(const Candidates& candidates, std::size_t files)
+      : candidates_(candidates), owner_(files), seen_(files) {}
 
   void Assign() {
-    for (int cell = 1; cell <= kCellCount; ++cell) {
+    for (const CellNumber cell : AllCells()) {
       if (!candidates_[cell].empty()) Augment(cell, cell);
     }
   }
-  // The file of each cell, -1 for none.
-  std::vector<int> FileOfCell() const {
-    std::vector<int> file(kCellCount + 1, -1);
+  // The file of each cell, nothing for none.
+  CellArray<std::optional<std::size_t>> FileOfCell() const {
+    CellArray<std::optional<std::size_t>> file;
     for (std::size_t f = 0; f < owner_.size(); ++f) {
-      if (owner_[f] != 0) file[owner_[f]] = static_cast<int>(f);
+      if (owner_[f]) file[*owner_[f]] = f;
     }
     return file;
   }
 
  private:
-  bool Augment(int cell, int round) {
+  bool Augment(CellNumber cell, CellNumber round) {
     // A free file first: a cell served earlier keeps the file it has
     // unless that is the only way to find one for this cell.
-    for (const int f : candidates_[cell]) {
-      if (owner_[f] == 0) {
+    for (const std::size_t f : candidates_[cell]) {
+      if (!owner_[f]) {
         seen_[f] = round;
         owner_[f] = cell;
         return true;
       }
     }
-    for (const int f : candidates_[cell]) {
+    for (const std::size_t f : candidates_[cell]) {
       if (seen_[f] == round) continue;
       seen_[f] = round;
-      if (owner_[f] == 0 || Augment(owner_[f], round)) {
+      if (!owner_[f] || Augment(*owner_[f], round)) {
         owner_[f] = cell;
         return true;
       }
@@ -131,26 +134,28 @@ class FileAssignment {
     return false;
   }
 
-  const std::vector<std::vector<int>>& candidates_;
-  std::vector<int> owner_;  // cell of each file, 0 for none
-  std::vector<int> seen_;   // the round that last looked at each file
+  const Candidates& candidates_;
+  std::vector<std::optional<CellNumber>> owner_;  // the cell of each file
+  std::vector<std::optional<CellNumber>> seen_;   // the round that last looked at each file
 };
 
 }  // namespace
 
 FolderInventory TakeFolderInventory(const std::string& folder, const PictureTable& pictures,
                                     PictureFormat preferred, const std::vector<std::string>& held) {
-  std::unordered_map<std::string, std::vector<int>> cellsOfKey;
-  for (int cell = 1; cell <= kCellCount; ++cell) {
-    if (pictures.PictureNumber[cell] == kNoPicture) continue;
-    const std::int64_t size = pictures.PictureFileSize[cell];
-    const std::string& text = pictures.PictureInfoText[cell];
-    if (text.size() == kPictureInfoLength) {
+  std::unordered_map<std::string, std::vector<CellNumber>> cellsOfKey;
+  for (const CellNumber cell : AllCells()) {
+    const Picture& picture = pictures[cell];
+    if (picture.number == kNoPicture) continue;
+    const std::int64_t size = picture.FileSize();
+    if (picture.record) {
+      // The comment of a JPEG file carries the information text.
+      const std::string text = InfoText(*picture.record);
       cellsOfKey[KeyOf(PictureFormat::Jpeg, size,
                        std::string_view(text).substr(0, kComparedTextLength))]
           .push_back(cell);
     }
-    const Bytes& record = pictures.PictureRecord[cell];
+    const Bytes& record = picture.recordBytes;
     if (record.size() == kPictureRecordLength) {
       cellsOfKey[KeyOf(PictureFormat::Camera, size, Chars(record, 0, record.size()))].push_back(
           cell);
@@ -161,7 +166,7 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
   if (cellsOfKey.empty()) return inventory;
 
   std::vector<PictureInFolder> files;
-  std::vector<std::vector<int>> candidates(kCellCount + 1);
+  Candidates candidates;
   const FileIdentifier identifier;
   inventory.scan = ScanFolder(folder, kExtensions, [&](const ScannedFile& file) {
     if (std::find(held.begin(), held.end(), file.Name()) != held.end()) return;
@@ -169,13 +174,14 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
     if (!key) return;
     const auto found = cellsOfKey.find(key->second);
     if (found == cellsOfKey.end()) return;
-    for (const int cell : found->second) candidates[cell].push_back(static_cast<int>(files.size()));
+    for (const CellNumber cell : found->second) candidates[cell].push_back(files.size());
     files.push_back({file.Name(), key->first});
   });
   if (!inventory.scan) return inventory;
 
-  for (std::vector<int>& list : candidates) {
-    std::sort(list.begin(), list.end(), [&](int a, int b) {
+  for (const CellNumber cell : AllCells()) {
+    std::vector<std::size_t>& list = candidates[cell];
+    std::sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
       const bool aFirst = files[a].format == preferred;
       const bool bFirst = files[b].format == preferred;
       if (aFirst != bFirst) return aFirst;
@@ -184,9 +190,9 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
   }
   FileAssignment assignment(candidates, files.size());
   assignment.Assign();
-  const std::vector<int> fileOfCell = assignment.FileOfCell();
-  for (int cell = 1; cell <= kCellCount; ++cell) {
-    if (fileOfCell[cell] >= 0) inventory.cells[cell] = files[fileOfCell[cell]];
+  const CellArray<std::optional<std::size_t>> fileOfCell = assignment.FileOfCell();
+  for (const CellNumber cell : AllCells()) {
+    if (fileOfCell[cell]) inventory.cells[cell] = files[*fileOfCell[cell]];
   }
   return inventory;
 }

@@ -15,11 +15,11 @@
 // Exif segment). A file that is no regular file (a symbolic link, a FIFO, a
 // folder), cannot be read or is too short holds no picture.
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "common/picture_table.h"
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
@@ -38,10 +38,9 @@ struct FolderInventory {
   // ok, or why the folder could not be read; a folder that does not exist is
   // an empty one.
   FileResult scan;
-  // By cell number 1 to 110 (index 0 unused).
-  std::array<PictureInFolder, kCellCount + 1> cells;
+  CellArray<PictureInFolder> cells;
 
-  bool Has(int cell) const { return cell >= 1 && cell <= kCellCount && !cells[cell].file.empty(); }
+  bool Has(CellNumber cell) const { return !cells[cell].file.empty(); }
 };
 
 // The file of `folder` that holds the picture of each listed cell of

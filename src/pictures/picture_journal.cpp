@@ -64,7 +64,8 @@ std::string FormatJournal(const std::vector<JournalRecord>& records, std::string
   for (const JournalRecord& r : records) {
     text += "picture " + r.picture + crlf + "file " + std::to_string(r.identity.device) + " " +
             std::to_string(r.identity.inode) + " " + std::to_string(r.identity.size) + " " +
-            std::to_string(r.identity.modified) + crlf + "info " + Hex(r.infoText) + crlf;
+            std::to_string(r.identity.modified) + crlf + "info " +
+            Hex(r.record ? InfoText(*r.record) : std::string()) + crlf;
   }
   return text + "check " + KeyedCheck(key, text) + crlf;
 }
@@ -94,7 +95,9 @@ std::optional<JournalRecord> ParseRecord(std::string_view picture, std::string_v
   record.identity.regular = true;
   const std::optional<std::string> text = FromHex(info.substr(5));
   if (!text) return std::nullopt;
-  record.infoText = *text;
+  if (text->empty()) return record;
+  record.record = ParseInfoText(*text);
+  if (!record.record) return std::nullopt;
   return record;
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "camera/picture_record.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
@@ -29,8 +30,10 @@ namespace tovrex {
 inline constexpr const char* kJournalName = "DSCINDEX.jnl";
 
 struct JournalRecord {
-  std::string picture;    // the picture file's name, without folder
-  std::string infoText;   // its information text, for its page and entry
+  std::string picture;  // the picture file's name, without folder
+  // Its record, for its page and entry (kept as its information text);
+  // nothing for a picture without one.
+  std::optional<PictureRecord> record;
   FileIdentity identity;  // the picture file (device, inode, size, time of change)
 };
 

@@ -26,8 +26,8 @@ void CopySession::RunFullCopy() {
     state_ = SessionState::Running;
     RunSummary summary = current_;
     summary.picturesLeft = 0;
-    for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-      if (cells_[i].LeftToCopy()) ++summary.picturesLeft;
+    for (const CellNumber c : ShownCells()) {
+      if (cells_[c].LeftToCopy()) ++summary.picturesLeft;
       if (!PumpEvents()) return;
     }
     lastRun_ = summary;
@@ -43,8 +43,8 @@ void CopySession::StartRun() {
   const ResultCode r = CopySelectedPictures();
   if (Closed()) return;
   RunSummary summary = current_;
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].LeftToCopy()) ++summary.picturesLeft;
+  for (const CellNumber c : ShownCells()) {
+    if (cells_[c].LeftToCopy()) ++summary.picturesLeft;
     if (!PumpEvents()) return;
   }
   if (summary.picturesLeft > 0) {
@@ -148,62 +148,87 @@ ResultCode CopySession::CopySelectedPictures() {
   TakeInventory(true);
   UpdateCopyTotals();
   if (Closed()) return ResultOk;
+  observer_.RunStarted(PlanRun());
 
+  ResultCode r = ResultOk;
+  for (const CellNumber c : AllCells()) {
+    if (Closed()) break;
+    if (cells_[c].state == CellState::Chosen) {
+      r = CopyPicture(c);
+      if (r != ResultOk) break;
+    } else if (cells_[c].Shown()) {
+      PassOver(c);
+    }
+  }
+  FinishRunFolder();
+  // A cancel pressed after the run's last command has nothing left to stop;
+  // it must not end the next run before it starts.
+  link_.ClearCancel();
+  current_.result = r;
+  if (!Closed()) state_ = before;
+  return r;
+}
+
+RunPlan CopySession::PlanRun() const {
   RunPlan plan;
-  for (int i = 1; i <= kCellCount; ++i) {
-    if (cells_[i].shown && cells_[i].colour == CellColour::Cyan) plan.cells.push_back(i);
+  for (const CellNumber c : AllCells()) {
+    if (cells_[c].state == CellState::Chosen) plan.cells.push_back(c);
   }
   plan.totalBytes = totalCopySize_;
   plan.freeSpace = freeDiskSpace_;
-  observer_.RunStarted(plan);
+  return plan;
+}
 
-  ResultCode r = ResultOk;
-  for (int i = 1; i <= kCellCount && !Closed(); ++i) {
-    const Cell& cell = cells_[i];
-    if (cell.shown && cell.colour == CellColour::Cyan) {
-      observer_.PictureStarted(i);
-      saved_ = false;
-      DownloadContext context{link_,
-                              pictures_,
-                              OutputFolder(),
-                              settings_.JpegOutput != 0,
-                              setup_.htmlOutput,
-                              settings_.UiLanguage,
-                              dataTimeout_,
-                              outputFileName_,
-                              clock_,
-                              messages_,
-                              *this,
-                              setup_.exif && settings_.JpegOutput != 0};
-      context.emptyReplyLimit = setup_.emptyReplyLimit;
-      r = DownloadPicture(context, i);
-      if (r != ResultOk) {
-        current_.failed = 1;
-        for (int j = i + 1; j <= kCellCount; ++j) {
-          if (cells_[j].shown && cells_[j].colour == CellColour::Cyan) ++current_.notTried;
-        }
-        observer_.PictureFailed(i, r);
-        break;
-      }
-      if (!saved_) {
-        // The camera no longer has the picture: it stays chosen and pending.
-        ++current_.notOnCamera;
-        observer_.PictureSkipped(i, SkipReason::NotOnCamera);
-      }
-      UpdateCopyTotals();
-    } else if (cell.shown) {
-      SkipReason reason = SkipReason::NotChosen;
-      if (cell.colour == CellColour::Red) {
-        reason = SkipReason::NoRoom;
-        ++current_.skippedNoRoom;
-      } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[static_cast<std::size_t>(i)]) &&
-                 cell.pending && !cell.inFolder.empty()) {
-        reason = SkipReason::AlreadyThere;
-        ++current_.alreadyThere;
-      }
-      observer_.PictureSkipped(i, reason);
+ResultCode CopySession::CopyPicture(CellNumber cell) {
+  observer_.PictureStarted(cell);
+  saved_ = false;
+  const bool jpeg = settings_.JpegOutput != 0;
+  DownloadContext context{link_,
+                          pictures_,
+                          OutputFolder(),
+                          jpeg,
+                          setup_.htmlOutput,
+                          settings_.UiLanguage,
+                          dataTimeout_,
+                          outputFileName_,
+                          clock_,
+                          messages_,
+                          *this,
+                          setup_.exif && jpeg};
+  context.emptyReplyLimit = setup_.emptyReplyLimit;
+  const ResultCode r = DownloadPicture(context, cell);
+  if (r != ResultOk) {
+    current_.failed = 1;
+    for (const CellNumber later : CellsAfter(cell)) {
+      if (cells_[later].state == CellState::Chosen) ++current_.notTried;
     }
+    observer_.PictureFailed(cell, r);
+    return r;
   }
+  if (!saved_) {
+    // The camera no longer has the picture: it stays chosen and pending.
+    ++current_.notOnCamera;
+    observer_.PictureSkipped(cell, SkipReason::NotOnCamera);
+  }
+  UpdateCopyTotals();
+  return ResultOk;
+}
+
+void CopySession::PassOver(CellNumber cell) {
+  const Cell& c = cells_[cell];
+  SkipReason reason = SkipReason::NotChosen;
+  if (c.state == CellState::NoRoom) {
+    reason = SkipReason::NoRoom;
+    ++current_.skippedNoRoom;
+  } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[cell]) &&
+             c.copy == CellCopy::InFolder) {
+    reason = SkipReason::AlreadyThere;
+    ++current_.alreadyThere;
+  }
+  observer_.PictureSkipped(cell, reason);
+}
+
+void CopySession::FinishRunFolder() {
   if (setup_.htmlOutput && !Closed()) {
     switch (AddIndexSeparator(OutputFolder(), clock_, messages_)) {
       case IndexOutcome::Added:
@@ -231,26 +256,21 @@ ResultCode CopySession::CopySelectedPictures() {
     current_.gallery = BuildGallery(OutputFolder(), LanguageOf(settings_.UiLanguage));
     if (!current_.gallery->result) DebugLine("gallery: " + current_.gallery->result.detail);
   }
-  // A cancel pressed after the run's last command has nothing left to stop;
-  // it must not end the next run before it starts.
-  link_.ClearCancel();
-  current_.result = r;
-  if (!Closed()) state_ = before;
-  return r;
 }
 
 void CopySession::PictureSaved(const SavedPicture& saved) {
-  const int cell = saved.cell;
-  cells_[cell].pending = false;
-  cells_[cell].colour = CellColour::Grey;
-  cells_[cell].inFolder = saved.file;
+  if (!saved.cell) return;
+  const CellNumber cell = *saved.cell;
+  cells_[cell].copy = CellCopy::Copied;
+  cells_[cell].state = CellState::Released;
+  cells_[cell].file = saved.file;
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);
   // The picture and its page carry the shot time since they were named
   // (photo programs sort by it); the download told what it could not date.
   for (const FileResult& undated : saved.undated) DebugLine("file time: " + undated.detail);
-  current_.copiedBytes += pictures_.PictureFileSize[cell];
+  current_.copiedBytes += pictures_[cell].FileSize();
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);
 }

@@ -31,9 +31,14 @@ bool CopySession::Busy() const {
          state_ == SessionState::Ending;
 }
 
-const Cell& CopySession::CellAt(int cell) const {
-  static const Cell kNone{};
-  return cell >= 1 && cell <= kCellCount ? cells_[cell] : kNone;
+CellRange CopySession::ShownCells() const {
+  for (const CellNumber cell : AllCells()) {
+    if (!cells_[cell].Shown()) {
+      if (cell == CellNumber::First()) return CellsAfter(CellNumber::Last());
+      return {CellNumber::First(), CellNumber(cell.Number() - 1)};
+    }
+  }
+  return AllCells();
 }
 
 void CopySession::Open() {
@@ -75,33 +80,34 @@ void CopySession::TakeInventory(bool underLock) {
   // no other picture (two shots alike in every byte compared).
   PictureTable looked = pictures_;
   std::vector<std::string> held;
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].pending) continue;
-    looked.PictureNumber[i] = kNoPicture;
-    if (!cells_[i].inFolder.empty()) held.push_back(cells_[i].inFolder);
+  for (const CellNumber c : ShownCells()) {
+    if (cells_[c].copy != CellCopy::Copied) continue;
+    looked[c].number = kNoPicture;
+    held.push_back(cells_[c].file);
   }
   const FolderInventory inventory = TakeFolderInventory(
       OutputFolder(), looked,
       settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera, held);
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    Cell& cell = cells_[i];
+  for (const CellNumber c : ShownCells()) {
+    Cell& cell = cells_[c];
     // A picture copied in this window keeps its file; the others are
     // looked for anew.
-    if (!cell.pending) continue;
-    const std::string found = inventory.cells[i].file;
-    if (found == cell.inFolder) continue;
-    const bool appeared = cell.inFolder.empty() && !found.empty();
-    cell.inFolder = found;
+    if (cell.copy == CellCopy::Copied) continue;
+    const std::string& found = inventory.cells[c].file;
+    if (found == cell.file) continue;
+    const bool appeared = cell.copy == CellCopy::None && !found.empty();
+    cell.file = found;
+    cell.copy = found.empty() ? CellCopy::None : CellCopy::InFolder;
     // A full copy passes over what is there; a selective one lists it
     // released. Either way the user may choose it to copy it again. A
     // picture that another copy put there while this run waited for the
     // folder was not there when it was chosen: it is passed over too.
     const bool passOver = setup_.mode == CopyMode::Full || (underLock && appeared);
-    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey && passOver) {
-      cell.colour = CellColour::Grey;
-      if (underLock) foundUnderLock_[static_cast<std::size_t>(i)] = true;
+    if (!found.empty() && !setup_.copyAgain && cell.Chosen() && passOver) {
+      cell.state = CellState::Released;
+      if (underLock) foundUnderLock_[c] = true;
     }
-    observer_.CellChanged(i, cell);
+    observer_.CellChanged(c, cell);
   }
 }
 
@@ -110,10 +116,8 @@ void CopySession::ListingStarted() {
   observer_.ListingStarted();
 }
 
-void CopySession::PictureFound(int cell, int pictureNumber) {
-  if (cell < 1 || cell > kCellCount) return;
-  cells_[cell].shown = true;
-  cells_[cell].colour = setup_.mode == CopyMode::Full ? CellColour::Cyan : CellColour::Grey;
+void CopySession::PictureFound(CellNumber cell, int pictureNumber) {
+  cells_[cell].state = setup_.mode == CopyMode::Full ? CellState::Chosen : CellState::Released;
   observer_.PictureFound(cell, pictureNumber);
   observer_.CellChanged(cell, cells_[cell]);
 }

@@ -11,16 +11,17 @@
 // folder changes are ignored and Cancel only asks the running operation to
 // stop at its next command.
 
-#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
 #include "camera/listing.h"
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "common/scope_exit.h"
 #include "common/settings.h"
@@ -62,7 +63,7 @@ struct SessionSetup {
 };
 
 // Reply time-out of the listing, set whenever a session opens.
-inline constexpr int kListingTimeout = 15;
+inline constexpr std::chrono::seconds kListingTimeout{15};
 // Free bytes that must remain beside the pictures to copy.
 inline constexpr std::int64_t kFreeSpaceMargin = 400;
 // Bytes of the picture page and the index entry of one picture, as the total
@@ -103,9 +104,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // session (Disconnect) and close the port.
   void Cancel();
   // Choices; ignored (false) while busy or for a cell that is not shown.
-  bool Toggle(int cell);  // released -> chosen, chosen (or over the space) -> released
-  bool Choose(int cell);
-  bool Release(int cell);
+  bool Toggle(CellNumber cell);  // released -> chosen, chosen (or over the space) -> released
+  bool Choose(CellNumber cell);
+  bool Release(CellNumber cell);
   bool ChooseAll();  // every cell not yet copied
   bool ReleaseAll();
   // The output folder may have changed (the folder window, the activation of
@@ -123,7 +124,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool Closed() const { return state_ == SessionState::Closed; }
   CopyMode Mode() const { return setup_.mode; }
   bool HtmlOutput() const { return setup_.htmlOutput; }
-  const Cell& CellAt(int cell) const;
+  const Cell& CellAt(CellNumber cell) const { return cells_[cell]; }
+  // The shown cells: they are consecutive from the first.
+  CellRange ShownCells() const;
   const PictureTable& Pictures() const { return pictures_; }
   // The folder pictures go to: during a run the folder it started with, for
   // every picture, page and index entry of it; otherwise the one chosen last.
@@ -132,7 +135,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   }
   std::int64_t TotalCopySize() const { return totalCopySize_; }
   const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
-  int DataTimeout() const { return dataTimeout_; }
+  std::chrono::seconds DataTimeout() const { return dataTimeout_; }
   const std::string& OutputFileName() const { return outputFileName_; }
   // Result of the listing (0 until one failed) and of the last run.
   ResultCode ListingResult() const { return listingResult_; }
@@ -146,14 +149,14 @@ class CopySession : private ListingObserver, private DownloadObserver {
  private:
   // ListingObserver
   void ListingStarted() override;
-  void PictureFound(int cell, int pictureNumber) override;
-  void PictureListed(int cell) override { observer_.PictureListed(cell); }
+  void PictureFound(CellNumber cell, int pictureNumber) override;
+  void PictureListed(CellNumber cell) override { observer_.PictureListed(cell); }
   void PictureMissing(int pictureNumber) override { observer_.PictureMissing(pictureNumber); }
   // DownloadObserver
-  void OutputNamed(int cell, const std::string& file) override {
+  void OutputNamed(CellNumber cell, const std::string& file) override {
     observer_.OutputNamed(cell, file);
   }
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override {
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override {
     observer_.BytesDone(cell, received, expected);
   }
   void PictureSaved(const SavedPicture& saved) override;
@@ -167,8 +170,15 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // at again once the run holds the folder.
   void TakeInventory(bool underLock = false);
   void ComputeCopyTotals();
-  void SetCellColour(int cell, CellColour colour);
-  bool SetChoice(int cell, CellColour colour);
+  void SetCellState(CellNumber cell, CellState state);
+  bool SetChoice(CellNumber cell, CellState state);
+  // The steps of the copy loop: what a run copies, one picture, one passed over.
+  RunPlan PlanRun() const;
+  ResultCode CopyPicture(CellNumber cell);
+  void PassOver(CellNumber cell);
+  // What a run does after its pictures: the separator, a refused index
+  // page's message, the gallery.
+  void FinishRunFolder();
   // The ends of a camera session.
   void SendSessionEnd(bool closeFileFirst);
   void EndSessionAndClose(bool closeFileFirst);
@@ -196,8 +206,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   EventPump& pump_;
 
   SessionState state_ = SessionState::New;
-  std::array<Cell, kCellCount + 1> cells_{};
-  int dataTimeout_ = kListingTimeout;
+  CellArray<Cell> cells_;
+  std::chrono::seconds dataTimeout_ = kListingTimeout;
   std::int64_t totalCopySize_ = 0;
   std::optional<FreeSpace> freeDiskSpace_;
   std::string outputFileName_;
@@ -207,7 +217,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
   // Chosen pictures the run found in the folder once it held it.
-  std::array<bool, kCellCount + 1> foundUnderLock_{};
+  CellArray<bool> foundUnderLock_;
   int commandDepth_ = 0;
   FolderLock folderLock_;                 // held for the length of a run
   std::optional<std::string> runFolder_;  // the folder of the run under way

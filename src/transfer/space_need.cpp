@@ -30,12 +30,12 @@ SpaceNeed::SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t index
       block_(blockSize < 1 ? 1 : blockSize),
       indexBytes_(indexBytes) {}
 
-void SpaceNeed::Add(std::int64_t fileSize, const std::string& infoText) {
+void SpaceNeed::Add(std::int64_t fileSize, const std::optional<PictureRecord>& record) {
   files_ += InWholeBlocks(fileSize + (exif_ ? kExifAllowance : 0), block_);
   if (!html_) return;
-  files_ += InWholeBlocks(static_cast<std::int64_t>(PicturePageText(kTypicalName, infoText).size()),
+  files_ += InWholeBlocks(static_cast<std::int64_t>(PicturePageText(kTypicalName, record).size()),
                           block_);
-  indexGrowth_ += static_cast<std::int64_t>(IndexEntryLine(kTypicalName, infoText).size() + kCrLf);
+  indexGrowth_ += static_cast<std::int64_t>(IndexEntryLine(kTypicalName, record).size() + kCrLf);
   if (!any_) indexGrowth_ += SeparatorBytes();
   any_ = true;
 }

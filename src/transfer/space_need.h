@@ -5,7 +5,10 @@
 // both as it grows and while its new copy is written beside the old one.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "camera/picture_record.h"
 
 namespace tovrex {
 
@@ -15,8 +18,8 @@ class SpaceNeed {
   // with `exif` every picture file carries an Exif segment besides its bytes.
   SpaceNeed(bool htmlOutput, std::int64_t blockSize, std::int64_t indexBytes, bool exif = false);
 
-  // One more picture of the run: its camera file size and information text.
-  void Add(std::int64_t fileSize, const std::string& infoText);
+  // One more picture of the run: its camera file size and its record.
+  void Add(std::int64_t fileSize, const std::optional<PictureRecord>& record);
   // Bytes the pictures added so far need at the most.
   std::int64_t Bytes() const;
 

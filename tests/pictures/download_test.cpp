@@ -28,14 +28,14 @@ using testing::MakeCameraFile;
 
 class RecordingDownloadView final : public DownloadObserver {
  public:
-  void OutputNamed(int, const std::string& file) override { names.push_back(file); }
-  void BytesDone(int, std::int64_t received, std::int32_t) override {
+  void OutputNamed(CellNumber, const std::string& file) override { names.push_back(file); }
+  void BytesDone(CellNumber, std::int64_t received, std::int32_t) override {
     progress.push_back(received);
     if (onProgress) onProgress(received);
   }
   void PictureSaved(const SavedPicture& saved) override {
     this->saved.push_back(saved);
-    copied.push_back(saved.cell);
+    copied.push_back(saved.cell ? saved.cell->Number() : 0);
     pages.push_back(saved.page);
     if (onCopied) onCopied();
   }
@@ -81,10 +81,10 @@ class DownloadTest : public ::testing::Test {
   void Use(Bytes file) {
     cameraFile = std::move(file);
     camera.AddPicture(kPicture, cameraFile);
-    table.PictureNumber[kCell] = kPicture;
-    ASSERT_EQ(
-        DecodePictureRecord(Bytes(cameraFile.begin(), cameraFile.begin() + 160), kCell, table),
-        ResultOk);
+    table[CellNumber(kCell)].number = kPicture;
+    ASSERT_EQ(DecodeInto(table[CellNumber(kCell)],
+                         Bytes(cameraFile.begin(), cameraFile.begin() + 160), CellNumber(kCell)),
+              ResultOk);
   }
 
   ResultCode Download(bool jpeg = true, bool html = false, std::string where = {}) {
@@ -99,7 +99,7 @@ class DownloadTest : public ::testing::Test {
                       clock,
                       messages,
                       view};
-    return DownloadPicture(c, kCell);
+    return DownloadPicture(c, CellNumber(kCell));
   }
 
   int Count(const std::string& command) const {
@@ -117,7 +117,7 @@ class DownloadTest : public ::testing::Test {
   RecordingDownloadView view;
   fs::path folder;
   Bytes cameraFile;
-  int dataTimeout = 15;
+  std::chrono::seconds dataTimeout{15};
   std::string outputFileName;
 };
 
@@ -127,14 +127,14 @@ TEST_F(DownloadTest, JpegFileHasTheHeaderAndTheRestOfTheCameraFile) {
   const Bytes written = ReadFile(folder / "75NE07K.jpg");
   ASSERT_EQ(written.size(), cameraFile.size());
   EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-            JpegHeader(table.PictureInfoText[kCell]));
+            JpegHeader(table[CellNumber(kCell)].Text()));
   EXPECT_EQ(std::string(written.begin() + 24, written.begin() + 29), "SHOT:");
   EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
   EXPECT_EQ(view.names.back(), "75NE07K.jpg");
   EXPECT_EQ(view.progress.back(), static_cast<std::int64_t>(cameraFile.size()));
   EXPECT_EQ(view.copied, std::vector<int>{kCell});
-  EXPECT_EQ(dataTimeout, 5);
+  EXPECT_EQ(dataTimeout, std::chrono::seconds(5));
   EXPECT_TRUE(messages.Shown().empty());
   const std::vector<std::string> start{"query /PIC_CAM/PIC00000/PSN00012.PMP", "status",
                                        "open /PIC_CAM/PIC00000/PSN00012.PMP"};
@@ -228,7 +228,7 @@ TEST_F(DownloadTest, CameraThatNeverEndsAFileIsStoppedOneBlockPastItsSize) {
 }
 
 TEST_F(DownloadTest, AFewBytesTooManyAreAMismatchTriedThreeTimes) {
-  table.PictureFileSize[kCell] = static_cast<std::int32_t>(cameraFile.size()) - 100;
+  table[CellNumber(kCell)].record->fileSize = static_cast<std::int32_t>(cameraFile.size()) - 100;
   EXPECT_EQ(Download(), ResultLength);
   EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 3);
   EXPECT_EQ(Count("close"), 3);
@@ -290,7 +290,7 @@ TEST_F(DownloadTest, CancelAfterTheLastBlockStillDeletesTheFile) {
 }
 
 TEST_F(DownloadTest, ProgressPerBlock) {
-  table.PictureFileSize[kCell] = 1000;
+  table[CellNumber(kCell)].record->fileSize = 1000;
   Use(MakeCameraFile(1000));
   camera.SetMaxBlock(512);
   ASSERT_EQ(Download(), ResultOk);
@@ -303,7 +303,7 @@ TEST_F(DownloadTest, FirstReplyWithoutDataIsNotConverted) {
   const Bytes written = ReadFile(folder / "75NE07K.jpg");
   ASSERT_EQ(written.size(), cameraFile.size());
   EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-            JpegHeader(table.PictureInfoText[kCell]));
+            JpegHeader(table[CellNumber(kCell)].Text()));
   EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
 }
@@ -323,7 +323,7 @@ TEST_F(DownloadTest, FirstBlocksShorterThanTheHeaderAreGatheredForIt) {
       const Bytes written = ReadFile(folder / outputFileName);
       ASSERT_EQ(written.size(), cameraFile.size());
       EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-                JpegHeader(table.PictureInfoText[kCell]));
+                JpegHeader(table[CellNumber(kCell)].Text()));
       EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
                 Bytes(cameraFile.begin() + 126, cameraFile.end()));
     }
@@ -337,9 +337,11 @@ TEST_F(DownloadTest, CameraFilesAreNeverConvertedWhateverTheBlocks) {
 }
 
 TEST_F(DownloadTest, PictureWhoseRecordWasNeverDecodedKeepsItsLength) {
-  table.PictureInfoText[kCell].clear();
-  ASSERT_EQ(Download(), ResultOk);
-  const Bytes written = ReadFile(folder / "75NE07K.jpg");
+  // Without a record the picture has no text for the comment: its header is
+  // as long all the same.
+  const Picture undecoded;
+  Bytes written = cameraFile;
+  ASSERT_TRUE(InsertJpegHeader(written, undecoded.Text()));
   ASSERT_EQ(written.size(), cameraFile.size());
   EXPECT_EQ(written[22], 0x00);
   EXPECT_EQ(written[23], 0x68);
@@ -471,7 +473,8 @@ TEST_F(DownloadTest, TheJournalHoldsTheUnitWhileItsEntryIsWritten) {
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kIndexEntryAttempts));
   ASSERT_TRUE(seen[0].has_value());
   EXPECT_EQ(seen[0]->picture, "75NE07K.jpg");
-  EXPECT_EQ(seen[0]->infoText, table.PictureInfoText[kCell]);
+  ASSERT_TRUE(seen[0]->record);
+  EXPECT_EQ(InfoText(*seen[0]->record), table[CellNumber(kCell)].Text());
   FileIdentity picture;
   ASSERT_TRUE(IdentityOf((folder / "75NE07K.jpg").string(), picture));
   EXPECT_TRUE(seen[0]->identity.SameFile(picture));

@@ -16,6 +16,7 @@
 #include "photoindex/picture_page.h"
 #include "pictures/picture_journal.h"
 #include "platform/output_file.h"
+#include "support/cells.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
 
@@ -30,7 +31,8 @@ const std::string kInfo =
 const std::string kPageHead =
     std::string("<HTML>\r\n<HEAD>\r\n<TITLE>Mine</TITLE>\r\n</HEAD>\r\n") + kBodyTagLine + "\r\n";
 const std::string kPageRest = "<P>my own notes</P>\r\n</BODY>\r\n</HTML>\r\n";
-const std::string kEntry = IndexEntryLine("75NE07K.jpg", kInfo) + "\r\n";
+const PictureRecord kRecord = testing::RecordOf(kInfo);
+const std::string kEntry = IndexEntryLine("75NE07K.jpg", kRecord) + "\r\n";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,7 +66,7 @@ class Recovery : public ::testing::Test {
     EXPECT_TRUE(picture.Close([&](const OutputNames& names) {
       record.picture = names.name;
       record.identity = names.identity;
-      record.infoText = kInfo;
+      record.record = kRecord;
       EXPECT_TRUE(WriteJournal(folder, record));
     }));
     return record;
@@ -74,14 +76,14 @@ class Recovery : public ::testing::Test {
 
   void ExpectOnePictureFinished(const FolderRecovery& r) {
     ASSERT_EQ(r.finished.size(), 1u);
-    EXPECT_EQ(r.finished[0].cell, 0);
+    EXPECT_FALSE(r.finished[0].cell);
     EXPECT_EQ(r.finished[0].file, "75NE07K.jpg");
     EXPECT_EQ(r.finished[0].page, "75NE07K.htm");
     EXPECT_TRUE(r.finished[0].Complete()) << r.finished[0].pageResult.detail;
   }
   // The unit is whole: picture, page and one entry; nothing else is left.
   void ExpectWholeUnit() {
-    EXPECT_EQ(ReadAll(In("75NE07K.htm")), PicturePageText("75NE07K.jpg", kInfo));
+    EXPECT_EQ(ReadAll(In("75NE07K.htm")), PicturePageText("75NE07K.jpg", kRecord));
     EXPECT_EQ(ReadAll(In(kIndexPageName)), kPageHead + kEntry + kPageRest);
     EXPECT_EQ(testing::NamesIn(folder),
               (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg", kIndexPageName}));
@@ -118,7 +120,7 @@ TEST_F(Recovery, StoppedAfterThePictureWasNamed) {
 
 TEST_F(Recovery, StoppedAfterThePageWasWritten) {
   const JournalRecord record = NamePicture();
-  ASSERT_TRUE(WritePicturePage(folder, record.picture, kInfo));
+  ASSERT_TRUE(WritePicturePage(folder, record.picture, kRecord));
   FileIdentity page;
   ASSERT_TRUE(IdentityOf(In("75NE07K.htm"), page));
   ExpectOnePictureFinished(Recover());
@@ -130,7 +132,7 @@ TEST_F(Recovery, StoppedAfterThePageWasWritten) {
 
 TEST_F(Recovery, StoppedWhileTheEntryWasBeingAdded) {
   const JournalRecord record = NamePicture();
-  ASSERT_TRUE(WritePicturePage(folder, record.picture, kInfo));
+  ASSERT_TRUE(WritePicturePage(folder, record.picture, kRecord));
   // The page is aside, its new copy half written.
   fs::rename(In(kIndexPageName), In(kIndexOldName));
   WriteAll(In(kIndexNewName), kPageHead + kEntry.substr(0, 20));
@@ -140,7 +142,7 @@ TEST_F(Recovery, StoppedWhileTheEntryWasBeingAdded) {
 
 TEST_F(Recovery, StoppedAfterTheEntryWasAdded) {
   const JournalRecord record = NamePicture();
-  ASSERT_TRUE(WritePicturePage(folder, record.picture, kInfo));
+  ASSERT_TRUE(WritePicturePage(folder, record.picture, kRecord));
   // The new page is in place; the old one and the journal are still there.
   WriteAll(In(kIndexOldName), kPageHead + kPageRest);
   WriteAll(In(kIndexPageName), kPageHead + kEntry + kPageRest);

@@ -40,7 +40,7 @@ class HeldLog final : public SessionObserver {
  public:
   explicit HeldLog(const RunSleepGuard& guard) : guard_(guard) {}
   void ListingStarted() override { atListing = guard_.Held(); }
-  void BytesDone(int, std::int64_t, std::int32_t) override {
+  void BytesDone(CellNumber, std::int64_t, std::int32_t) override {
     ++blocks;
     if (!guard_.Held()) ++blocksUnheld;
     if (onBytes) onBytes();
@@ -100,7 +100,7 @@ class RunSleepGuardTest : public ::testing::TestWithParam<GuardCase> {
     }
     ASSERT_EQ(s.State(), SessionState::Choosing);
     EXPECT_EQ(inhibitor.held, 0) << "a listing alone is no run";
-    for (int k = 1; k <= 3; ++k) s.Choose(k);
+    for (int k = 1; k <= 3; ++k) s.Choose(CellNumber(k));
     s.StartRun();
   }
 

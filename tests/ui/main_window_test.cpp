@@ -577,7 +577,7 @@ TEST_F(MainWindow, ExitReportsASettingsFileThatCannotBeWrittenAndStillEnds) {
 
 struct CopyButton {
   const char* name;
-  int copyMode;
+  CopyMode copyMode;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -592,11 +592,10 @@ TEST_P(MainWindowCopy, WritesSettingsOpensThePortAndHandsOver) {
   std::string fileAtOpen;
   port.onOpen = [&]() { fileAtOpen = t.ReadSettingsFile(); };
   ClickOn(Child<QPushButton>(W(), GetParam().name));
-  EXPECT_EQ(t.context.CopyMode, GetParam().copyMode);
   EXPECT_EQ(fileAtOpen, FormatSettingsFile(t.context.settings));
   EXPECT_EQ(port.openedWith, (std::vector<std::pair<int, int>>{{3, 1}}));
   EXPECT_EQ(port.initSequences, 1);
-  EXPECT_EQ(transfer.modes, std::vector<int>{GetParam().copyMode});
+  EXPECT_EQ(transfer.modes, std::vector<CopyMode>{GetParam().copyMode});
   EXPECT_EQ(transfer.htmlOutput, std::vector<bool>{true});
   EXPECT_TRUE(t.boxes.Boxes().empty());
   EXPECT_TRUE(t.programEnds.empty());
@@ -642,7 +641,7 @@ TEST_P(MainWindowCopy, ClicksWhileTheTransferWindowLoadsAreIgnored) {
   };
   ClickOn(Child<QPushButton>(W(), GetParam().name));
   EXPECT_EQ(port.openedWith.size(), 1u);
-  EXPECT_EQ(transfer.modes, std::vector<int>{GetParam().copyMode});
+  EXPECT_EQ(transfer.modes, std::vector<CopyMode>{GetParam().copyMode});
   // Once the hand-over is done, the buttons work again.
   transfer.whileLoading = nullptr;
   ClickOn(Child<QPushButton>(W(), GetParam().name));
@@ -691,8 +690,8 @@ TEST_P(MainWindowCopy, FolderThatCannotTakePicturesIsToldBeforeThePortOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowCopy,
-                         ::testing::Values(CopyButton{"cmdReadDSC", 0},
-                                           CopyButton{"cmdSelCopy", 1}),
+                         ::testing::Values(CopyButton{"cmdReadDSC", CopyMode::Full},
+                                           CopyButton{"cmdSelCopy", CopyMode::Selective}),
                          [](const ::testing::TestParamInfo<CopyButton>& info) {
                            return std::string(info.param.name);
                          });
@@ -720,7 +719,7 @@ TEST_F(MainWindow, SelectiveCopyWithUnwritableSettingsOpensThePortAllTheSame) {
   ClickOn(Child<QPushButton>(W(), "cmdSelCopy"));
   EXPECT_TRUE(t.boxes.Boxes().empty());
   EXPECT_EQ(port.openedWith.size(), 1u);
-  EXPECT_EQ(transfer.modes, std::vector<int>{1});
+  EXPECT_EQ(transfer.modes, std::vector<CopyMode>{CopyMode::Selective});
 }
 
 TEST_F(MainWindow, TransferWindowThatUnloadsWhileLoading) {

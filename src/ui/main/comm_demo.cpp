@@ -397,11 +397,11 @@ void CommDemo::ShowOutputFolder() {
   lblFileDir_->setToolTip(folder);
 }
 
-void CommDemo::ReadDscClicked() { StartCopy(0); }
+void CommDemo::ReadDscClicked() { StartCopy(CopyMode::Full); }
 
-void CommDemo::SelCopyClicked() { StartCopy(1); }
+void CommDemo::SelCopyClicked() { StartCopy(CopyMode::Selective); }
 
-void CommDemo::StartCopy(int copyMode) {
+void CommDemo::StartCopy(CopyMode mode) {
   // The transfer window's load step lets events run while it lists the
   // pictures; a second click on a copy button meanwhile would open the open
   // port again. It is ignored.
@@ -410,8 +410,6 @@ void CommDemo::StartCopy(int copyMode) {
   const ScopeExit done([this] { handingOver_ = false; });
   if (!OutputFolderUsable()) return;
 
-  const CopyMode mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
-  context_.CopyMode = static_cast<std::int16_t>(copyMode);
   const auto write = [this] { return WriteSettings(context_.settingsFile, context_.settings); };
   if (SaveSettingsBeforeCopy(mode, write, context_.messages) == SettingsSaving::CopyError) {
     EndAfterCopyError();
@@ -420,7 +418,7 @@ void CommDemo::StartCopy(int copyMode) {
   if (port_.OpenCameraPort(RequestOfSettings(context_.settings, mode)) != PortOpening::Open) {
     return;
   }
-  const int failure = transfer_.OpenTransferWindow(copyMode, *this);
+  const int failure = transfer_.OpenTransferWindow(mode, *this);
   if (failure == 0) return;
   if (mode == CopyMode::Full) {
     ShowCopyError(failure);

@@ -74,14 +74,16 @@ void RunWatch::RunStarted(const RunPlan& plan) {
   ShowProgress(true);
 }
 
-void RunWatch::PictureStarted(int cell) {
+void RunWatch::PictureStarted(CellNumber cell) {
   parts_.PictureStarted(cell);
   ShowProgress(false);
 }
 
-void RunWatch::OutputNamed(int cell, const std::string& file) { parts_.OutputNamed(cell, file); }
+void RunWatch::OutputNamed(CellNumber cell, const std::string& file) {
+  parts_.OutputNamed(cell, file);
+}
 
-void RunWatch::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
+void RunWatch::BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) {
   parts_.BytesDone(cell, received, expected);
   ShowProgress(false);
 }
@@ -91,7 +93,7 @@ void RunWatch::PictureSaved(const SavedPicture& saved) {
   ShowProgress(true);
 }
 
-void RunWatch::PictureSkipped(int cell, SkipReason reason) {
+void RunWatch::PictureSkipped(CellNumber cell, SkipReason reason) {
   parts_.PictureSkipped(cell, reason);
   ShowProgress(false);
 }
