@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "common/message_box.h"
+#include "line_options.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_port.h"
-#include "line_options.h"
 #include "support/emulator_process.h"
 #include "transfer/copy_session.h"
 
@@ -176,7 +176,7 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   const double cpuBefore = Now(CLOCK_PROCESS_CPUTIME_ID);
   port.Restart();
   const double start = Now(CLOCK_MONOTONIC);
-  f.result = session.CopySelectedPictures();
+  f.result = session.CopySelectedPictures().Number();
   f.wall = Now(CLOCK_MONOTONIC) - start;
   f.cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
   f.host = port.hostSeconds;

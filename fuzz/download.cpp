@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(unit.page == tovrex::PageNameOf(outputFileName), "the page follows the picture");
   if (unit.pageResult.ok) {
     FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(folder + "/" + unit.page) ==
-                   tovrex::PicturePageText(outputFileName, kInfoText),
+                   tovrex::PicturePageText(outputFileName, tovrex::ParseInfoText(kInfoText)),
                "the page is the picture's");
   }
   if (unit.entry == tovrex::IndexOutcome::Added) {

@@ -5,7 +5,6 @@
 #include "camera/picture_record.h"
 #include "camera/session.h"
 #include "common/debug_output.h"
-#include "common/texts.h"
 
 namespace tovrex {
 namespace {
@@ -95,23 +94,18 @@ class Listing {
 
 }  // namespace
 
-ResultCode FetchPictureList(ListingContext& context) {
+Error FetchPictureList(ListingContext& context) {
   Listing listing(context);
   const ResultCode r = listing.Run();
+  Error error = LinkError(r);
   if (r == ResultTimeout && !listing.SessionStarted()) {
     // Most often the wrong device or the wrong speed: say which were tried.
-    MessageRequest box;
-    box.text = SessionTimeoutMessage(context.uiLanguage, context.link.Port().Device(),
-                                     context.triedSpeeds);
-    box.title = Text(TextId::DefaultTitle, Language::English);
-    box.icon = MessageIcon::Stop;
-    context.messages.Show(box);
+    error = SessionStartTimeout(context.link.Port().Device(), context.triedSpeeds);
   } else if (listing.Stalled()) {
-    ShowEmptyRepliesError(context.emptyReplyLimit, context.uiLanguage, context.messages);
-  } else if (r != ResultOk) {
-    ShowLinkError(r, context.uiLanguage, context.messages);
+    error = EmptyRepliesTimeout(context.emptyReplyLimit);
   }
-  return r;
+  ShowError(error, LanguageOf(context.uiLanguage), context.messages);
+  return error;
 }
 
 }  // namespace tovrex

@@ -11,8 +11,8 @@
 
 #include "camera/cell_number.h"
 #include "camera/picture_table.h"
+#include "common/error.h"
 #include "common/message_box.h"
-#include "common/result_codes.h"
 #include "link/camera_link.h"
 
 namespace tovrex {
@@ -51,8 +51,9 @@ struct ListingContext {
 // Short query replies without the no-such-file mark that a listing passes over.
 inline constexpr int kShortRepliesTolerated = 5;
 
-// Result 0 when the listing ended normally, else the failure's code after ShowLinkError showed it.
-// The camera file of a failed picture is left to the caller's session end.
-ResultCode FetchPictureList(ListingContext& context);
+// No failure when the listing ended normally; otherwise the failure of the
+// camera link after its message was shown. The camera file of a failed
+// picture is left to the caller's session end.
+Error FetchPictureList(ListingContext& context);
 
 }  // namespace tovrex

@@ -2,6 +2,7 @@
 
 #include "cli/progress_line.h"
 #include "platform/terminal.h"
+#include "transfer/finish_message.h"
 
 namespace tovrex::cli {
 namespace {
@@ -135,6 +136,55 @@ void CopyConsole::PictureSkipped(CellNumber cell, SkipReason reason) {
       }
       return;
   }
+}
+
+void CopyConsole::ReportRunEnd(const RunSummary& summary) {
+  // Told once a run, however many entries it concerns.
+  if (summary.indexHasNoBody) {
+    std::fprintf(err_, "%s\n", Text(TextId::IndexNotPlaced, language_).c_str());
+  }
+  const int incomplete = summary.indexProblems + summary.pageProblems;
+  if (incomplete > 0 && !summary.indexHasNoBody) {
+    std::fprintf(err_, "%s%d\n", Text(TextId::IndexIncomplete, language_).c_str(), incomplete);
+  }
+  // Each by name, with its file.
+  for (const RunSummary::Unfinished& u : summary.unfinished) {
+    if (!u.page) {
+      std::fprintf(
+          err_, "  %s\n",
+          FillText(Text(TextId::PageNotWritten, language_), {u.picture, u.page.path, u.page.reason})
+              .c_str());
+    }
+    if (u.entryMissing) {
+      std::fprintf(err_, "  %s\n",
+                   FillText(Text(TextId::EntryNotWritten, language_), {u.picture}).c_str());
+    }
+  }
+  if (const std::optional<FinishMessage> finish = FinishMessageOf(summary)) {
+    std::fprintf(out_, "%s\n", Text(finish->text, language_).c_str());
+  }
+}
+
+void CopyConsole::PrintSummary(const RunSummary* run, int alreadyThere, const Error& listing,
+                               std::chrono::duration<double> took) {
+  const auto text = [this](TextId id) { return Text(id, language_); };
+  RunSummary r;
+  r.failed = listing ? 1 : 0;
+  if (run != nullptr) r = *run;
+  r.alreadyThere += alreadyThere;
+  std::string line = text(TextId::CliSummary) + ": " + text(TextId::CliCopied) + " " +
+                     std::to_string(r.copied) + ", " + text(TextId::CliSkipped) + " " +
+                     std::to_string(r.skippedNoRoom + r.notOnCamera) + ", " +
+                     text(TextId::CliFailed) + " " + std::to_string(r.failed);
+  if (r.alreadyThere > 0) {
+    line += ", " + text(TextId::CliAlreadyThereCount) + " " + std::to_string(r.alreadyThere);
+  }
+  if (r.notTried > 0) line += ", " + text(TextId::CliNotTried) + " " + std::to_string(r.notTried);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, ", %lld %s, %.1f %s", static_cast<long long>(r.copiedBytes),
+                text(TextId::CliBytes).c_str(), took.count(), text(TextId::CliSeconds).c_str());
+  std::fprintf(out_, "%s%s\n", line.c_str(), tail);
+  std::fflush(out_);
 }
 
 void CopyConsole::RunEnded(const RunSummary& summary) {

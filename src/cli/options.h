@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "camera/cell_number.h"
+#include "common/error.h"
 
 namespace tovrex::cli {
 
-inline constexpr int kExitUsage = 64;
-inline constexpr int kExitPortUnavailable = 69;
-inline constexpr int kExitInternal = 70;
-inline constexpr int kExitIndexIncomplete = 73;
-inline constexpr int kExitOutputFolder = 74;
-inline constexpr int kExitFolderInUse = 75;
 inline constexpr int kDefaultEmptyReplies = 100;
 inline constexpr int kMostEmptyReplies = 1000000;
 

@@ -37,17 +37,12 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
     });
     tried = search.tried;
     if (search.result != ResultOk) {
-      if (search.result == ResultTimeout) {
-        MessageRequest box;
-        box.text = SessionTimeoutMessage(options_.uiLanguage, camera_->Port().Device(), tried);
-        box.title = Text(TextId::DefaultTitle, Language::English);
-        box.icon = MessageIcon::Stop;
-        messages_.Show(box);
-      } else {
-        ShowLinkError(search.result, options_.uiLanguage, messages_);
-      }
+      const Error failed = search.result == ResultTimeout
+                               ? SessionStartTimeout(camera_->Port().Device(), tried)
+                               : LinkError(search.result);
+      ShowError(failed, language, messages_);
       EndSessionDisconnect(camera_->Link());
-      return ExitStatusOf(search.result);
+      return ExitStatusOf(failed);
     }
     speedIndex = search.speedIndex;
     if (!options_.quiet) {
@@ -96,11 +91,6 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
     session_->Cancel();
   });
   return std::nullopt;
-}
-
-int ExitStatusOf(ResultCode result) {
-  if (result >= 1 && result <= ResultTooManyShortReplies) return result;
-  return result == ResultOk ? 0 : kExitOutputFolder;
 }
 
 }  // namespace tovrex::cli

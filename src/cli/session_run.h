@@ -66,8 +66,4 @@ class SessionRun {
   bool interrupted_ = false;
 };
 
-// Exit status of a failure: the result code of the camera link, or 74 for a
-// file-system failure of the output folder.
-int ExitStatusOf(ResultCode result);
-
 }  // namespace tovrex::cli

@@ -15,5 +15,8 @@ inline constexpr ResultCode ResultLength = 5;
 inline constexpr ResultCode ResultHeader = 8;
 inline constexpr ResultCode ResultCancelled = 9;
 inline constexpr ResultCode ResultTooManyShortReplies = 10;
+// The line to the camera went away: hang-up, end of file, an I/O error, the
+// device gone. Shown as the port error with a line of its own.
+inline constexpr ResultCode ResultLineLost = 11;
 
 }  // namespace tovrex

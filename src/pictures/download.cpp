@@ -7,7 +7,6 @@
 #include "camera/session.h"
 #include "common/debug_output.h"
 #include "common/paths.h"
-#include "common/texts.h"
 #include "photoindex/index_page.h"
 #include "photoindex/picture_page.h"
 #include "pictures/exif_segment.h"
@@ -34,15 +33,15 @@ class Download {
         path_(PicturePath(picture_.number)),
         expected_(picture_.FileSize()) {}
 
-  ResultCode Run() {
+  Error Run() {
     c_.dataTimeout = kDownloadTimeout;
     shot_ = ShotSeconds(picture_.record);
     for (int attempts = 1;; ++attempts) {
       bool onCamera = true;
-      ResultCode r = Query(onCamera);
-      if (r != ResultOk || !onCamera) return r;
-      r = Receive();
-      if (r != ResultOk) return r;
+      Error failed = Query(onCamera);
+      if (failed || !onCamera) return failed;
+      failed = Receive();
+      if (failed) return failed;
       // The length first: a picture of the wrong length is never named.
       if (received_ == expected_) break;
       DebugLine("Length ERR RcvDatcnt=" + std::to_string(received_) +
@@ -53,21 +52,21 @@ class Download {
     const FileResult named = Name();
     if (!named) return FileFailure(named);
     c_.observer.PictureSaved(WriteCompanions());
-    return ResultOk;
+    return {};
   }
 
  private:
   // QueryFile: whether the camera still has the picture.
-  ResultCode Query(bool& onCamera) {
+  Error Query(bool& onCamera) {
     DebugLine(path_);
     const ResultCode r = Exchange(c_.link, cmdQueryFile(path_), c_.dataTimeout);
     if (r != ResultOk) return LinkFailure(r);
     switch (QueryFileAnswer(c_.link.ReplyFrame())) {
       case QueryAnswer::Found:
-        return ResultOk;
+        return {};
       case QueryAnswer::NoSuchFile:
         onCamera = false;
-        return ResultOk;
+        return {};
       case QueryAnswer::Short:
         break;
     }
@@ -75,24 +74,23 @@ class Download {
   }
 
   // A new output file, then status, open, the blocks until the last, close.
-  ResultCode Receive() {
+  Error Receive() {
     const FileResult created = CreateOutputFile();
     if (!created) return FileFailure(created);
     ResultCode r = Exchange(c_.link, cmdGetStatus(), c_.dataTimeout);
     if (r != ResultOk) return LinkFailure(r);
     r = Exchange(c_.link, cmdOpenFile(path_, true), c_.dataTimeout);
     if (r != ResultOk) return LinkFailure(r);
-    r = ReceiveBlocks();
-    if (r != ResultOk) return r;
+    if (Error failed = ReceiveBlocks()) return failed;
     // A whole file shorter than the header has nothing to convert.
     const FileResult rest = WriteHead();
     if (!rest) return FileFailure(rest);
     r = Exchange(c_.link, cmdCloseFile(), kSessionTimeout);
     if (r != ResultOk) return LinkFailure(r);
-    return ResultOk;
+    return {};
   }
 
-  ResultCode ReceiveBlocks() {
+  Error ReceiveBlocks() {
     // A camera that goes on sending past the size it announced (a garbled
     // last-block mark) is stopped one block later, before it fills the disk.
     const std::int64_t bound = std::max<std::int64_t>(expected_, 0) + kBlockLength;
@@ -112,12 +110,10 @@ class Download {
       if (!written) return FileFailure(written);
       received_ += static_cast<std::int64_t>(data.size());
       c_.observer.BytesDone(cell_, received_, expected_);
-      if (IsLastBlock(c_.link.ReplyFrame())) return ResultOk;
+      if (IsLastBlock(c_.link.ReplyFrame())) return {};
       if (!stalled.Allows(data.size(), false)) {
         DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
-        file_.Discard();
-        ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
-        return ResultTimeout;
+        return Failure(EmptyRepliesTimeout(c_.emptyReplyLimit));
       }
       if (received_ >= bound) {
         DebugLine("no last block within the expected size and one block: " +
@@ -242,22 +238,15 @@ class Download {
 
   // The partial file goes first, so that nothing of it is left while the
   // message waits for the user.
-  ResultCode LinkFailure(ResultCode r) {
+  Error Failure(Error error) {
     file_.Discard();
-    ShowLinkError(r, c_.uiLanguage, c_.messages);
-    return r;
+    ShowError(error, LanguageOf(c_.uiLanguage), c_.messages);
+    return error;
   }
-
-  ResultCode FileFailure(const FileResult& failure) {
-    file_.Discard();
+  Error LinkFailure(ResultCode r) { return Failure(LinkError(r)); }
+  Error FileFailure(const FileResult& failure) {
     DebugLine("file failure " + std::to_string(failure.failureNumber) + ": " + failure.detail);
-    MessageRequest box;
-    const Language language = LanguageOf(c_.uiLanguage);
-    box.text = FileErrorMessage(failure.failureNumber, failure.Place(), language);
-    box.title = Text(TextId::FileErrorTitle, language);
-    box.icon = MessageIcon::Exclamation;
-    c_.messages.Show(box);
-    return failure.failureNumber;
+    return Failure(ErrorOf(failure));
   }
 
   DownloadContext& c_;
@@ -277,7 +266,7 @@ class Download {
 
 }  // namespace
 
-ResultCode DownloadPicture(DownloadContext& context, CellNumber cell) {
+Error DownloadPicture(DownloadContext& context, CellNumber cell) {
   return Download(context, cell).Run();
 }
 

@@ -10,8 +10,8 @@
 
 #include "camera/cell_number.h"
 #include "camera/picture_table.h"
+#include "common/error.h"
 #include "common/message_box.h"
-#include "common/result_codes.h"
 #include "link/camera_link.h"
 #include "photoindex/index_page.h"
 #include "platform/clock.h"
@@ -75,12 +75,11 @@ struct DownloadContext {
 inline constexpr std::chrono::seconds kDownloadTimeout{5};
 inline constexpr int kDownloadAttempts = 3;
 
-// Result 0: the picture was saved with its expected length, or the camera has
-// no such file (nothing written, the cell left as it was). Otherwise the
+// No failure: the picture was saved with its expected length, or the camera
+// has no such file (nothing written, the cell left as it was). Otherwise the
 // failure after its message was shown, with no output file of the picture
-// left behind: a result code of the camera link, or the failure number of a
-// file-system failure (shown with its file-error text and, on a second line,
-// the path and the system's reason).
+// left behind: one of the camera link, or of the file system (shown with its
+// file-error text and, on a second line, the path and the system's reason).
 //
 // The picture is named only once its length is right. With HTML output on,
 // its stem is free only when the picture's name and its page's name both
@@ -90,6 +89,6 @@ inline constexpr int kDownloadAttempts = 3;
 //
 // An attempt whose camera sends more than the expected size and one block
 // without marking the last block ends the download with 5 (data length).
-ResultCode DownloadPicture(DownloadContext& context, CellNumber cell);
+Error DownloadPicture(DownloadContext& context, CellNumber cell);
 
 }  // namespace tovrex

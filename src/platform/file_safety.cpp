@@ -99,6 +99,11 @@ FileResult OpenNew(const std::string& path, std::intptr_t& handle) {
 
 }  // namespace
 
+Error ErrorOf(const FileResult& result) {
+  if (result.ok) return {};
+  return FileError(result.failureNumber, result.path, result.reason);
+}
+
 std::string FileResult::Place() const {
   if (ok) return {};
   if (reason.empty()) return path;

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
+
 namespace tovrex {
 
 struct FileResult {
@@ -40,6 +42,10 @@ struct FileResult {
   // line shows them; empty when ok.
   std::string Place() const;
 };
+
+// The failure a file operation's result stands for (none when it is ok), of
+// the file category; FolderError() makes one of the output folder.
+Error ErrorOf(const FileResult& result);
 
 // A failure with the failure number of the system error `error` (an errno
 // value) in `operation` ("create", "rename", ...) on `path`.

@@ -104,7 +104,7 @@ void CopySession::UpdateCopyTotals() {
   if (Closed()) return;
   const auto command = Nest(commandDepth_);
   // Another folder (the folder window) holds other pictures.
-  if (!Busy() && listingResult_ == ResultOk && state_ != SessionState::New &&
+  if (!Busy() && !listingResult_ && state_ != SessionState::New &&
       state_ != SessionState::WaitingToRun && OutputFolder() != inventoryFolder_) {
     TakeInventory();
   }

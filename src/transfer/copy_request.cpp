@@ -22,11 +22,11 @@ CopyRequest RequestOfSettings(const Settings& settings, CopyMode mode) {
 
 bool HtmlOutputOf(bool jpegOutput, bool htmlWanted) { return jpegOutput && htmlWanted; }
 
-std::optional<std::string> RequestProblem(const CopyRequest& request) {
+Error RequestProblem(const CopyRequest& request) {
   if (request.htmlWanted && !request.jpegOutput) {
-    return Text(TextId::HtmlNeedsJpeg, LanguageOf(request.uiLanguage));
+    return UsageError(Text(TextId::HtmlNeedsJpeg, LanguageOf(request.uiLanguage)));
   }
-  return std::nullopt;
+  return {};
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/error.h"
 #include "common/message_box.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -36,9 +37,10 @@ CopyRequest RequestOfSettings(const Settings& settings, CopyMode mode);
 // the option counts only with JPEG output (the window greys it out then).
 bool HtmlOutputOf(bool jpegOutput, bool htmlWanted);
 
-// What a request asks that no copy can do, in the user's language; nothing
-// when the request is sound. Camera files with pages is refused.
-std::optional<std::string> RequestProblem(const CopyRequest& request);
+// What a request asks that no copy can do (a usage failure whose text is in
+// the user's language); none when the request is sound. Camera files with
+// pages is refused.
+Error RequestProblem(const CopyRequest& request);
 
 enum class FolderCheck {
   Usable,

@@ -20,7 +20,7 @@ void CopySession::RunFullCopy() {
   // its start, for the listing's look into it as for every picture.
   const auto folder = FixRunFolder();
   state_ = SessionState::Running;
-  if (RunListing() == ResultOk && !Closed()) {
+  if (!RunListing() && !Closed()) {
     CopySelectedPictures();
     if (Closed()) return;
     state_ = SessionState::Running;
@@ -40,7 +40,7 @@ void CopySession::RunFullCopy() {
 void CopySession::StartRun() {
   if (state_ != SessionState::Choosing) return;
   const auto command = Nest(commandDepth_);
-  const ResultCode r = CopySelectedPictures();
+  const Error failed = CopySelectedPictures();
   if (Closed()) return;
   RunSummary summary = current_;
   for (const CellNumber c : ShownCells()) {
@@ -49,7 +49,7 @@ void CopySession::StartRun() {
   }
   if (summary.picturesLeft > 0) {
     // The camera session goes on; a failed run leaves no file open on it.
-    if (r != ResultOk) {
+    if (failed) {
       link_.ClearCancel();
       const SessionState before = state_;
       state_ = SessionState::Ending;
@@ -83,26 +83,14 @@ bool CopySession::TakeFolder() {
   const FolderLockResult locked =
       folderLock_.Acquire(OutputFolder(), kFolderLockWait, [this] { return PumpEvents(); });
   if (!locked) {
-    MessageRequest box;
-    box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
-    box.icon = MessageIcon::Exclamation;
-    if (locked.state == FolderLockState::InUse) {
-      box.text = Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + OutputFolder();
-      current_.folderInUse = true;
-      current_.result = FailFolderInUse;
-    } else {
-      // Something planted under the lock file's name is named with what to
-      // do about it; otherwise the folder is what the user knows.
-      const Language language = LanguageOf(settings_.UiLanguage);
-      const bool lockFile = locked.failure.failureNumber == FailBadFileMode;
-      box.text = FileErrorMessage(
-          locked.failure.failureNumber,
-          lockFile ? folderLock_.Path() + ": " + Text(TextId::LockFileNotUsable, language)
-                   : OutputFolder() + ": " + locked.failure.reason,
-          language);
-      current_.result = locked.failure.failureNumber;
-    }
-    if (!Closed()) messages_.Show(box);
+    // A lock file that is no file is named; otherwise the folder, which the
+    // user knows.
+    const int number = locked.failure.failureNumber;
+    current_.result = locked.state == FolderLockState::InUse ? FolderInUseError(OutputFolder())
+                      : number == FailBadFileMode
+                          ? FolderError(number, folderLock_.Path())
+                          : FolderError(number, OutputFolder(), locked.failure.reason);
+    if (!Closed()) ShowError(current_.result, LanguageOf(settings_.UiLanguage), messages_);
     return false;
   }
   // A picture named just before an earlier run was stopped gets its page and
@@ -128,8 +116,8 @@ void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   }
 }
 
-ResultCode CopySession::CopySelectedPictures() {
-  if (Closed()) return ResultOk;
+Error CopySession::CopySelectedPictures() {
+  if (Closed()) return {};
   const auto command = Nest(commandDepth_);
   const SessionState before = state_;
   state_ = SessionState::Running;
@@ -147,15 +135,15 @@ ResultCode CopySession::CopySelectedPictures() {
   foundUnderLock_.fill(false);
   TakeInventory(true);
   UpdateCopyTotals();
-  if (Closed()) return ResultOk;
+  if (Closed()) return {};
   observer_.RunStarted(PlanRun());
 
-  ResultCode r = ResultOk;
+  Error failed;
   for (const CellNumber c : AllCells()) {
     if (Closed()) break;
     if (cells_[c].state == CellState::Chosen) {
-      r = CopyPicture(c);
-      if (r != ResultOk) break;
+      failed = CopyPicture(c);
+      if (failed) break;
     } else if (cells_[c].Shown()) {
       PassOver(c);
     }
@@ -164,9 +152,9 @@ ResultCode CopySession::CopySelectedPictures() {
   // A cancel pressed after the run's last command has nothing left to stop;
   // it must not end the next run before it starts.
   link_.ClearCancel();
-  current_.result = r;
+  current_.result = failed;
   if (!Closed()) state_ = before;
-  return r;
+  return failed;
 }
 
 RunPlan CopySession::PlanRun() const {
@@ -179,7 +167,7 @@ RunPlan CopySession::PlanRun() const {
   return plan;
 }
 
-ResultCode CopySession::CopyPicture(CellNumber cell) {
+Error CopySession::CopyPicture(CellNumber cell) {
   observer_.PictureStarted(cell);
   saved_ = false;
   const bool jpeg = settings_.JpegOutput != 0;
@@ -196,14 +184,14 @@ ResultCode CopySession::CopyPicture(CellNumber cell) {
                           *this,
                           setup_.exif && jpeg};
   context.emptyReplyLimit = setup_.emptyReplyLimit;
-  const ResultCode r = DownloadPicture(context, cell);
-  if (r != ResultOk) {
+  Error failed = DownloadPicture(context, cell);
+  if (failed) {
     current_.failed = 1;
     for (const CellNumber later : CellsAfter(cell)) {
       if (cells_[later].state == CellState::Chosen) ++current_.notTried;
     }
-    observer_.PictureFailed(cell, r);
-    return r;
+    observer_.PictureFailed(cell, failed);
+    return failed;
   }
   if (!saved_) {
     // The camera no longer has the picture: it stays chosen and pending.
@@ -211,7 +199,7 @@ ResultCode CopySession::CopyPicture(CellNumber cell) {
     observer_.PictureSkipped(cell, SkipReason::NotOnCamera);
   }
   UpdateCopyTotals();
-  return ResultOk;
+  return {};
 }
 
 void CopySession::PassOver(CellNumber cell) {

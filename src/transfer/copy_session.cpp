@@ -52,7 +52,7 @@ void CopySession::Open() {
     return;
   }
   state_ = SessionState::Listing;
-  if (RunListing() != ResultOk) {
+  if (RunListing()) {
     // A listing that failed while opening never opened a file of its own
     // that matters: Disconnect alone ends the session.
     if (!Closed()) EndSessionAndClose(false);
@@ -63,12 +63,12 @@ void CopySession::Open() {
   if (!Closed()) state_ = SessionState::Choosing;
 }
 
-ResultCode CopySession::RunListing() {
+const Error& CopySession::RunListing() {
   ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   context.triedSpeeds = setup_.triedSpeeds;
   context.emptyReplyLimit = setup_.emptyReplyLimit;
   listingResult_ = FetchPictureList(context);
-  if (listingResult_ == ResultOk) TakeInventory();
+  if (!listingResult_) TakeInventory();
   observer_.ListingEnded(listingResult_);
   return listingResult_;
 }

@@ -114,9 +114,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   void ChangeFolder(const std::string& folder);
   void UpdateCopyTotals();
   // One pass of the copy loop over the chosen cells, without what a full
-  // copy or a selective run does after it; the result of the last picture
-  // attempted.
-  ResultCode CopySelectedPictures();
+  // copy or a selective run does after it; the failure that ended it.
+  Error CopySelectedPictures();
 
   // ---- State
   SessionState State() const { return state_; }
@@ -137,9 +136,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
   std::chrono::seconds DataTimeout() const { return dataTimeout_; }
   const std::string& OutputFileName() const { return outputFileName_; }
-  // Result of the listing (0 until one failed) and of the last run.
-  ResultCode ListingResult() const { return listingResult_; }
-  ResultCode LastRunResult() const { return lastRun_.result; }
+  // The failure of the listing (none until one failed) and of the last run.
+  const Error& ListingResult() const { return listingResult_; }
+  const Error& LastRunResult() const { return lastRun_.result; }
   const RunSummary& LastRun() const { return lastRun_; }
   // A listed picture not yet copied in this session nor in the folder before.
   bool AnyPicturePending() const;
@@ -161,7 +160,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   }
   void PictureSaved(const SavedPicture& saved) override;
 
-  ResultCode RunListing();
+  const Error& RunListing();
   // Takes the output folder for a run and finishes what an interrupted run
   // left there; false when the run cannot start (its message shown).
   bool TakeFolder();
@@ -174,7 +173,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool SetChoice(CellNumber cell, CellState state);
   // The steps of the copy loop: what a run copies, one picture, one passed over.
   RunPlan PlanRun() const;
-  ResultCode CopyPicture(CellNumber cell);
+  Error CopyPicture(CellNumber cell);
   void PassOver(CellNumber cell);
   // What a run does after its pictures: the separator, a refused index
   // page's message, the gallery.
@@ -212,7 +211,7 @@ class CopySession : private ListingObserver, private DownloadObserver {
   std::optional<FreeSpace> freeDiskSpace_;
   std::string outputFileName_;
   std::string inventoryFolder_;  // the folder the marks were taken in
-  ResultCode listingResult_ = ResultOk;
+  Error listingResult_;
   RunSummary lastRun_;
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture

@@ -26,7 +26,7 @@ class ObserverFanout final : public SessionObserver {
   void PictureMissing(int n) override {
     Each([&](SessionObserver& o) { o.PictureMissing(n); });
   }
-  void ListingEnded(ResultCode r) override {
+  void ListingEnded(const Error& r) override {
     Each([&](SessionObserver& o) { o.ListingEnded(r); });
   }
   void CellChanged(CellNumber c, const Cell& s) override {
@@ -59,7 +59,7 @@ class ObserverFanout final : public SessionObserver {
   void PictureSkipped(CellNumber c, SkipReason r) override {
     Each([&](SessionObserver& o) { o.PictureSkipped(c, r); });
   }
-  void PictureFailed(CellNumber c, ResultCode r) override {
+  void PictureFailed(CellNumber c, const Error& r) override {
     Each([&](SessionObserver& o) { o.PictureFailed(c, r); });
   }
   void RunEnded(const RunSummary& s) override {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "camera/cell_number.h"
-#include "common/result_codes.h"
+#include "common/error.h"
 #include "gallery/gallery_build.h"
 #include "pictures/download.h"
 #include "platform/free_space.h"
@@ -37,7 +37,10 @@ struct RunPlan {
 // A copy run as it ended.
 struct RunSummary {
   CopyMode mode = CopyMode::Full;
-  ResultCode result = ResultOk;  // of the last picture attempted; 0 when all went well
+  // The failure that ended the run (of the last picture attempted, or of
+  // taking the output folder: another copy holding it, or its lock); none
+  // when all went well.
+  Error result;
   int copied = 0;
   std::int64_t copiedBytes = 0;
   int skippedNoRoom = 0;
@@ -69,8 +72,6 @@ struct RunSummary {
   // The run's separator could not be added to the index page (its message
   // was shown).
   bool separatorFailed = false;
-  // Another copy held the output folder: the run did not start.
-  bool folderInUse = false;
   // Nothing left to copy: the camera session has been ended.
   bool sessionEnded = false;
   // The gallery built at the end of the run (the session's gallery choice).
@@ -90,8 +91,8 @@ class SessionObserver {
   virtual void PictureListed(CellNumber /*cell*/) {}
   // A directory entry without a file on the camera: passed over, no cell.
   virtual void PictureMissing(int /*pictureNumber*/) {}
-  // The listing is over: 0, or the failure after its message was shown.
-  virtual void ListingEnded(ResultCode /*result*/) {}
+  // The listing is over: no failure, or the failure after its message was shown.
+  virtual void ListingEnded(const Error& /*result*/) {}
 
   // Cells and totals.
   virtual void CellChanged(CellNumber /*cell*/, const Cell& /*state*/) {}
@@ -113,7 +114,7 @@ class SessionObserver {
   virtual void PictureSaved(const SavedPicture& /*saved*/) {}
   virtual void PictureSkipped(CellNumber /*cell*/, SkipReason /*reason*/) {}
   // The failure's message has been shown; the run stops here.
-  virtual void PictureFailed(CellNumber /*cell*/, ResultCode /*result*/) {}
+  virtual void PictureFailed(CellNumber /*cell*/, const Error& /*result*/) {}
   virtual void RunEnded(const RunSummary& /*summary*/) {}
 
   // The camera session is over and the port closed.

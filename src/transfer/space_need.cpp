@@ -13,13 +13,14 @@ namespace {
 // A picture is named before its page and entry are written; a name of the
 // usual length stands for it (a suffix adds a few bytes, well inside a block).
 constexpr const char* kTypicalName = "0000000.jpg";
-constexpr std::size_t kCrLf = 2;
+constexpr std::size_t kLineEnd = 2;  // CR LF
 // An Exif segment of a picture is some 200 bytes; this bounds it.
 constexpr std::int64_t kExifAllowance = 512;
 
 std::int64_t SeparatorBytes() {
   // An empty line and the dated separator.
-  return static_cast<std::int64_t>(kCrLf + IndexSeparatorLine(LocalDateTime{}).size() + kCrLf);
+  return static_cast<std::int64_t>(kLineEnd + IndexSeparatorLine(LocalDateTime{}).size() +
+                                   kLineEnd);
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ void SpaceNeed::Add(std::int64_t fileSize, const std::optional<PictureRecord>& r
   if (!html_) return;
   files_ += InWholeBlocks(static_cast<std::int64_t>(PicturePageText(kTypicalName, record).size()),
                           block_);
-  indexGrowth_ += static_cast<std::int64_t>(IndexEntryLine(kTypicalName, record).size() + kCrLf);
+  indexGrowth_ += static_cast<std::int64_t>(IndexEntryLine(kTypicalName, record).size() + kLineEnd);
   if (!any_) indexGrowth_ += SeparatorBytes();
   any_ = true;
 }

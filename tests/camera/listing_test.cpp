@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/counting_event_pump.h"
+#include "support/errors.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
@@ -29,7 +30,7 @@ class RecordingCells final : public ListingObserver {
 
 class ListingTest : public ::testing::Test {
  protected:
-  ResultCode List(int language = 1) {
+  Error List(int language = 1) {
     ListingContext c{link, table, std::chrono::seconds(15), language, messages, cells};
     return FetchPictureList(c);
   }

@@ -13,6 +13,7 @@
 #include "pictures/jpeg_header.h"
 #include "pictures/picture_journal.h"
 #include "support/counting_event_pump.h"
+#include "support/errors.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
@@ -87,7 +88,7 @@ class DownloadTest : public ::testing::Test {
               ResultOk);
   }
 
-  ResultCode Download(bool jpeg = true, bool html = false, std::string where = {}) {
+  Error Download(bool jpeg = true, bool html = false, std::string where = {}) {
     DownloadContext c{link,
                       table,
                       where.empty() ? folder.string() : where,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errors.h"
 #include "transfer/session_events.h"
 
 namespace tovrex::testing {
@@ -19,7 +20,9 @@ class RecordingSession final : public SessionObserver {
     log.push_back("found " + std::to_string(cell.Number()) + " #" + std::to_string(number));
   }
   void PictureMissing(int number) override { log.push_back("missing #" + std::to_string(number)); }
-  void ListingEnded(ResultCode r) override { log.push_back("listed " + std::to_string(r)); }
+  void ListingEnded(const Error& r) override {
+    log.push_back("listed " + std::to_string(r.Number()));
+  }
   void RunStarted(const RunPlan& plan) override {
     std::string line = "run";
     for (const CellNumber cell : plan.cells) line += " " + std::to_string(cell.Number());
@@ -48,11 +51,11 @@ class RecordingSession final : public SessionObserver {
     log.push_back("skipped " + std::to_string(cell.Number()) + " " +
                   kReasons[static_cast<std::size_t>(reason)]);
   }
-  void PictureFailed(CellNumber cell, ResultCode r) override {
-    log.push_back("failed " + std::to_string(cell.Number()) + " " + std::to_string(r));
+  void PictureFailed(CellNumber cell, const Error& r) override {
+    log.push_back("failed " + std::to_string(cell.Number()) + " " + std::to_string(r.Number()));
   }
   void RunEnded(const RunSummary& summary) override {
-    log.push_back("ended " + std::to_string(summary.result));
+    log.push_back("ended " + std::to_string(summary.result.Number()));
     summaries.push_back(summary);
   }
   void SessionClosed() override { log.push_back("closed"); }

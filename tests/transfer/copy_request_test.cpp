@@ -24,11 +24,12 @@ TEST(CopyRequest, PagesAreForJpegPicturesOnly) {
   CopyRequest request;
   request.jpegOutput = false;
   request.htmlWanted = true;
-  ASSERT_TRUE(RequestProblem(request).has_value());
+  ASSERT_TRUE(RequestProblem(request));
+  EXPECT_EQ(ExitStatusOf(RequestProblem(request)), kExitUsage);
   request.uiLanguage = 0;
-  EXPECT_NE(RequestProblem(request)->find("JPEG"), std::string::npos);
+  EXPECT_NE(RequestProblem(request).reason.find("JPEG"), std::string::npos);
   request.jpegOutput = true;
-  EXPECT_FALSE(RequestProblem(request).has_value());
+  EXPECT_FALSE(RequestProblem(request));
   // The window's settings give the same rule.
   Settings settings;
   settings.JpegOutput = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 
+#include "support/errors.h"
 #include "support/counting_event_pump.h"
 #include "support/fake_camera.h"
 #include "support/fake_desktop.h"
@@ -58,7 +59,7 @@ class HeldLog final : public SessionObserver {
   int ends = 0;
   bool heldAtEnd = true;
   bool closedHeld = true;
-  ResultCode result = ResultOk;
+  Error result;
   std::function<void()> onBytes;
 
  private:

@@ -123,7 +123,7 @@ TEST_F(RunWatchTest, AStoppedRunSaysSoInJapanese) {
   active = false;
   RunSummary summary;
   summary.copied = 1;
-  summary.result = ResultCancelled;
+  summary.result = LinkError(ResultCancelled);
   w.RunEnded(summary);
   ASSERT_EQ(desktop.notifier->sent.size(), 1u);
   EXPECT_EQ(desktop.notifier->sent[0].first, "TOVREX: コピーが途中で止まりました");

@@ -104,7 +104,7 @@ void RunWatch::RunEnded(const RunSummary& summary) {
   if (windowActive_ && windowActive_()) return;
   const Language language = LanguageOf(settings_.UiLanguage);
   const std::string summaryLine =
-      Text(summary.result == ResultOk ? TextId::NotifyFinished : TextId::NotifyStopped, language);
+      Text(!summary.result ? TextId::NotifyFinished : TextId::NotifyStopped, language);
   const std::string body =
       FillText(Text(summary.copied == 1 ? TextId::NotifyCopiedOne : TextId::NotifyCopied, language),
                {std::to_string(summary.copied), settings_.OutputFolder});

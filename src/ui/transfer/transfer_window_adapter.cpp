@@ -188,10 +188,10 @@ void TransferWindowAdapter::ShowStartButtonByTotal() {
 
 // ---- What the session reports
 
-void TransferWindowAdapter::ListingEnded(ResultCode result) {
+void TransferWindowAdapter::ListingEnded(const Error& result) {
   // Once a listing, for every entry passed over, without waiting: the
   // session goes on. A failed listing has told its own failure.
-  if (missingPictures_.empty() || unloaded_ || result != ResultOk) {
+  if (missingPictures_.empty() || unloaded_ || result) {
     missingPictures_.clear();
     return;
   }
@@ -325,7 +325,7 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
     }
     return text;
   };
-  if (summary.result == ResultOk) {
+  if (!summary.result) {
     // A loop that ran to its end passed the never-shown last cell.
     SetVisible(Control::fraInfo, false);
     SetVisible(Control::lblOutFile, false);
@@ -344,7 +344,7 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
                 finish ? finish->icon : MessageIcon::Information);
     return;
   }
-  if (summary.result == ResultOk) {
+  if (!summary.result) {
     view_.SetCaption({Control::cmdCancel}, Text(TextId::cmdCancelExit, language));
     if (finish) ShowMessage(finished(finish->text), finish->icon);
     if (unloaded_) return;

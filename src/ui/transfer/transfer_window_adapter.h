@@ -58,8 +58,8 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   std::chrono::seconds DataTimeout() const { return session_.DataTimeout(); }
   const std::string& OutputFileName() const { return session_.OutputFileName(); }
   const PictureTable& Pictures() const { return session_.Pictures(); }
-  ResultCode ListingResult() const { return session_.ListingResult(); }
-  ResultCode LastRunResult() const { return session_.LastRunResult(); }
+  const Error& ListingResult() const { return session_.ListingResult(); }
+  const Error& LastRunResult() const { return session_.LastRunResult(); }
   // The window has been unloaded; the adapter does nothing more.
   bool Closed() const { return unloaded_; }
   // A handler of this adapter or a command of its session is running
@@ -70,7 +70,7 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   // SessionObserver
   void ListingStarted() override { missingPictures_.clear(); }
   void PictureMissing(int pictureNumber) override { missingPictures_.push_back(pictureNumber); }
-  void ListingEnded(ResultCode result) override;
+  void ListingEnded(const Error& result) override;
   void CellChanged(CellNumber cell, const Cell& state) override;
   void FreeSpaceRead(const std::optional<FreeSpace>& free) override;
   void BeyondFreeSpace(CellNumber cell) override;
