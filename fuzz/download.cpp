@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   htmlOutput,   uiLanguage, dataTimeout, outputFileName,
                                   camera.clock, messages,   view};
 
-  const tovrex::ResultCode result = tovrex::DownloadPicture(context, tovrex::CellNumber(kCell));
+  const tovrex::Error failed = tovrex::DownloadPicture(context, tovrex::CellNumber(kCell));
 
   FUZZ_CHECK(dataTimeout == tovrex::kDownloadTimeout, "a download sets the data time-out to 5");
   FUZZ_CHECK(tovrex::fuzzing::VictimsUntouched(), "nothing is written through a link");
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "no journal is left");
   }
   const std::vector<fs::path> saved = PictureFilesIn(folder, planted);
-  if (result != tovrex::ResultOk) {
+  if (failed) {
     FUZZ_CHECK(saved.empty(), "a failed download leaves no picture file");
     FUZZ_CHECK(view.copied.empty(), "a failed download marks nothing copied");
     FUZZ_CHECK(messages.shown >= 1, "a failed download shows its message");

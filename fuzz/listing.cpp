@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::ListingContext context{camera.link, pictures, std::chrono::seconds(15),
                                  1,           messages, view};
 
-  const tovrex::ResultCode result = tovrex::FetchPictureList(context);
+  const tovrex::Error failed = tovrex::FetchPictureList(context);
+  FUZZ_CHECK(!failed || failed.Is(tovrex::LinkCategory()),
+             "a listing fails with a failure of the camera link");
 
-  switch (result) {
+  switch (failed.Number()) {
     case tovrex::ResultOk:
       FUZZ_CHECK(messages.shown == 0, "a listing that ends normally shows nothing");
       break;
