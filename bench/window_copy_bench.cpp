@@ -197,7 +197,7 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   settings.SpeedIndex = rate == 9600 ? 0 : rate == 19200 ? 1 : 2;
   settings.UiLanguage = 1;
   settings.HtmlOption = 0;
-  settings.JpegOutput = 1;
+  settings.JpegOutput = tovrex::PictureFormat::Jpeg;
   settings.OutputFolder = out;
   std::ofstream(folder + tovrex::kSettingsFileName, std::ios::binary)
       << tovrex::FormatSettingsFile(settings);
@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
   const tovrex::bench::LineOptions o =
       tovrex::bench::ParseLineOptions(argc, argv, {.rates = {38400, 9600}, .mode = "uart"});
   const std::vector<std::string> line = o.EmulatorLine();
-  std::printf("line: %s, %d picture(s) of %ld bytes, offscreen\n", o.ModeText().c_str(),
-              o.pictures, o.size);
+  std::printf("line: %s, %d picture(s) of %ld bytes, offscreen\n", o.ModeText().c_str(), o.pictures,
+              o.size);
   std::printf("%7s %10s %9s %9s %7s %8s %8s %8s %7s %12s %6s\n", "bit/s", "line bytes", "line s",
               "wall s", "over %", "floor %", "added %", "cpu s", "cpu %", "process cpu", "copied");
   for (int run = 0; run < o.runs; ++run) {

@@ -121,6 +121,8 @@ std::optional<std::string> SentPicture(const tovrex::fuzzing::ScriptedCamera& ca
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderLength) return 0;
   const bool jpegOutput = (data[0] & 1) != 0;
+  const tovrex::PictureFormat format =
+      jpegOutput ? tovrex::PictureFormat::Jpeg : tovrex::PictureFormat::Camera;
   const bool htmlOutput = (data[0] & 2) != 0;
   const int uiLanguage = (data[0] & 4) != 0 ? 0 : 1;
   const std::int32_t expected = data[1] << 16 | data[2] << 8 | data[3];
@@ -145,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string outputFileName;
   CountingMessages messages;
   RecordingView view;
-  tovrex::DownloadContext context{camera.link,  pictures,   folder,      jpegOutput,
+  tovrex::DownloadContext context{camera.link,  pictures,   folder,      format,
                                   htmlOutput,   uiLanguage, dataTimeout, outputFileName,
                                   camera.clock, messages,   view};
 

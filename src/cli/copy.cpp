@@ -125,7 +125,7 @@ int RunCopy(const Options& options) {
   const auto started = std::chrono::steady_clock::now();
   SessionRun run(options);
   if (const auto status =
-          run.Open(request.mode, HtmlOutputOf(request.jpegOutput, request.htmlWanted))) {
+          run.Open(request.mode, HtmlOutputOf(request.format, request.htmlWanted))) {
     return *status;
   }
   CopySession& session = run.Session();

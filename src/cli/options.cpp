@@ -196,9 +196,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (parser.isSet("format")) {
     const std::string v = value("format");
     if (v == "jpeg") {
-      o.jpegOutput = true;
+      o.format = PictureFormat::Jpeg;
     } else if (v == "camera") {
-      o.jpegOutput = false;
+      o.format = PictureFormat::Camera;
     } else {
       return Failure(command, "--format takes jpeg or camera");
     }
@@ -230,7 +230,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.all && o.select) return Failure(command, "give either --all or --select LIST, not both");
     if (!o.all && !o.select) return Failure(command, "copy needs either --all or --select LIST");
-    if (o.exif && !o.jpegOutput) {
+    if (o.exif && o.format != PictureFormat::Jpeg) {
       return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
     }
   }

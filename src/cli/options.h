@@ -11,6 +11,7 @@
 
 #include "camera/cell_number.h"
 #include "common/error.h"
+#include "common/settings.h"
 
 namespace tovrex::cli {
 
@@ -27,8 +28,8 @@ struct Options {
   bool speedAuto = false;             // --speed auto: find the camera's speed (speedIndex stays 2)
   int uiLanguage = 1;                 // --lang: 0 Japanese (ja), 1 English (en)
   std::string outputFolder;           // -o, --out DIR: always set for copy, optional for list
-  bool jpegOutput = true;             // --format jpeg (true) or camera (false); copy
-  bool all = false;                   // --all: copy every picture
+  PictureFormat format = PictureFormat::Jpeg;  // --format jpeg or camera; copy
+  bool all = false;                            // --all: copy every picture
   std::optional<std::string> select;  // --select LIST: a valid list for ParseCellList; copy
   bool html = false;                  // --html: keep the HTML photo index; copy
   bool copyAgain = false;             // --copy-again: copy also pictures already in the folder

@@ -54,7 +54,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   }
 
   settings_.UiLanguage = static_cast<std::int16_t>(options_.uiLanguage);
-  settings_.JpegOutput = options_.jpegOutput ? 1 : 0;
+  settings_.JpegOutput = options_.format;
   settings_.HtmlOption = htmlOutput ? 1 : 0;
   settings_.OutputFolder = options_.outputFolder;
   settings_.PortNumber = static_cast<std::int16_t>(options_.portNumber);
@@ -64,7 +64,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.mode = mode;
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
-  setup.exif = options_.exif && options_.jpegOutput;
+  setup.exif = options_.exif && options_.format == PictureFormat::Jpeg;
   setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};

@@ -97,7 +97,7 @@ class Download {
     received_ = 0;
     EmptyReplyBound stalled(c_.emptyReplyLimit);
     head_.clear();
-    headDone_ = !c_.jpegOutput;
+    headDone_ = c_.format != PictureFormat::Jpeg;
     for (;;) {
       // The record gave the file's size, so the last block's shorter reply
       // is expected as it is, and taken the moment it is complete.
@@ -179,7 +179,7 @@ class Download {
   // of being written over.
   FileResult CreateOutputFile() {
     const std::string base = MakeTimeStampName(c_.clock);
-    const std::string extension = c_.jpegOutput ? ".jpg" : ".pmp";
+    const std::string extension = c_.format == PictureFormat::Jpeg ? ".jpg" : ".pmp";
     ShowName(base + extension);
     DebugLine(WithSeparator(c_.outputFolder) + ">----------------");
     FileResult r =

@@ -12,6 +12,7 @@
 #include "camera/picture_table.h"
 #include "common/error.h"
 #include "common/message_box.h"
+#include "common/settings.h"
 #include "link/camera_link.h"
 #include "photoindex/index_page.h"
 #include "platform/clock.h"
@@ -58,8 +59,8 @@ struct DownloadContext {
   CameraLink& link;
   const PictureTable& pictures;
   std::string outputFolder;
-  bool jpegOutput;  // ".jpg" with the JFIF header, else ".pmp" unchanged
-  bool htmlOutput;  // picture page and index entry after a saved picture
+  PictureFormat format;  // ".jpg" with the JFIF header, or ".pmp" unchanged
+  bool htmlOutput;       // picture page and index entry after a saved picture
   int uiLanguage;
   std::chrono::seconds& dataTimeout;  // set to 5 seconds by every download
   std::string& outputFileName;        // the name (without folder) written last

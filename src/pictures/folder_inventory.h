@@ -20,14 +20,10 @@
 
 #include "camera/cell_number.h"
 #include "camera/picture_table.h"
+#include "common/settings.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
-
-enum class PictureFormat {
-  Jpeg,    // ".jpg" with the JFIF header and comment
-  Camera,  // the camera file byte for byte
-};
 
 struct PictureInFolder {
   std::string file;  // name in the folder; empty when the picture is not there

@@ -24,7 +24,7 @@ void CopySession::ComputeCopyTotals() {
   const std::int64_t perPicture = setup_.htmlOutput ? kHtmlBytesPerPicture : 0;
   SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
                  setup_.htmlOutput ? IndexPageBytes(OutputFolder()) : 0,
-                 setup_.exif && settings_.JpegOutput != 0);
+                 setup_.exif && settings_.JpegOutput == PictureFormat::Jpeg);
   for (const CellNumber c : ShownCells()) {
     const Cell& cell = cells_[c];
     if (cell.copy != CellCopy::Copied && cell.Chosen()) {

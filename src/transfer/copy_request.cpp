@@ -13,17 +13,19 @@ CopyRequest RequestOfSettings(const Settings& settings, CopyMode mode) {
   request.mode = mode;
   request.portNumber = settings.PortNumber;
   request.speedIndex = settings.SpeedIndex;
-  request.jpegOutput = settings.JpegOutput == 1;
+  request.format = settings.JpegOutput;
   request.htmlWanted = settings.HtmlOption == 1;
   request.outputFolder = settings.OutputFolder;
   request.uiLanguage = settings.UiLanguage;
   return request;
 }
 
-bool HtmlOutputOf(bool jpegOutput, bool htmlWanted) { return jpegOutput && htmlWanted; }
+bool HtmlOutputOf(PictureFormat format, bool htmlWanted) {
+  return format == PictureFormat::Jpeg && htmlWanted;
+}
 
 Error RequestProblem(const CopyRequest& request) {
-  if (request.htmlWanted && !request.jpegOutput) {
+  if (request.htmlWanted && request.format != PictureFormat::Jpeg) {
     return UsageError(Text(TextId::HtmlNeedsJpeg, LanguageOf(request.uiLanguage)));
   }
   return {};

@@ -170,11 +170,11 @@ RunPlan CopySession::PlanRun() const {
 Error CopySession::CopyPicture(CellNumber cell) {
   observer_.PictureStarted(cell);
   saved_ = false;
-  const bool jpeg = settings_.JpegOutput != 0;
+  const bool jpeg = settings_.JpegOutput == PictureFormat::Jpeg;
   DownloadContext context{link_,
                           pictures_,
                           OutputFolder(),
-                          jpeg,
+                          settings_.JpegOutput,
                           setup_.htmlOutput,
                           settings_.UiLanguage,
                           dataTimeout_,

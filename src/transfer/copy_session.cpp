@@ -85,9 +85,8 @@ void CopySession::TakeInventory(bool underLock) {
     looked[c].number = kNoPicture;
     held.push_back(cells_[c].file);
   }
-  const FolderInventory inventory = TakeFolderInventory(
-      OutputFolder(), looked,
-      settings_.JpegOutput != 0 ? PictureFormat::Jpeg : PictureFormat::Camera, held);
+  const FolderInventory inventory =
+      TakeFolderInventory(OutputFolder(), looked, settings_.JpegOutput, held);
   for (const CellNumber c : ShownCells()) {
     Cell& cell = cells_[c];
     // A picture copied in this window keeps its file; the others are

@@ -34,7 +34,7 @@ TEST_F(CopyEmulatorTest, FullCopyInJpegFormat) {
 }
 
 TEST_F(CopyEmulatorTest, FullCopyInCameraFormatIsByteForByte) {
-  settings.JpegOutput = 0;
+  settings.JpegOutput = PictureFormat::Camera;
   Start({"--pictures", "3", "--picture-size", "7000"});
   TransferWindowAdapter& m = FullCopy();
   ASSERT_EQ(m.LastRunResult(), ResultOk);

@@ -92,7 +92,7 @@ class DownloadTest : public ::testing::Test {
     DownloadContext c{link,
                       table,
                       where.empty() ? folder.string() : where,
-                      jpeg,
+                      jpeg ? PictureFormat::Jpeg : PictureFormat::Camera,
                       html,
                       1,
                       dataTimeout,

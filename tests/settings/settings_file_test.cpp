@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "support/format_number.h"
+
 namespace tovrex {
 namespace {
 
@@ -89,7 +91,7 @@ TEST(SettingsFile, WrittenSettingsReadBackUnchanged) {
     s.SpeedIndex = 0;
     s.UiLanguage = 0;
     s.HtmlOption = 0;
-    s.JpegOutput = 0;
+    s.JpegOutput = PictureFormat::Camera;
     s.OutputFolder = folder;
     s.WindowLeft = -1234.5f;
     s.WindowTop = 0.25f;
@@ -99,7 +101,7 @@ TEST(SettingsFile, WrittenSettingsReadBackUnchanged) {
     EXPECT_EQ(back->SpeedIndex, 0);
     EXPECT_EQ(back->UiLanguage, 0);
     EXPECT_EQ(back->HtmlOption, 0);
-    EXPECT_EQ(back->JpegOutput, 0);
+    EXPECT_EQ(back->JpegOutput, PictureFormat::Camera);
     EXPECT_EQ(back->OutputFolder, folder);
     EXPECT_EQ(back->WindowLeft, -1234.5f);
     EXPECT_EQ(back->WindowTop, 0.25f);
@@ -128,7 +130,7 @@ Settings Values(std::int16_t port, std::int16_t speed, std::int16_t language, st
   s.SpeedIndex = speed;
   s.UiLanguage = language;
   s.HtmlOption = html;
-  s.JpegOutput = jpeg;
+  s.JpegOutput = testing::FormatOfNumber(jpeg);
   s.OutputFolder = folder;
   s.WindowLeft = left;
   s.WindowTop = top;

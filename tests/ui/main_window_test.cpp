@@ -24,6 +24,7 @@
 
 #include "common/file_errors.h"
 #include "settings/settings_file.h"
+#include "support/format_number.h"
 #include "support/read_only_folder.h"
 #include "ui/main/comm_demo.h"
 #include "ui/main/folder_windows.h"
@@ -336,14 +337,14 @@ TEST_F(MainWindow, SonyDisablesHtmlAndKeepsItsTickJpegEnablesItAgain) {
   testing::ShowAndActivate(W());
   auto* html = Child<QCheckBox>(W(), "chkHTML");
   ClickOn(Child<QRadioButton>(W(), "optSONY"));
-  EXPECT_EQ(t.context.settings.JpegOutput, 0);
+  EXPECT_EQ(t.context.settings.JpegOutput, PictureFormat::Camera);
   EXPECT_FALSE(html->isEnabled());
   EXPECT_TRUE(html->isChecked());
   EXPECT_EQ(t.context.settings.HtmlOption, 1);
   EXPECT_FALSE(W().HtmlOutputOn());
 
   ClickOn(Child<QRadioButton>(W(), "optJPEG"));
-  EXPECT_EQ(t.context.settings.JpegOutput, 1);
+  EXPECT_EQ(t.context.settings.JpegOutput, PictureFormat::Jpeg);
   EXPECT_TRUE(html->isEnabled());
   EXPECT_TRUE(html->isChecked());
   EXPECT_TRUE(W().HtmlOutputOn());
@@ -378,7 +379,7 @@ TEST_P(MainWindowLoad, SettingsAppliedAsTheUserWould) {
   s.SpeedIndex = c.speed;
   s.UiLanguage = c.language;
   s.HtmlOption = c.html;
-  s.JpegOutput = c.jpeg;
+  s.JpegOutput = testing::FormatOfNumber(c.jpeg);
   Load();
   EXPECT_EQ(Child<QComboBox>(W(), "cmbPort")->currentText(), c.portEntry);
   EXPECT_EQ(Child<QComboBox>(W(), "cmbBaudRate")->currentText(), c.speedEntry);
@@ -391,7 +392,7 @@ TEST_P(MainWindowLoad, SettingsAppliedAsTheUserWould) {
   EXPECT_EQ(s.SpeedIndex, c.speedAfter);
   EXPECT_EQ(s.UiLanguage, c.language);  // kept as read, 5 included
   EXPECT_EQ(s.HtmlOption, c.htmlAfter);
-  EXPECT_EQ(s.JpegOutput, c.jpegAfter);
+  EXPECT_EQ(s.JpegOutput, testing::FormatOfNumber(c.jpegAfter));
 }
 
 INSTANTIATE_TEST_SUITE_P(

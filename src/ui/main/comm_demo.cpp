@@ -240,14 +240,9 @@ void CommDemo::ApplyMainCaptions() {
 
 void CommDemo::ApplyFormatSettings() {
   Settings& s = context_.settings;
-  if (s.JpegOutput == 1) {
-    optJPEG_->setChecked(true);
-    chkHTML_->setEnabled(true);
-  } else {
-    optSONY_->setChecked(true);
-    s.JpegOutput = 0;
-    chkHTML_->setEnabled(false);
-  }
+  const bool jpeg = s.JpegOutput == PictureFormat::Jpeg;
+  (jpeg ? optJPEG_ : optSONY_)->setChecked(true);
+  chkHTML_->setEnabled(jpeg);
   chkHTML_->setChecked(s.HtmlOption == 1);
 }
 
@@ -310,12 +305,12 @@ void CommDemo::FocusCopyButtonIfShown() {
 
 void CommDemo::JpegClicked() {
   chkHTML_->setEnabled(true);
-  context_.settings.JpegOutput = 1;
+  context_.settings.JpegOutput = PictureFormat::Jpeg;
 }
 
 void CommDemo::SonyClicked() {
   chkHTML_->setEnabled(false);
-  context_.settings.JpegOutput = 0;
+  context_.settings.JpegOutput = PictureFormat::Camera;
 }
 
 void CommDemo::HtmlClicked() {

@@ -166,7 +166,7 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   SessionSetup setup;
   setup.mode = mode;
   setup.htmlOutput = host.HtmlOutputOn();
-  setup.exif = context.options.exif && context.settings.JpegOutput == 1;
+  setup.exif = context.options.exif && context.settings.JpegOutput == PictureFormat::Jpeg;
   setup.gallery = context.options.gallery;
   // The speed the port was opened at: 38400 bit/s for an index off the list.
   const int speed = context.settings.SpeedIndex;
