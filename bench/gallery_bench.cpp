@@ -44,18 +44,18 @@ double CpuSeconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A picture with detail (a JPEG of it is not all flat colour), `seed` apart.
-Bytes Picture(int width, int height, int seed, int quality) {
+// A picture with detail (a JPEG of it is not all flat colour), `variant` apart.
+Bytes Picture(int width, int height, int variant, int quality) {
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  unsigned state = 12345u + static_cast<unsigned>(seed) * 7919u;
+  unsigned state = 12345u + static_cast<unsigned>(variant) * 7919u;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       state = state * 1103515245u + 12345u;
       const int noise = static_cast<int>((state >> 16) % 24);
       unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      p[0] = static_cast<unsigned char>((x * 255 / width + seed * 40 + noise) % 256);
+      p[0] = static_cast<unsigned char>((x * 255 / width + variant * 40 + noise) % 256);
       p[1] = static_cast<unsigned char>((y * 255 / height + noise) % 256);
-      p[2] = static_cast<unsigned char>(((x + y) / 3 + seed * 17) % 256);
+      p[2] = static_cast<unsigned char>(((x + y) / 3 + variant * 17) % 256);
     }
   }
   tjhandle encoder = tjInitCompress();
@@ -185,10 +185,10 @@ int main(int argc, char** argv) {
 
   // Eight different pictures, each 640 x 480 at the quality that fits the size.
   std::vector<Bytes> streams;
-  for (int seed = 0; seed < 8; ++seed) {
+  for (int variant = 0; variant < 8; ++variant) {
     int quality = 95;
-    Bytes jpeg = Picture(640, 480, seed, quality);
-    while (jpeg.size() + 200 > size && quality > 20) jpeg = Picture(640, 480, seed, quality -= 5);
+    Bytes jpeg = Picture(640, 480, variant, quality);
+    while (jpeg.size() + 200 > size && quality > 20) jpeg = Picture(640, 480, variant, quality -= 5);
     streams.push_back(Padded(jpeg, size - tovrex::kPictureRecordLength));
   }
   for (int n = 0; n < pictures; ++n) {

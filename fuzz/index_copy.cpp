@@ -11,7 +11,7 @@
 //           for the whole update: bits 0-2 something planted (scratch_folder.h
 //           HazardOf), bits 3-4 under which name: DSCINDEX.htm, DSCINDEX.old,
 //           DSCINDEX.new, none (a link under the page's own name leads to
-//           the page)
+//           the page, which then lies outside the folder and is refused)
 //   byte 1  bit 0: a run's separator (an empty line and the separator line)
 //           instead of a picture's entry
 //           bit 1: the whole update of the folder's page
@@ -115,6 +115,7 @@ enum class Expect {
   FromOld,    // the update of the old page, as without anything planted
   NewPage,    // a new page: what was planted under the page's name is no page
   Fails,      // the update fails with its message and keeps the page
+  Refused,    // the page is a link out of the folder: it is not read
   Unchecked,  // the page itself was replaced by a link: only the victim counts
 };
 
@@ -129,7 +130,8 @@ Expect ExpectationOf(const Planted& p, bool interrupted) {
   }
   const bool isThePage = at == (interrupted ? tovrex::kIndexOldName : tovrex::kIndexPageName);
   if (isThePage) {
-    if (p.hazard == Hazard::LinkToVictim) return Expect::FromOld;
+    // A victim lies outside the folder: its content never enters the index.
+    if (p.hazard == Hazard::LinkToVictim) return Expect::Refused;
     return p.hazard == Hazard::LinkToNothing ? Expect::NewPage : Expect::Fails;
   }
   // DSCINDEX.htm planted beside an interrupted update's DSCINDEX.old.
@@ -173,6 +175,12 @@ void CheckUpdate(std::string_view old, const std::string& inserted, bool separat
   const std::string aside = folder + "/" + tovrex::kIndexOldName;
   switch (ExpectationOf(planted, interrupted)) {
     case Expect::Unchecked:
+      return;
+    case Expect::Refused:
+      FUZZ_CHECK(outcome == tovrex::IndexOutcome::Refused,
+                 "a page that leads out of the folder is refused");
+      FUZZ_CHECK(!fs::exists(fs::symlink_status(folder + "/" + tovrex::kIndexNewName)),
+                 "a refused page leaves no DSCINDEX.new");
       return;
     case Expect::Fails:
       FUZZ_CHECK(outcome == tovrex::IndexOutcome::Failed, "an update that cannot be done fails");

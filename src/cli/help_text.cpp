@@ -34,6 +34,7 @@ std::string OptionLine(char shortName, std::string_view name, std::string_view v
 const char* kExitStatuses =
     "Exit status:\n"
     "  0          success (also when every picture was already in the folder)\n"
+    "  1          ports --check: a problem was found\n"
     "  1-5, 8-10  the camera-link result code: 1 time-out (also a read ended by\n"
     "             --empty-replies), 2 checksum, 3 port error,\n"
     "             4 file query, 5 data length, 8 picture header, 9 cancelled (Ctrl-C,\n"
@@ -90,6 +91,13 @@ std::string CommandHelp(const CommandSpec& command) {
     text +=
         "\nWithout --device and --port the camera is on COM 1: the device in TOVREX_COM1,\n"
         "otherwise the first serial port the system reports, or /dev/ttyS0.\n";
+  }
+  if (command.bit == kPorts) {
+    text +=
+        "\n--check looks for brltty holding a USB serial adapter, ModemManager probing\n"
+        "a port, a device group the user is not in, a latency timer above 1 ms and a\n"
+        "port open in another program, and prints the line that fixes each. It exits\n"
+        "with status 1 when it finds a problem, 0 when it finds none.\n";
   }
   text += "\nSee tovrex-cli(1) for the exit statuses and more.\n";
   return text;

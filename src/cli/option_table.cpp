@@ -39,6 +39,8 @@ const std::vector<OptionSpec>& OptionTable() {
       {"empty-replies", 0, "N", "time-out after N empty replies in a row (default 100)",
        kList | kCopy},
       {"verbose", 'v', "", "print each step: device, speed, exchanges", kProbe},
+      {"check", 0, "", "say what is wrong with each port and how to fix it", kPorts},
+      {"device", 'd', "PATH", "with --check: check this device only", kPorts},
   };
   return options;
 }

@@ -223,6 +223,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   o.json = parser.isSet("json");
   o.quiet = parser.isSet("quiet");
   o.verbose = parser.isSet("verbose");
+  o.check = parser.isSet("check");
 
   if (o.command == "copy") {
     if (o.outputFolder.empty()) {
@@ -233,6 +234,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (o.exif && o.format != PictureFormat::Jpeg) {
       return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
     }
+  }
+  if (o.command == "ports" && o.device && !o.check) {
+    return Failure(command, "ports takes --device only with --check");
   }
   if (o.command == "gallery" && o.outputFolder.empty()) {
     return Failure(command, "gallery needs --out DIR, the folder whose pictures it shows");

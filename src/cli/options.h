@@ -41,6 +41,7 @@ struct Options {
   // --empty-replies N: a read of the directory or a picture ends as a
   // time-out after N replies in a row without data (0: never); list, copy
   int emptyReplies = kDefaultEmptyReplies;
+  bool check = false;  // --check: what stands in the way of each port; ports
 };
 
 enum class CommandLineAction {

@@ -3,6 +3,9 @@
 // adapter's driver, its USB id and the product name the adapter gives. COM
 // entries that stand for a device the system does not list (a path in
 // TOVREX_COM<n>, or /dev/ttyS<n-1> when the system has too few ports) follow.
+// With --check the adapter check of every device shown, and of any USB serial
+// device the table leaves out, follows the table; with --check --device PATH
+// only that device is checked, without the table.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +14,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/port_check.h"
 #include "common/texts.h"
+#include "platform/device_path.h"
 #include "platform/port_devices.h"
 #include "platform/serial_adapter.h"
 
@@ -63,6 +68,7 @@ using Row = std::vector<std::string>;
 
 int RunPorts(const Options& options) {
   const Language language = LanguageOf(options.uiLanguage);
+  if (options.device) return PrintPortCheck({ResolveDevicePath(*options.device)}, false, language);
   const std::vector<std::string> system = SystemSerialDevices();
   const std::vector<PortChoice> choices = PortChoices();
   std::vector<bool> shown(choices.size(), false);
@@ -83,6 +89,7 @@ int RunPorts(const Options& options) {
                note.empty() ? dash(adapter.product) : note};
   };
 
+  std::vector<std::string> devices = system;
   std::vector<Row> rows{
       Row{"COM", Text(TextId::CliVerboseDevice, language), Text(TextId::CliVerboseDriver, language),
           Text(TextId::CliVerboseUsbId, language), Text(TextId::CliPortsProduct, language)}};
@@ -91,6 +98,7 @@ int RunPorts(const Options& options) {
     if (!shown[i]) {
       rows.push_back(
           row(choices[i].label, choices[i].device, Text(TextId::CliPortsNotListed, language)));
+      devices.push_back(choices[i].device);
     }
   }
 
@@ -107,6 +115,10 @@ int RunPorts(const Options& options) {
   }
   if (system.empty()) std::printf("%s\n", Text(TextId::CliPortsNone, language).c_str());
   std::fflush(stdout);
+  if (options.check) {
+    std::printf("\n");
+    return PrintPortCheck(devices, true, language);
+  }
   return 0;
 }
 

@@ -203,6 +203,28 @@ enum class TextId {
   CliPortsProduct,         // column head of tovrex-cli ports
   CliPortsNone,            // no serial port on the system
   CliPortsNotListed,       // a COM entry that names no port of the system
+  // tovrex-cli ports --check: what it found, each with the line that fixes it
+  // ("%1", "%2": values put in by FillText).
+  CheckNoProblem,   // a device with nothing found
+  CheckMissing,     // a device that does not exist
+  CheckFix,         // before the line that fixes a finding
+  CheckUsbAdapter,  // "USB adapter %1": a USB device without a device file
+  CheckBrltty,      // brltty has taken the adapter (%1 its process id)
+  CheckBrlttyRule,  // the same, known from brltty's udev rule only
+  CheckBrlttyFix,
+  CheckNotInGroup,          // %1 the device's group
+  CheckNotInGroupFix,       // %1 the group
+  CheckGroupSinceLogin,     // %1 the group: added to it after logging in
+  CheckGroupSinceLoginFix,  // %1 the group
+  CheckNoAccess,            // %1 the device's group
+  CheckNoAccessFix,
+  CheckInUse,     // %1 the program, %2 its process id
+  CheckInUseFix,  // %1 the program, %2 its process id
+  CheckUnnamedProgram,
+  CheckModemManager,
+  CheckModemManagerFix,  // %1 and %3 the vendor id, %2 and %4 the product id
+  CheckLatencyTimer,     // %1 and %2 the timer in ms
+  CheckLatencyTimerFix,  // %1 the timer's file
   // The gallery (gallery/index.html): its page, the alt texts of its
   // thumbnails ("%1", "%2": values put in by FillText), its messages.
   GalleryTitle,
