@@ -69,11 +69,8 @@ std::string Place(const Error& error) {
 }
 
 MessageRequest Box(std::string text, std::string title, MessageIcon icon) {
-  MessageRequest box;
-  box.text = std::move(text);
+  MessageRequest box = BoxOf(std::move(text), icon);
   box.title = std::move(title);
-  box.icon = icon;
-  box.buttons = MessageButtons::Ok;
   return box;
 }
 

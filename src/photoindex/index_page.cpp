@@ -8,12 +8,7 @@ namespace tovrex {
 namespace {
 
 void ShowStop(MessageSink& messages, const std::string& text) {
-  MessageRequest request;
-  request.text = text;
-  request.title = Text(TextId::DefaultTitle, Language::English);
-  request.icon = MessageIcon::Stop;
-  request.buttons = MessageButtons::Ok;
-  messages.Show(request);
+  messages.Show(BoxOf(text, MessageIcon::Stop));
 }
 
 IndexOutcome OutcomeOf(IndexUpdateOutcome update) {

@@ -1,7 +1,5 @@
 #include "photoindex/picture_page.h"
 
-#include <cerrno>
-
 #include "common/debug_output.h"
 #include "common/paths.h"
 #include "photoindex/index_lines.h"
@@ -34,51 +32,20 @@ std::string PicturePageText(const std::string& outputFileName,
   return page;
 }
 
-namespace {
-
-FileResult PutInPlace(const std::string& written, const std::string& path) {
-  FileIdentity there;
-  FileResult r = IdentityOf(path, there);
-  if (IsMissingFile(r)) return RenameNoReplace(written, path);
-  if (!r) return r;
-  // Only an empty file is replaced: it holds nothing to lose.
-  if (there.regular && there.size == 0) return RenameReplacing(written, path);
-  r = FailureFromErrno(EEXIST, "write page", path);
-  r.reason = "the name is taken by another file";
-  return r;
-}
-
-}  // namespace
-
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
                             const std::optional<PictureRecord>& record,
                             std::optional<std::int64_t> time, FileResult* dated) {
-  const std::string name = PageNameOf(outputFileName);
-  const std::string path = JoinPath(outputFolder, name);
-  FileWriter page;
-  FileResult r = page.CreateTemporary(outputFolder, name);
+  const std::string path = JoinPath(outputFolder, PageNameOf(outputFileName));
+  ReplaceOptions options;
+  options.mode = ReplaceOptions::kNewFileMode;
+  options.time = time;
+  // The empty claim the picture's download made for it, and nothing else.
+  options.keepOtherFiles = true;
+  FileResult timed;
+  FileResult r = WriteFileReplacing(path, PicturePageText(outputFileName, record), options, &timed);
+  if (!timed) DebugLine("picture page keeps the time of its writing: " + timed.detail);
+  if (dated != nullptr) *dated = timed;
   if (!r) {
-    r.path = path;
-    DebugLine("picture page not written: " + r.detail);
-    return r;
-  }
-  const std::string written = page.Path();
-  r = page.Write(PicturePageText(outputFileName, record));
-  if (r && time) {
-    FileResult timed = page.SetTimes(*time);
-    if (!timed) {
-      timed.path = path;
-      DebugLine("picture page keeps the time of its writing: " + timed.detail);
-    }
-    if (dated != nullptr) *dated = timed;
-  }
-  if (r) r = page.Flush();
-  const FileResult closed = page.Close();
-  if (r) r = closed;
-  if (r) r = PutInPlace(written, path);
-  if (r) r = FlushFolder(outputFolder);
-  if (!r) {
-    (void)RemoveFile(written);
     r.path = path;
     DebugLine("picture page not written: " + r.detail);
   }

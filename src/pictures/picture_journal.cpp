@@ -140,7 +140,7 @@ FileResult WriteJournal(const std::string& outputFolder,
     r.reason = "no key of this user to check it with";
     return r;
   }
-  return WriteFileReplacing(path, FormatJournal(records, *key), 0600);
+  return WriteFileReplacing(path, FormatJournal(records, *key), OwnerOnly());
 }
 
 FileResult WriteJournal(const std::string& outputFolder, const JournalRecord& record) {

@@ -546,7 +546,27 @@ FileResult ListFolder(const std::string& folder, std::vector<std::string>& names
 
 // ---- Replacing a whole file
 
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode) {
+namespace {
+
+// Puts the written file `written` under `path` as `options` asks.
+FileResult PutInPlace(const std::string& written, const std::string& path,
+                      const ReplaceOptions& options) {
+  if (!options.keepOtherFiles) return RenameReplacing(written, path);
+  FileIdentity there;
+  FileResult r = IdentityOf(path, there);
+  if (IsMissingFile(r)) return RenameNoReplace(written, path);
+  if (!r) return r;
+  // Only an empty file is replaced: it holds nothing to lose.
+  if (there.regular && there.size == 0) return RenameReplacing(written, path);
+  r = FailureFromErrno(EEXIST, "write", path);
+  r.reason = "the name is taken by another file";
+  return r;
+}
+
+}  // namespace
+
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents,
+                              const ReplaceOptions& options, FileResult* dated) {
   FileWriter file;
   FileResult r = file.CreateTemporary(FolderOf(path), NameOf(path));
   if (!r) {
@@ -554,16 +574,21 @@ FileResult WriteFileReplacing(const std::string& path, std::string_view contents
     return r;
   }
   const std::string temporary = file.Path();
-  if (mode >= 0) {
-    file.SetPermissions(mode);
-  } else {
+  if (options.mode >= 0) {
+    file.SetPermissions(options.mode);
+  } else if (options.mode == ReplaceOptions::kMatchReplaced) {
     file.MatchPermissionsOf(path);
   }
   r = file.Write(contents);
+  if (r && options.time) {
+    FileResult timed = file.SetTimes(*options.time);
+    if (!timed) timed.path = path;
+    if (dated != nullptr) *dated = timed;
+  }
   if (r) r = file.Flush();
   FileResult closed = file.Close();
   if (r) r = closed;
-  if (r) r = RenameReplacing(temporary, path);
+  if (r) r = PutInPlace(temporary, path, options);
   if (!r) {
     (void)RemoveFile(temporary);
     r.path = path;

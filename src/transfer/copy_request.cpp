@@ -85,11 +85,7 @@ SettingsSaving SaveSettingsBeforeCopy(CopyMode mode, const std::function<FileRes
     DebugLine(std::to_string(written.failureNumber));
     return SettingsSaving::Skipped;
   }
-  MessageRequest box;
-  box.text = CopyErrorMessage(written.failureNumber);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Stop;
-  messages.Show(box);
+  messages.Show(BoxOf(CopyErrorMessage(written.failureNumber), MessageIcon::Stop));
   return SettingsSaving::CopyError;
 }
 

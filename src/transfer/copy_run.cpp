@@ -233,12 +233,9 @@ void CopySession::FinishRunFolder() {
     }
   }
   if (current_.indexRefused && !Closed()) {
-    MessageRequest box;
-    const Language language = LanguageOf(settings_.UiLanguage);
-    box.title = Text(TextId::DefaultTitle, language);
-    box.icon = MessageIcon::Exclamation;
-    box.text = Text(TextId::IndexRefused, language) + JoinPath(OutputFolder(), kIndexPageName);
-    messages_.Show(box);
+    messages_.Show(BoxOf(Text(TextId::IndexRefused, LanguageOf(settings_.UiLanguage)) +
+                             JoinPath(OutputFolder(), kIndexPageName),
+                         MessageIcon::Exclamation));
   }
   if (setup_.gallery && !Closed()) {
     current_.gallery = BuildGallery(OutputFolder(), LanguageOf(settings_.UiLanguage));

@@ -28,6 +28,7 @@
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/flags.h"
 #include "ui/common/focus_ring.h"
+#include "ui/common/named.h"
 #include "ui/common/return_presses.h"
 #include "ui/main/folder_windows.h"
 #include "ui/main/port_list.h"
@@ -47,12 +48,6 @@ constexpr int kPortEntries = 5;
 const char* const kSpeedEntries[] = {"  9600 bps", " 19200 bps", " 38400 bps"};
 constexpr int kSpeedEntryCount = 3;
 constexpr int kDefaultSpeedIndex = 2;
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 }  // namespace
 
@@ -371,11 +366,8 @@ void CommDemo::FlagClicked(bool toEnglish) {
 // told why (in English, which can be read) and the texts stay English.
 bool CommDemo::JapaneseReadable() {
   if (context_.JapaneseFontAvailable()) return true;
-  MessageRequest box;
-  box.text = Text(TextId::JapaneseFontMissing, Language::English);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Information;
-  context_.messages.Show(box);
+  context_.messages.Show(
+      BoxOf(Text(TextId::JapaneseFontMissing, Language::English), MessageIcon::Information));
   return false;
 }
 
@@ -429,20 +421,13 @@ bool CommDemo::OutputFolderUsable() {
   const std::optional<FolderProblem> problem = OutputFolderProblem(folder);
   if (!problem) return true;
   const Language language = LanguageOf(context_.settings.UiLanguage);
-  MessageRequest box;
-  box.text = FolderProblemMessage(*problem, folder, language);
-  box.title = Text(TextId::DefaultTitle, language);
-  box.icon = MessageIcon::Exclamation;
-  context_.messages.Show(box);
+  context_.messages.Show(
+      BoxOf(FolderProblemMessage(*problem, folder, language), MessageIcon::Exclamation));
   return false;
 }
 
 void CommDemo::ShowCopyError(int failureNumber) {
-  MessageRequest box;
-  box.text = CopyErrorMessage(failureNumber);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Stop;
-  context_.messages.Show(box);
+  context_.messages.Show(BoxOf(CopyErrorMessage(failureNumber), MessageIcon::Stop));
   EndAfterCopyError();
 }
 

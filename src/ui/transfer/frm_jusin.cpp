@@ -21,6 +21,7 @@
 #include "ui/common/fitted_number.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/message_box_sink.h"
+#include "ui/common/named.h"
 #include "ui/common/return_presses.h"
 #include "ui/transfer/cell_description.h"
 #include "ui/transfer/cell_grid_keys.h"
@@ -36,17 +37,6 @@ const QColor kInfoFrameColour(192, 255, 255);
 const QColor kHeadingColour(128, 64, 0);
 
 constexpr int kTimerInterval = 1000;
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  return Named(widget, QLatin1String(name));
-}
 
 // Texts from the camera or the file system are shown as they are, never
 // taken for markup.

@@ -200,11 +200,9 @@ void TransferWindowAdapter::ListingEnded(const Error& result) {
     numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
   }
   missingPictures_.clear();
-  MessageRequest box;
-  box.text = Text(TextId::PicturesWithoutFile, LanguageOf(settings_.UiLanguage)) + numbers;
-  box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
-  box.icon = MessageIcon::Exclamation;
-  messages_.Notify(box);
+  messages_.Notify(
+      BoxOf(Text(TextId::PicturesWithoutFile, LanguageOf(settings_.UiLanguage)) + numbers,
+            MessageIcon::Exclamation));
 }
 
 CellColour ColourOf(const Cell& cell) {
@@ -418,11 +416,7 @@ void TransferWindowAdapter::ShowPictureInfo(CellNumber cell) {
 }
 
 void TransferWindowAdapter::ShowMessage(const std::string& text, MessageIcon icon) {
-  MessageRequest box;
-  box.text = text;
-  box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
-  box.icon = icon;
-  messages_.Show(box);
+  messages_.Show(BoxOf(text, icon));
 }
 
 void TransferWindowAdapter::Unload() {
