@@ -5,12 +5,14 @@
 // sparse beyond their first bytes, so the folder costs little disk.
 // Goal: under 0.5 s for 10,000 files.
 //
-//   folder_inventory_bench [--files N] [--runs N] [--folder PATH] [--cold]
+//   folder_inventory_bench [--files N] [--runs N] [--folder PATH] [--cold] [--sorted]
 //
 // --folder: where the test folder is made (default: the system's temporary
 // folder); --cold drops the files' data from the page cache before each run
 // (only these files' pages: the folder's entries and the files' inodes stay
-// cached, as they do for a folder looked at a moment before).
+// cached, as they do for a folder looked at a moment before); --sorted puts
+// the files into folders of the year and month (two levels, 84 folders), as
+// a name pattern or a user sorting them would.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,7 +70,8 @@ bool WriteSparse(const std::string& path, const Bytes& head, std::int64_t size) 
 }
 
 void DropFromCache(const std::string& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
     const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
   long files = 10000;
   int runs = 7;
   bool cold = false;
+  bool sorted = false;
   std::string root = std::filesystem::temp_directory_path().string();
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
@@ -93,10 +97,12 @@ int main(int argc, char** argv) {
       root = argv[++i];
     else if (std::strcmp(argv[i], "--cold") == 0)
       cold = true;
+    else if (std::strcmp(argv[i], "--sorted") == 0)
+      sorted = true;
     else {
-      std::fprintf(
-          stderr,
-          "usage: folder_inventory_bench [--files N] [--runs N] [--folder PATH] [--cold]\n");
+      std::fprintf(stderr,
+                   "usage: folder_inventory_bench [--files N] [--runs N] [--folder PATH] [--cold] "
+                   "[--sorted]\n");
       return 64;
     }
   }
@@ -123,7 +129,12 @@ int main(int argc, char** argv) {
     const bool ours = n < tovrex::kCellCount;
     const int cell = static_cast<int>(n + 1);
     const bool asCamera = n % 2 == 1;
-    std::snprintf(name, sizeof name, "/%s%06ld.%s", ours ? "now" : "old", n,
+    char where[32] = "";
+    if (sorted) {
+      std::snprintf(where, sizeof where, "/%04ld/%02ld", 1990 + n % 7, 1 + n / 7 % 12);
+      std::filesystem::create_directories(folder + where);
+    }
+    std::snprintf(name, sizeof name, "%s/%s%06ld.%s", where, ours ? "now" : "old", n,
                   asCamera ? "pmp" : "jpg");
     const std::int32_t size = ours ? table[tovrex::CellNumber(cell)].FileSize()
                                    : 50000 + static_cast<std::int32_t>(n % 997);
@@ -161,8 +172,9 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
 
   std::sort(seconds.begin(), seconds.end());
-  std::printf("files %ld, runs %d, %s page cache, pictures found %d of %d\n", files, runs,
-              cold ? "cold" : "warm", found, tovrex::kCellCount);
+  std::printf("files %ld%s, runs %d, %s page cache, pictures found %d of %d\n", files,
+              sorted ? " in year/month folders" : "", runs, cold ? "cold" : "warm", found,
+              tovrex::kCellCount);
   std::printf("seconds: min %.4f  median %.4f  max %.4f  (%.2f us a file at the median)\n",
               seconds.front(), seconds[seconds.size() / 2], seconds.back(),
               seconds[seconds.size() / 2] / static_cast<double>(files) * 1e6);

@@ -12,12 +12,15 @@
 //              journal DSCINDEX.jnl
 //   bytes 1-3  the expected size of the camera file, most significant first
 //   byte 4     the camera's picture number
+//   byte 5     bit 0: with JPEG output, the camera file too (both formats);
+//              bit 1: the checksum list SHA256SUMS
 //   rest       the steps of a scripted camera (scripted_camera.h)
 //
 // Whatever the camera does, the folder ends with either the whole picture
-// (exactly the expected size, and the bytes the camera sent) or no picture
-// file at all; nothing planted is written through or waited for, and no
-// journal or temporary file is left.
+// (exactly the expected size, and the bytes the camera sent; in both formats
+// both files, of one stem) or no picture file at all; nothing planted is
+// written through or waited for, and no journal or temporary file is left.
+// With the checksum list, it lists every picture file saved, by its bytes.
 
 #include "pictures/download.h"
 
@@ -36,6 +39,7 @@
 #include "pictures/jpeg_header.h"
 #include "pictures/picture_journal.h"
 #include "platform/file_safety.h"
+#include "platform/sha256.h"
 #include "scratch_folder.h"
 #include "scripted_camera.h"
 
@@ -43,7 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kHeaderLength = 5;
+constexpr std::size_t kHeaderLength = 6;
 constexpr int kCell = 7;
 constexpr std::size_t kBlockHeaderLength = 7;
 // A decoded information text of 94 characters.
@@ -126,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool htmlOutput = (data[0] & 2) != 0;
   const int uiLanguage = (data[0] & 4) != 0 ? 0 : 1;
   const std::int32_t expected = data[1] << 16 | data[2] << 8 | data[3];
+  const bool both = jpegOutput && (data[5] & 1) != 0;
+  const bool manifest = (data[5] & 2) != 0;
 
   tovrex::fuzzing::ClearScratchFolder();
   const std::string folder = tovrex::fuzzing::ScratchFolder();
@@ -150,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::DownloadContext context{camera.link,  pictures,   folder,      format,
                                   htmlOutput,   uiLanguage, dataTimeout, outputFileName,
                                   camera.clock, messages,   view};
+  context.cameraFileToo = both;
+  context.manifest = manifest;
 
   const tovrex::Error failed = tovrex::DownloadPicture(context, tovrex::CellNumber(kCell));
 
@@ -173,17 +181,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(messages.shown == 0, "a missing picture shows no message");
     return 0;
   }
-  FUZZ_CHECK(saved.size() == 1, "one download saves one picture");
-  FUZZ_CHECK(saved[0].filename().string() == outputFileName, "the name written is the one kept");
-  FUZZ_CHECK(fs::file_size(saved[0]) == static_cast<std::uintmax_t>(expected),
+  FUZZ_CHECK(saved.size() == (both ? 2u : 1u), "one download saves one picture");
+  const tovrex::SavedPicture& unit = view.saved.front();
+  FUZZ_CHECK(unit.file == outputFileName, "the name written is the one kept");
+  const std::string written = folder + "/" + outputFileName;
+  FUZZ_CHECK(fs::file_size(written) == static_cast<std::uintmax_t>(expected),
              "a saved picture has exactly the expected size");
   FUZZ_CHECK(view.copied == std::vector<int>{kCell}, "a saved picture is marked copied");
   const std::optional<std::string> sent = SentPicture(camera, jpegOutput, kInfoText);
   if (sent) {
-    FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(saved[0].string()) == *sent,
+    FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(written) == *sent,
                "the file holds what the camera sent");
   }
-  const tovrex::SavedPicture& unit = view.saved.front();
+  if (both) {
+    FUZZ_CHECK(unit.cameraFile == outputFileName.substr(0, outputFileName.size() - 3) + "pmp",
+               "the pair has one stem");
+    const std::optional<std::string> raw = SentPicture(camera, false, kInfoText);
+    if (raw) {
+      FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(folder + "/" + unit.cameraFile) == *raw,
+                 "the camera file holds the camera's bytes");
+    }
+  }
+  if (manifest) {
+    const std::string list = tovrex::fuzzing::ReadWholeFile(folder + "/SHA256SUMS");
+    for (const std::string& file : {unit.file, unit.cameraFile}) {
+      if (file.empty()) continue;
+      const std::string line =
+          tovrex::Sha256Hex(tovrex::fuzzing::ReadWholeFile(folder + "/" + file)) + "  " + file +
+          "\n";
+      FUZZ_CHECK(list.find(line) != std::string::npos, "every picture file is listed");
+    }
+  }
   if (!htmlOutput) {
     FUZZ_CHECK(!unit.entry && unit.page.empty(), "without HTML there is no page and no entry");
     return 0;

@@ -12,5 +12,8 @@ int RunCopy(const Options& options);
 int RunPorts(const Options& options);
 // The gallery of the folder of --out (gallery/index.html), built anew.
 int RunGallery(const Options& options);
+// The pictures of the folder of --out checked against its SHA256SUMS, or,
+// with --device or --port, against the pictures of the camera.
+int RunVerify(const Options& options);
 
 }  // namespace tovrex::cli

@@ -105,7 +105,7 @@ int CopyExitStatus(const CopySession& session, const RunSummary* summary, bool i
   if (summary->skippedNoRoom > 0) return kExitOutputFolder;
   if (summary->notOnCamera > 0) return ResultFileQuery;
   if (summary->indexProblems > 0 || summary->pageProblems > 0 || summary->indexHasNoBody ||
-      summary->separatorFailed || summary->indexRefused) {
+      summary->separatorFailed || summary->indexRefused || summary->manifestProblems > 0) {
     return kExitIndexIncomplete;
   }
   if (galleryFailed) return kExitOutputFolder;

@@ -110,7 +110,9 @@ void CopyConsole::PictureSaved(const SavedPicture& saved) {
   }
   if (quiet_) return;
   EndProgressLine();
-  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), saved.file.c_str());
+  const std::string files =
+      saved.cameraFile.empty() ? saved.file : saved.file + " " + saved.cameraFile;
+  std::fprintf(err_, "  %s %s\n", Text(TextId::CliCopied, language_).c_str(), files.c_str());
   std::fflush(err_);
 }
 
@@ -158,6 +160,12 @@ void CopyConsole::ReportRunEnd(const RunSummary& summary) {
     if (u.entryMissing) {
       std::fprintf(err_, "  %s\n",
                    FillText(Text(TextId::EntryNotWritten, language_), {u.picture}).c_str());
+    }
+    if (!u.manifest) {
+      std::fprintf(err_, "%s\n",
+                   FillText(Text(TextId::ManifestNotWritten, language_),
+                            {u.picture, u.manifest.path, u.manifest.reason})
+                       .c_str());
     }
   }
   if (const std::optional<FinishMessage> finish = FinishMessageOf(summary)) {

@@ -40,11 +40,14 @@ const char* kExitStatuses =
     "             4 file query, 5 data length, 8 picture header, 9 cancelled (Ctrl-C,\n"
     "             SIGTERM or SIGHUP), 10 too many short replies\n"
     "  64         usage error\n"
+    "  65         verify: files differ from SHA256SUMS or from the camera (changed,\n"
+    "             missing, not listed, not in the folder, only in the folder)\n"
+    "  66         verify: the folder has no SHA256SUMS\n"
     "  69         the port or device cannot be used (missing, refused, not a serial\n"
     "             device, no permission)\n"
     "  70         internal failure\n"
-    "  73         every picture was saved, but index entries or picture pages could\n"
-    "             not be written\n"
+    "  73         every picture was saved, but index entries, picture pages or lines\n"
+    "             of SHA256SUMS could not be written\n"
     "  74         the output folder cannot be used, a file-system failure,\n"
     "             pictures skipped for lack of space, or the gallery could not be\n"
     "             written\n"
@@ -92,6 +95,21 @@ std::string CommandHelp(const CommandSpec& command) {
         "\nWithout --device and --port the camera is on COM 1: the device in TOVREX_COM1,\n"
         "otherwise the first serial port the system reports, or /dev/ttyS0.\n";
   }
+  if ((command.bit & kCopy) != 0) {
+    text +=
+        "\nPATTERN of --filename (the extension is added): %Y %y %m %d %H %M %S the shot\n"
+        "time, %n the picture number and %c the cell (three digits), %t the copy time\n"
+        "(75NE07K), %% a '%'; '/' makes subfolders (three at most). A picture without\n"
+        "a valid shot time gets the %t name in DIR itself. --format both writes NAME.jpg\n"
+        "and NAME.pmp from one read of each picture.\n";
+  }
+  if ((command.bit & kVerify) != 0) {
+    text +=
+        "\nWithout --device and --port the files of DIR are checked against DIR/SHA256SUMS;\n"
+        "with one of them, every picture of the camera is read again and compared with\n"
+        "its files in DIR. Exit status 65 when anything differs, 66 when DIR has no\n"
+        "SHA256SUMS.\n";
+  }
   if (command.bit == kPorts) {
     text +=
         "\n--check looks for brltty holding a USB serial adapter, ModemManager probing\n"
@@ -105,7 +123,7 @@ std::string CommandHelp(const CommandSpec& command) {
 
 std::string UsageHint(const CommandSpec* command) {
   if (command == nullptr) {
-    return "usage: tovrex-cli probe|list|copy|ports|gallery [OPTIONS]\n"
+    return "usage: tovrex-cli probe|list|copy|ports|gallery|verify [OPTIONS]\n"
            "Try 'tovrex-cli --help' for more information.\n";
   }
   return "usage: tovrex-cli " + std::string(command->name) + " " + std::string(command->arguments) +

@@ -46,7 +46,8 @@ int RunList(const Options& options) {
   for (const CellNumber k : session.ShownCells()) {
     const Picture& picture = session.Pictures()[k];
     const auto v = PictureInfoValues(picture);
-    const std::string& there = session.CellAt(k).file;
+    // A file of either format.
+    const std::string& there = session.HoldingOf(k).file;
     const std::string inFolder =
         withFolder ? "  " + (there.empty() ? std::string("-") : there) : std::string();
     if (!options.quiet) {

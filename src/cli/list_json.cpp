@@ -86,7 +86,8 @@ std::string ListingJson(const CopySession& session, bool withFolder) {
     entry["text"] = r ? TextOfBytes(r->text) : QString();
     entry["fileSize"] = picture.FileSize();
     if (withFolder) {
-      const std::string& file = session.CellAt(cell).file;
+      // A file of either format.
+      const std::string& file = session.HoldingOf(cell).file;
       entry["inFolder"] =
           file.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(TextOfBytes(file));
     }

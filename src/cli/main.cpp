@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     if (options.command == "list") return RunList(options);
     if (options.command == "ports") return RunPorts(options);
     if (options.command == "gallery") return RunGallery(options);
+    if (options.command == "verify") return RunVerify(options);
     return RunCopy(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tovrex-cli: internal failure: %s\n", e.what());

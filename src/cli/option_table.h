@@ -14,8 +14,9 @@ enum CommandBits : unsigned {
   kCopy = 1u << 2,
   kPorts = 1u << 3,
   kGallery = 1u << 4,
+  kVerify = 1u << 5,
   kCameraCommands = kProbe | kList | kCopy,
-  kEveryCommand = kCameraCommands | kPorts | kGallery,
+  kEveryCommand = kCameraCommands | kPorts | kGallery | kVerify,
 };
 
 struct CommandSpec {

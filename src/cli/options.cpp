@@ -159,6 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     o.device = value("device");
     if (o.device->empty()) return Failure(command, "--device needs the path of a device");
   }
+  o.withCamera = parser.isSet("device") || parser.isSet("port");
   if (parser.isSet("port")) {
     if (o.device) return Failure(command, "give either --device or --port, not both");
     if (!ParseInt(value("port"), &o.portNumber) || o.portNumber < 1 || o.portNumber > 5) {
@@ -199,8 +200,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       o.format = PictureFormat::Jpeg;
     } else if (v == "camera") {
       o.format = PictureFormat::Camera;
+    } else if (v == "both") {
+      o.format = PictureFormat::Jpeg;
+      o.cameraFileToo = true;
     } else {
-      return Failure(command, "--format takes jpeg or camera");
+      return Failure(command, "--format takes jpeg, camera or both");
+    }
+  }
+  if (parser.isSet("filename")) {
+    o.namePattern = value("filename");
+    if (const auto problem = NamePatternProblem(o.namePattern)) {
+      return Failure(command, "--filename: " + *problem);
     }
   }
   o.all = parser.isSet("all");
@@ -220,6 +230,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   o.copyAgain = parser.isSet("copy-again");
   o.exif = parser.isSet("exif");
   o.gallery = parser.isSet("gallery");
+  o.manifest = parser.isSet("manifest");
   o.json = parser.isSet("json");
   o.quiet = parser.isSet("quiet");
   o.verbose = parser.isSet("verbose");
@@ -240,6 +251,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.command == "gallery" && o.outputFolder.empty()) {
     return Failure(command, "gallery needs --out DIR, the folder whose pictures it shows");
+  }
+  if (o.command == "verify" && o.outputFolder.empty()) {
+    return Failure(command, "verify needs --out DIR, the folder whose pictures it checks");
   }
   result.action = CommandLineAction::Run;
   return result;

@@ -12,6 +12,7 @@
 #include "camera/cell_number.h"
 #include "common/error.h"
 #include "common/settings.h"
+#include "pictures/name_pattern.h"
 
 namespace tovrex::cli {
 
@@ -21,15 +22,20 @@ inline constexpr int kMostEmptyReplies = 1000000;
 // What to do, filled and checked by ParseCommandLine. Every field holds a
 // valid value; a field that does not belong to the command keeps its default.
 struct Options {
-  std::string command;                // "probe", "list", "copy", "ports" or "gallery"
+  std::string command;                // "probe", "list", "copy", "ports", "gallery" or "verify"
   std::optional<std::string> device;  // -d, --device PATH; never empty
   int portNumber = 1;                 // --port N (1 to 5): COM n, used when there is no device
   int speedIndex = 2;                 // -s, --speed: 0 = 9600, 1 = 19200, 2 = 38400 bit/s
   bool speedAuto = false;             // --speed auto: find the camera's speed (speedIndex stays 2)
   int uiLanguage = 1;                 // --lang: 0 Japanese (ja), 1 English (en)
   std::string outputFolder;           // -o, --out DIR: always set for copy, optional for list
-  PictureFormat format = PictureFormat::Jpeg;  // --format jpeg or camera; copy
-  bool all = false;                            // --all: copy every picture
+  PictureFormat format = PictureFormat::Jpeg;  // --format jpeg or both (Jpeg), or camera; copy
+  bool cameraFileToo = false;  // --format both: the camera file beside each JPEG; copy
+  // --filename PATTERN: how pictures are named (pictures/name_pattern.h); copy
+  std::string namePattern = kDefaultNamePattern;
+  bool manifest = false;              // --manifest: keep SHA256SUMS in the folder; copy
+  bool withCamera = false;            // --device or --port given: verify compares with the camera
+  bool all = false;                   // --all: copy every picture
   std::optional<std::string> select;  // --select LIST: a valid list for ParseCellList; copy
   bool html = false;                  // --html: keep the HTML photo index; copy
   bool copyAgain = false;             // --copy-again: copy also pictures already in the folder

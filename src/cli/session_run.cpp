@@ -65,6 +65,9 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
   setup.exif = options_.exif && options_.format == PictureFormat::Jpeg;
+  setup.cameraFileToo = options_.cameraFileToo && options_.format == PictureFormat::Jpeg;
+  setup.namePattern = options_.namePattern;
+  setup.manifest = options_.manifest;
   setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
@@ -82,15 +85,23 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
 
   // During a listing or a run the interrupt stops it at its next command;
   // otherwise it ends the session.
+  OnInterrupt([this] { session_->Cancel(); });
+  return std::nullopt;
+}
+
+void SessionRun::OnInterrupt(const std::function<void()>& stop) {
   const Language language = TheLanguage();
-  camera_->Pump().SetInterruptHandler([this, language] {
+  camera_->Pump().SetInterruptHandler([this, language, stop] {
     interrupted_ = true;
     console_.EndProgressLine();
     std::fprintf(stderr, "%s\n", Text(TextId::CliCancelRequested, language).c_str());
     std::fflush(stderr);
-    session_->Cancel();
+    stop();
   });
-  return std::nullopt;
+}
+
+void SessionRun::InterruptStopsCommand() {
+  OnInterrupt([this] { camera_->Link().RequestCancel(); });
 }
 
 }  // namespace tovrex::cli

@@ -4,6 +4,7 @@
 // session. Ctrl-C (and SIGTERM, SIGHUP) is the cancel command. While a copy
 // runs the system is asked not to suspend.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,11 @@ class SessionRun {
   std::optional<int> Open(CopyMode mode, bool htmlOutput, bool lookInFolder = true);
 
   CopySession& Session() { return *session_; }
+  CameraLink& Link() { return camera_->Link(); }
+  // From now on an interrupt only stops the running camera command (result
+  // 9) and leaves the session to its owner: for work done on the link
+  // outside a copy run.
+  void InterruptStopsCommand();
   CopyConsole& Console() { return console_; }
   MessageSink& Messages() { return messages_; }
   // Ctrl-C (or a signal to stop) came.
@@ -51,6 +57,9 @@ class SessionRun {
   Language TheLanguage() const { return LanguageOf(options_.uiLanguage); }
 
  private:
+  // An interrupt is told, noted, and then `stop` runs.
+  void OnInterrupt(const std::function<void()>& stop);
+
   const Options& options_;
   CopyConsole console_;
   SessionMessages messages_;

@@ -63,6 +63,10 @@ void ShowError(const Error& error, Language language, MessageSink& messages);
 
 // Exit statuses of tovrex-cli, beside those of the link's results (1 to 11).
 inline constexpr int kExitUsage = 64;
+// verify: the folder's files differ from SHA256SUMS or from the camera.
+inline constexpr int kExitDiffers = 65;
+// verify: the folder has no SHA256SUMS to check against.
+inline constexpr int kExitNoManifest = 66;
 inline constexpr int kExitPortUnavailable = 69;
 inline constexpr int kExitInternal = 70;
 inline constexpr int kExitIndexIncomplete = 73;

@@ -236,37 +236,58 @@ enum class TextId {
   GalleryMonths,    // twelve names from January, separated by ","
   GalleryNoPreview,
   GalleryNoShotTime,
-  GalleryCaptionQuality,      // %1 FIN, STD, ECN
-  GalleryCaptionShutter,      // %1 1/60
+  GalleryCaptionQuality,  // %1 FIN, STD, ECN
+  GalleryCaptionShutter,  // %1 1/60
   GalleryCaptionShutterAuto,
-  GalleryCaptionNumber,       // %1 the picture's number
+  GalleryCaptionNumber,  // %1 the picture's number
   GalleryCaptionFlashOn,
   GalleryCaptionFlashOff,
   GalleryFlashOn,
   GalleryFlashOff,
-  GalleryAltPicture,      // %1 the file
-  GalleryAltTaken,        // %1 the day (GalleryDay), %2 the time (GalleryAltTime)
-  GalleryAltTime,         // %1 hours, %2 minutes, %3 seconds
+  GalleryAltPicture,  // %1 the file
+  GalleryAltTaken,    // %1 the day (GalleryDay), %2 the time (GalleryAltTime)
+  GalleryAltTime,     // %1 hours, %2 minutes, %3 seconds
   GalleryAltNoTime,
-  GalleryAltQuality,      // %1 one of the three below
+  GalleryAltQuality,  // %1 one of the three below
   GalleryQualityFine,
   GalleryQualityStandard,
   GalleryQualityEconomy,
-  GalleryAltShutter,      // %1 1/60
+  GalleryAltShutter,  // %1 1/60
   GalleryAltShutterAuto,
-  GalleryAltText,         // %1 the record's text
-  GalleryAltNumber,       // %1 the picture's number
-  GalleryAltSeparator,    // between the parts of an alt text
-  GalleryAltEnd,          // after its last part
-  GalleryNotJpeg,         // after a picture's path
+  GalleryAltText,       // %1 the record's text
+  GalleryAltNumber,     // %1 the picture's number
+  GalleryAltSeparator,  // between the parts of an alt text
+  GalleryAltEnd,        // after its last part
+  GalleryNotJpeg,       // after a picture's path
   GalleryDamaged,
   GalleryTooLarge,
   GalleryUnreadable,
-  GalleryTooMany,         // %1 the most pictures a gallery takes
-  GalleryFailed,          // followed by the place and reason
-  GalleryWritten,         // followed by the page's path
-  GallerySummary,         // %1 pictures, %2 thumbnails made, %3 thumbnails removed
-  GalleryOption,          // the main window's choice of a gallery after each run
+  GalleryTooMany,  // %1 the most pictures a gallery takes
+  GalleryFailed,   // followed by the place and reason
+  GalleryWritten,  // followed by the page's path
+  GallerySummary,  // %1 pictures, %2 thumbnails made, %3 thumbnails removed
+  GalleryOption,   // the main window's choice of a gallery after each run
+  // Both formats, names from the shot time, the checksum list and verify.
+  KeepCameraFileOption,  // the main window's choice of the camera file beside each JPEG
+  FileNamesMenu,         // the format menu's submenu of name presets
+  FileNameCopyTime,      // the preset of names from the copy time
+  FileNameShotTime,      // the preset "1997-05-23 14.07.41"
+  FileNameShotFolders,   // the preset "1997/05/1997-05-23 14.07.41"
+  ManifestNotWritten,    // %1 picture, %2 place, %3 reason
+  CliVerifyReading,      // a picture read again from the camera
+  CliVerifySame,
+  CliVerifyDiffers,
+  CliVerifyNotInFolder,
+  CliVerifyNotOnCamera,
+  CliVerifyOnlyInFolder,  // followed by a file
+  CliVerifySummary,       // %1 same, %2 differ, %3 not in the folder, %4 only in the folder
+  CliManifestChanged,     // followed by a file
+  CliManifestMissing,     // followed by a file
+  CliManifestUnlisted,    // followed by a file
+  CliManifestSummary,     // %1 as listed, %2 changed, %3 missing, %4 not listed
+  CliManifestMalformed,   // %1 lines
+  CliNoManifest,          // followed by the folder
+  CliManifestUnreadable,  // followed by the place and reason
   Count
 };
 

@@ -104,12 +104,7 @@ class Builder {
     TreeWalk walk;
     walk.depth = kGalleryDepth;
     walk.extensions = kPictureExtensions;
-    // The gallery itself, and the thumbnails of a gallery in a subfolder.
-    const std::string thumbnails =
-        std::string("/") + kGalleryFolderName + "/" + kThumbnailFolderName;
-    walk.leaveOut = [&thumbnails](const std::string& folder) {
-      return folder == kGalleryFolderName || folder.ends_with(thumbnails);
-    };
+    walk.leaveOut = IsGalleryFolder;
     std::vector<std::string> unreadable;
     FileResult walked;
     {
@@ -322,6 +317,12 @@ std::string GalleryProblemText(const GalleryProblem& problem, Language language)
 
 std::string GalleryPagePath(const std::string& outputFolder) {
   return JoinPath(JoinPath(outputFolder, kGalleryFolderName), kGalleryPageName);
+}
+
+bool IsGalleryFolder(const std::string& folder) {
+  static const std::string thumbnails =
+      std::string("/") + kGalleryFolderName + "/" + kThumbnailFolderName;
+  return folder == kGalleryFolderName || folder.ends_with(thumbnails);
 }
 
 }  // namespace tovrex

@@ -35,6 +35,11 @@ inline constexpr const char* kGalleryPageName = "index.html";
 inline constexpr const char* kThumbnailFolderName = "thumbs";
 // Levels of subfolders below the output folder that are looked into.
 inline constexpr int kGalleryDepth = 3;
+
+// Whether the subfolder `folder` (its path below the output folder) holds a
+// gallery's own files rather than pictures: the gallery itself, and the
+// thumbnails of a gallery built in a subfolder.
+bool IsGalleryFolder(const std::string& folder);
 // The most pictures one gallery shows; the rest are left out (and told).
 inline constexpr std::size_t kGalleryMostPictures = 20000;
 // Picture files larger than this are shown without a thumbnail.

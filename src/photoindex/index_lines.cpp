@@ -23,10 +23,28 @@ std::string ShotSummary(const std::optional<PictureRecord>& record) {
          ShutterText(record->shutter) + " " + FlashText(record->flash);
 }
 
+std::string LinkOf(std::string_view path) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string link;
+  for (const char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      link.push_back(c);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    link.push_back('%');
+    link.push_back(kDigits[byte >> 4]);
+    link.push_back(kDigits[byte & 15]);
+  }
+  return link;
+}
+
 std::string IndexEntryLine(const std::string& outputFileName,
                            const std::optional<PictureRecord>& record) {
-  return "<P>" + ShotSummary(record) + " <A HREF=\"" + PageNameOf(outputFileName) +
-         "\"><IMG SRC=\"" + outputFileName + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
+  return "<P>" + ShotSummary(record) + " <A HREF=\"" + LinkOf(PageNameOf(outputFileName)) +
+         "\"><IMG SRC=\"" + LinkOf(outputFileName) + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
          "</A></P>";
 }
 

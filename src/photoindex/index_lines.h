@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "camera/picture_record.h"
 #include "platform/clock.h"
@@ -26,9 +27,16 @@ inline constexpr const char* kBodyTagLine =
 std::string ShotSummary(const std::optional<PictureRecord>& record);
 
 // The entry of a saved picture (no line break): its shot data and a small
-// picture linked to its page.
+// picture linked to its page. `outputFileName` is the picture's path below
+// the output folder ("1997/05/19970523-140741.jpg"); the links carry it as
+// LinkOf gives it, the text as it is.
 std::string IndexEntryLine(const std::string& outputFileName,
                            const std::optional<PictureRecord>& record);
+
+// A path below the output folder as a link in a page: every byte but
+// letters, digits, "-", ".", "_", "~" and "/" as "%" and two hexadecimal
+// digits ("%20" for a blank). A name of the copy time stays as it is.
+std::string LinkOf(std::string_view path);
 
 // The separator of a copy run (no line break), dated "YYYY-MM-DD hh:mm:ss".
 std::string IndexSeparatorLine(const LocalDateTime& moment);

@@ -15,6 +15,11 @@ std::string PageNameOf(const std::string& outputFileName) {
 std::string PicturePageText(const std::string& outputFileName,
                             const std::optional<PictureRecord>& record) {
   const std::string crlf = "\r\n";
+  // A page beside its picture in a subfolder reaches the index by going up.
+  std::string up;
+  for (const char c : outputFileName) {
+    if (c == '/') up += "../";
+  }
   std::string page;
   page += "<HTML>" + crlf;
   page += "<HEAD>" + crlf;
@@ -25,8 +30,8 @@ std::string PicturePageText(const std::string& outputFileName,
   page += "<P>" + ShotSummary(record) + "    " + crlf;
   // The link spells the index page exactly as it is created: on a file system
   // that tells cases apart, "dscindex.htm" would not reach "DSCINDEX.htm".
-  page += "<A HREF=\"DSCINDEX.htm\">INDEX</A></P>" + crlf;
-  page += "<IMG SRC=\"" + outputFileName + "\" WIDTH =640 HEIGHT =480></P>" + crlf;
+  page += "<A HREF=\"" + up + "DSCINDEX.htm\">INDEX</A></P>" + crlf;
+  page += "<IMG SRC=\"" + LinkOf(NameOf(outputFileName)) + "\" WIDTH =640 HEIGHT =480></P>" + crlf;
   page += "</BODY>" + crlf;
   page += "</HTML>" + crlf;
   return page;

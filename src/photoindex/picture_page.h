@@ -10,10 +10,12 @@
 
 namespace tovrex {
 
-// Writes the page of the picture file `outputFileName` (name without folder)
-// into `outputFolder`; `record` is the picture's record (nothing when it has
-// none). A failure ends the page without a message (the download goes on) and
-// is returned for the caller's report.
+// Writes the page of the picture file `outputFileName` (its path below
+// `outputFolder`: "75NE07K.jpg", or "1997/05/19970523-140741.jpg") beside the
+// picture; `record` is the picture's record (nothing when it has none). The
+// page shows the picture by its name and links back to the index page of
+// `outputFolder` by a relative path. A failure ends the page without a
+// message (the download goes on) and is returned for the caller's report.
 //
 // The page is written into a new file under a temporary name and then put
 // under its own name: where the name is free, without ever replacing what
@@ -33,7 +35,8 @@ FileResult WritePicturePage(const std::string& outputFolder, const std::string& 
 // followed by "htm".
 std::string PageNameOf(const std::string& outputFileName);
 
-// The ten lines of the page, each ending with CR LF.
+// The ten lines of the page of the picture `outputFileName` (its path below
+// the output folder), each ending with CR LF.
 std::string PicturePageText(const std::string& outputFileName,
                             const std::optional<PictureRecord>& record);
 

@@ -1,6 +1,7 @@
 #include "pictures/download.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "camera/commands.h"
 #include "camera/directory.h"
@@ -11,15 +12,19 @@
 #include "photoindex/picture_page.h"
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
+#include "pictures/manifest.h"
 #include "pictures/picture_journal.h"
 #include "pictures/shot_time.h"
 #include "pictures/timestamp_name.h"
+#include "platform/folder_tree.h"
 #include "platform/output_file.h"
+#include "platform/sha256.h"
 
 namespace tovrex {
 namespace {
 
 constexpr const char* kPageExtension = ".htm";
+constexpr const char* kCameraExtension = ".pmp";
 
 // One download, step by step: each attempt asks for the file, receives it
 // into a new output file and names it when its length is right; then the
@@ -98,6 +103,8 @@ class Download {
     EmptyReplyBound stalled(c_.emptyReplyLimit);
     head_.clear();
     headDone_ = c_.format != PictureFormat::Jpeg;
+    digest_ = std::make_unique<Sha256>();
+    siblingDigest_ = std::make_unique<Sha256>();
     for (;;) {
       // The record gave the file's size, so the last block's shorter reply
       // is expected as it is, and taken the moment it is complete.
@@ -139,30 +146,44 @@ class Download {
     }
     // Should another program have taken the proposed name meanwhile, the
     // page and entry follow the name actually written.
-    if (file_.Name() != c_.outputFileName) ShowName(file_.Name());
+    if (InUnitFolder(file_.Name()) != c_.outputFileName) ShowName(InUnitFolder(file_.Name()));
     for (FileResult& u : undated_) u.path = file_.Path();
     return named;
   }
 
-  // The picture's page and index entry, with HTML output on.
+  // The rest of the picture's unit: its page and index entry with HTML output
+  // on, its lines in the checksum list with the list on.
   SavedPicture WriteCompanions() {
     SavedPicture saved;
     saved.cell = cell_;
     saved.file = c_.outputFileName;
+    if (WithSibling()) saved.cameraFile = InUnitFolder(file_.SiblingName());
     saved.undated = undated_;
-    if (!c_.htmlOutput) return saved;
-    saved.page = PageNameOf(c_.outputFileName);
-    FileResult pageDated;
-    saved.pageResult =
-        WritePicturePage(c_.outputFolder, c_.outputFileName, picture_.record, shot_, &pageDated);
-    if (!pageDated) saved.undated.push_back(pageDated);
-    // An empty claim is never left as the page: the entry would lead to a
-    // blank page.
-    if (!saved.pageResult) file_.DropCompanionClaim();
-    saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, picture_.record, c_.messages);
-    // The unit stays open until its page is written: the next run into the
-    // folder writes it. (An entry that failed was tried and told already.)
-    if (journaled_ && saved.pageResult) {
+    bool unitOpen = false;  // the journal keeps it for the next run
+    if (c_.htmlOutput) {
+      saved.page = PageNameOf(c_.outputFileName);
+      FileResult pageDated;
+      saved.pageResult =
+          WritePicturePage(c_.outputFolder, c_.outputFileName, picture_.record, shot_, &pageDated);
+      if (!pageDated) saved.undated.push_back(pageDated);
+      // An empty claim is never left as the page: the entry would lead to a
+      // blank page.
+      if (!saved.pageResult) file_.DropCompanionClaim();
+      saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, picture_.record, c_.messages);
+      // The unit stays open until its page is written: the next run into the
+      // folder writes it. (An entry that failed was tried and told already.)
+      unitOpen = !saved.pageResult;
+    }
+    if (c_.manifest) {
+      std::vector<ManifestEntry> lines{{digest_->Hex(), saved.file}};
+      if (!saved.cameraFile.empty()) lines.push_back({siblingDigest_->Hex(), saved.cameraFile});
+      saved.manifest = AddToManifest(c_.outputFolder, lines);
+      if (!*saved.manifest) {
+        DebugLine("checksum list: " + saved.manifest->detail);
+        unitOpen = true;
+      }
+    }
+    if (journaled_ && !unitOpen) {
       const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
       if (!dropped) DebugLine("journal: " + dropped.detail);
     }
@@ -174,24 +195,47 @@ class Download {
     c_.observer.OutputNamed(cell_, name);
   }
 
-  // A new name per attempt; a stem already in the folder (the picture's
-  // name, or with HTML output its page's) gets the first free suffix instead
-  // of being written over.
+  bool WithSibling() const { return c_.format == PictureFormat::Jpeg && c_.cameraFileToo; }
+
+  // A name of the unit's folder as a path below the output folder.
+  std::string InUnitFolder(const std::string& name) const {
+    return name_.folder.empty() ? name : name_.folder + "/" + name;
+  }
+
+  // A new name per attempt; a stem already in the folder (any name of the
+  // unit: the picture's, the camera file's beside it, its page's) gets the
+  // first free suffix instead of being written over.
   FileResult CreateOutputFile() {
-    const std::string base = MakeTimeStampName(c_.clock);
+    NameFacts facts;
+    facts.shot = picture_.record ? ShotTime(*picture_.record) : std::nullopt;
+    facts.pictureNumber = picture_.number;
+    facts.cell = cell_.Number();
+    facts.copyTime = MakeTimeStampName(c_.clock);
+    name_ = NamePicture(c_.namePattern, facts);
     const std::string extension = c_.format == PictureFormat::Jpeg ? ".jpg" : ".pmp";
-    ShowName(base + extension);
+    ShowName(name_.RelativePath(extension));
     DebugLine(WithSeparator(c_.outputFolder) + ">----------------");
-    FileResult r =
-        file_.Create(c_.outputFolder, base, extension, c_.htmlOutput ? kPageExtension : "");
-    if (r && file_.Name() != c_.outputFileName) ShowName(file_.Name());
+    const FileResult made = MakeRealFolders(c_.outputFolder, name_.folder);
+    if (!made) return made;
+    const std::string folder =
+        name_.folder.empty() ? c_.outputFolder : JoinPath(c_.outputFolder, name_.folder);
+    FileResult r = file_.Create(folder, name_.base, extension, c_.htmlOutput ? kPageExtension : "",
+                                WithSibling() ? kCameraExtension : "");
+    if (r && InUnitFolder(file_.Name()) != c_.outputFileName) {
+      ShowName(InUnitFolder(file_.Name()));
+    }
     return r;
   }
 
   // In JPEG output the first 126 bytes are gathered, over as many blocks as
   // they take, and written with the header in place of the record.
   FileResult WriteData(std::span<const std::uint8_t> data) {
-    if (headDone_) return file_.Write(data);
+    if (WithSibling()) {
+      siblingDigest_->Add(data);
+      const FileResult r = file_.WriteSibling(data);
+      if (!r) return r;
+    }
+    if (headDone_) return Write(data);
     head_.insert(head_.end(), data.begin(), data.end());
     if (head_.size() < kJpegHeaderLength) return {};
     InsertJpegHeader(head_, picture_.Text());
@@ -208,20 +252,34 @@ class Download {
   FileResult WriteHead() {
     headDone_ = true;
     if (head_.empty()) return {};
-    const FileResult r = file_.Write(head_);
+    const FileResult r = Write(head_);
     head_.clear();
     return r;
+  }
+
+  FileResult Write(std::span<const std::uint8_t> bytes) {
+    digest_->Add(bytes);
+    return file_.Write(bytes);
   }
 
   // What is still to be written once the picture has its name. A journal
   // that cannot be written does not stop the picture: the picture matters
   // more, and its page and entry follow at once.
   void Record(const OutputNames& names) {
-    if (!c_.htmlOutput) return;
+    // A single file without a page or checksum line is a unit by itself.
+    if (!c_.htmlOutput && !c_.manifest && names.sibling.empty()) return;
     JournalRecord record;
-    record.picture = names.name;
+    record.picture = InUnitFolder(names.name);
     record.record = picture_.record;
     record.identity = names.identity;
+    record.html = c_.htmlOutput;
+    record.manifest = c_.manifest;
+    if (c_.manifest) record.digest = digest_->Hex();
+    if (!names.sibling.empty()) {
+      record.sibling = InUnitFolder(names.sibling);
+      record.siblingIdentity = names.siblingIdentity;
+      if (c_.manifest) record.siblingDigest = siblingDigest_->Hex();
+    }
     // The units other runs left open stay; a name proposed before this one
     // (taken meanwhile) goes.
     std::vector<JournalRecord> records;
@@ -255,7 +313,11 @@ class Download {
   const std::string path_;       // the picture's file on the camera
   const std::int32_t expected_;  // its size, as its record says
   std::int64_t received_ = 0;    // of the attempt under way
+  PictureName name_;             // of the current attempt
   OutputFile file_;
+  // The digests of the file and its sibling, of the current attempt.
+  std::unique_ptr<Sha256> digest_ = std::make_unique<Sha256>();
+  std::unique_ptr<Sha256> siblingDigest_ = std::make_unique<Sha256>();
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
   bool journaled_ = false;

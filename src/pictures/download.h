@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "link/camera_link.h"
 #include "photoindex/index_page.h"
+#include "pictures/name_pattern.h"
 #include "platform/clock.h"
 #include "platform/file_safety.h"
 
@@ -23,19 +24,30 @@ namespace tovrex {
 // A picture saved by a download (or finished by the folder's recovery).
 struct SavedPicture {
   std::optional<CellNumber> cell;  // nothing for a picture an interrupted run had saved
-  std::string file;                // name of the picture file, without folder
-  std::string page;                // name of its page; empty when HTML output is off
+  // The picture file, by its path below the output folder (its name in the
+  // folder itself): the JPEG file, or the camera file of a copy in that format.
+  std::string file;
+  // The camera file written beside the JPEG file, with the same stem (both
+  // formats); empty when there is none.
+  std::string cameraFile;
+  std::string page;  // path of its page; empty when HTML output is off
   // With HTML output on: ok when the page was written, else the failure that
   // kept it from being written (no message was shown for it).
   FileResult pageResult;
   // With HTML output on: what became of the picture's index entry (Failed:
   // its message was shown); nothing when HTML output is off.
   std::optional<IndexOutcome> entry;
+  // With the checksum list on: ok when the files' lines are in it, else the
+  // failure that kept them out (the next run into the folder adds them).
+  std::optional<FileResult> manifest;
   // The files (picture, page) that could not be given the shot time: each
   // failure names its file; they keep the time of the copy. A warning only.
   std::vector<FileResult> undated;
-  // The page and the entry are both there (or were not asked for).
-  bool Complete() const { return pageResult.ok && (!entry || *entry == IndexOutcome::Added); }
+  // The page, the entry and the checksum lines are all there (or were not
+  // asked for).
+  bool Complete() const {
+    return pageResult.ok && (!entry || *entry == IndexOutcome::Added) && (!manifest || *manifest);
+  }
 };
 
 // What a download reports while it runs, in the system's own terms; how it
@@ -68,6 +80,14 @@ struct DownloadContext {
   MessageSink& messages;
   DownloadObserver& observer;
   bool exif = false;  // JPEG output: an Exif segment right after the JFIF segment
+  // JPEG output: the camera file too, byte for byte, from the same read and
+  // with the same stem (NAME.jpg and NAME.pmp).
+  bool cameraFileToo = false;
+  // How the picture is named below the output folder (name_pattern.h).
+  std::string namePattern = kDefaultNamePattern;
+  // The SHA-256 of every file written goes into the folder's checksum list
+  // (manifest.h), as part of the picture's unit.
+  bool manifest = false;
   // A picture's read ends as a time-out after this many replies in a row
   // without data (camera/directory.h); 0: no bound.
   int emptyReplyLimit = 0;
@@ -82,11 +102,14 @@ inline constexpr int kDownloadAttempts = 3;
 // left behind: one of the camera link, or of the file system (shown with its
 // file-error text and, on a second line, the path and the system's reason).
 //
-// The picture is named only once its length is right. With HTML output on,
-// its stem is free only when the picture's name and its page's name both
-// are, and both are claimed together; the journal (picture_journal.h) holds
-// what is still to be written from just before the picture is named until its
-// page and entry are written.
+// The picture is named only once its length is right, by the context's name
+// pattern (its subfolders made as needed, never through a link). Its stem is
+// free only when every name of its unit is (the JPEG file, the camera file
+// beside it, the page with HTML output on), and they are claimed together;
+// the journal (picture_journal.h) holds what is still to be written from
+// just before the picture is named until its page, entry and checksum lines
+// are written, and tells an interrupted run's next one to take back a pair
+// whose second file was never named.
 //
 // An attempt whose camera sends more than the expected size and one block
 // without marking the last block ends the download with 5 (data length).

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "camera/picture_record.h"
+#include "common/file_errors.h"
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
 #include "platform/folder_scan.h"
+#include "platform/folder_tree.h"
 
 namespace tovrex {
 namespace {
@@ -43,21 +46,36 @@ std::string_view Chars(const Bytes& bytes, std::size_t from, std::size_t length)
   return {reinterpret_cast<const char*>(bytes.data()) + from, length};
 }
 
+// What a file holds: the key of its picture, its format and where its
+// stream begins.
+struct FileKey {
+  PictureFormat format;
+  std::string key;
+  std::int64_t streamAt;
+};
+
 class FileIdentifier {
  public:
   FileIdentifier() : header_(JpegHeader({})) {}
 
   // The key of the picture a file holds, or nothing when it holds none.
-  std::optional<std::pair<PictureFormat, std::string>> KeyOf(const ScannedFile& file) const {
-    const Bytes head = file.Read(0, kJpegHeaderLength);
-    if (auto key = JpegKey(file, head)) return std::pair{PictureFormat::Jpeg, std::move(*key)};
+  std::optional<FileKey> KeyOf(const TreeFile& file) const {
+    Bytes head;
+    (void)file.Read(0, kJpegHeaderLength, head);
+    std::int64_t streamAt = kJpegHeaderLength;
+    if (auto key = JpegKey(file, head, streamAt)) {
+      return FileKey{PictureFormat::Jpeg, std::move(*key), streamAt};
+    }
     if (head.size() < kPictureRecordLength) return std::nullopt;
-    return std::pair{PictureFormat::Camera, tovrex::KeyOf(PictureFormat::Camera, file.Size(),
-                                                          Chars(head, 0, kPictureRecordLength))};
+    return FileKey{
+        PictureFormat::Camera,
+        tovrex::KeyOf(PictureFormat::Camera, file.Size(), Chars(head, 0, kPictureRecordLength)),
+        kJpegHeaderLength};
   }
 
  private:
-  std::optional<std::string> JpegKey(const ScannedFile& file, const Bytes& head) const {
+  std::optional<std::string> JpegKey(const TreeFile& file, const Bytes& head,
+                                     std::int64_t& streamAt) const {
     if (head.size() < kJpegHeaderLength) return std::nullopt;
     if (!std::equal(header_.begin(), header_.begin() + kCommentAt, head.begin())) {
       return std::nullopt;
@@ -71,7 +89,7 @@ class FileIdentifier {
         return std::nullopt;
       }
       exifLength = 2 + static_cast<std::int64_t>(length);
-      comment = file.Read(kCommentAt + exifLength, kCommentLength);
+      (void)file.Read(kCommentAt + exifLength, kCommentLength, comment);
     } else {
       comment.assign(head.begin() + kCommentAt, head.end());
     }
@@ -81,12 +99,54 @@ class FileIdentifier {
         !std::equal(comment.end() - 3, comment.end(), header_.end() - 3)) {
       return std::nullopt;
     }
+    streamAt = kJpegHeaderLength + exifLength;
     return tovrex::KeyOf(PictureFormat::Jpeg, file.Size() - exifLength,
                          Chars(comment, kTextInComment, kComparedTextLength));
   }
 
   Bytes header_;
 };
+
+// The cells of each key the listed pictures have.
+std::unordered_map<std::string, std::vector<CellNumber>> CellsOfKeys(const PictureTable& pictures) {
+  std::unordered_map<std::string, std::vector<CellNumber>> cellsOfKey;
+  for (const CellNumber cell : AllCells()) {
+    const Picture& picture = pictures[cell];
+    if (picture.number == kNoPicture) continue;
+    const std::int64_t size = picture.FileSize();
+    if (picture.record) {
+      // The comment of a JPEG file carries the information text.
+      const std::string text = InfoText(*picture.record);
+      cellsOfKey[KeyOf(PictureFormat::Jpeg, size,
+                       std::string_view(text).substr(0, kComparedTextLength))]
+          .push_back(cell);
+    }
+    const Bytes& record = picture.recordBytes;
+    if (record.size() == kPictureRecordLength) {
+      cellsOfKey[KeyOf(PictureFormat::Camera, size, Chars(record, 0, record.size()))].push_back(
+          cell);
+    }
+  }
+  return cellsOfKey;
+}
+
+// Walks the picture files of `folder` as the inventory looks at them.
+FileResult WalkPictures(const std::string& folder,
+                        const std::function<void(const TreeFile&)>& visit) {
+  TreeWalk walk;
+  walk.depth = kInventoryDepth;
+  walk.extensions = kExtensions;
+  const FileResult r = WalkFolderTree(folder, walk, [&](const TreeFile& file) {
+    visit(file);
+    return true;
+  });
+  // A folder not made yet holds nothing.
+  if (!r && r.failureNumber == FailPathNotFound) {
+    FileIdentity there;
+    if (IsMissingFile(IdentityOf(folder, there))) return {};
+  }
+  return r;
+}
 
 // The candidate files of a cell: indices into the files found.
 using Candidates = CellArray<std::vector<std::size_t>>;
@@ -143,58 +203,73 @@ class FileAssignment {
 
 FolderInventory TakeFolderInventory(const std::string& folder, const PictureTable& pictures,
                                     PictureFormat preferred, const std::vector<std::string>& held) {
-  std::unordered_map<std::string, std::vector<CellNumber>> cellsOfKey;
-  for (const CellNumber cell : AllCells()) {
-    const Picture& picture = pictures[cell];
-    if (picture.number == kNoPicture) continue;
-    const std::int64_t size = picture.FileSize();
-    if (picture.record) {
-      // The comment of a JPEG file carries the information text.
-      const std::string text = InfoText(*picture.record);
-      cellsOfKey[KeyOf(PictureFormat::Jpeg, size,
-                       std::string_view(text).substr(0, kComparedTextLength))]
-          .push_back(cell);
-    }
-    const Bytes& record = picture.recordBytes;
-    if (record.size() == kPictureRecordLength) {
-      cellsOfKey[KeyOf(PictureFormat::Camera, size, Chars(record, 0, record.size()))].push_back(
-          cell);
-    }
-  }
-
+  const auto cellsOfKey = CellsOfKeys(pictures);
   FolderInventory inventory;
   if (cellsOfKey.empty()) return inventory;
 
-  std::vector<PictureInFolder> files;
-  Candidates candidates;
+  // Each format is matched by itself: a run needs the files of its formats.
+  struct Format {
+    std::vector<std::string> files;
+    Candidates candidates;
+  };
+  Format formats[2];
   const FileIdentifier identifier;
-  inventory.scan = ScanFolder(folder, kExtensions, [&](const ScannedFile& file) {
-    if (std::find(held.begin(), held.end(), file.Name()) != held.end()) return;
+  inventory.scan = WalkPictures(folder, [&](const TreeFile& file) {
+    if (std::find(held.begin(), held.end(), file.RelativePath()) != held.end()) return;
     const auto key = identifier.KeyOf(file);
     if (!key) return;
-    const auto found = cellsOfKey.find(key->second);
+    const auto found = cellsOfKey.find(key->key);
     if (found == cellsOfKey.end()) return;
-    for (const CellNumber cell : found->second) candidates[cell].push_back(files.size());
-    files.push_back({file.Name(), key->first});
+    Format& f = formats[key->format == PictureFormat::Jpeg ? 0 : 1];
+    for (const CellNumber cell : found->second) f.candidates[cell].push_back(f.files.size());
+    f.files.push_back(file.RelativePath());
   });
   if (!inventory.scan) return inventory;
 
-  for (const CellNumber cell : AllCells()) {
-    std::vector<std::size_t>& list = candidates[cell];
-    std::sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
-      const bool aFirst = files[a].format == preferred;
-      const bool bFirst = files[b].format == preferred;
-      if (aFirst != bFirst) return aFirst;
-      return files[a].file < files[b].file;
-    });
+  for (Format& f : formats) {
+    for (const CellNumber cell : AllCells()) {
+      std::vector<std::size_t>& list = f.candidates[cell];
+      std::sort(list.begin(), list.end(),
+                [&](std::size_t a, std::size_t b) { return f.files[a] < f.files[b]; });
+    }
+    FileAssignment assignment(f.candidates, f.files.size());
+    assignment.Assign();
+    const CellArray<std::optional<std::size_t>> fileOfCell = assignment.FileOfCell();
+    for (const CellNumber cell : AllCells()) {
+      if (!fileOfCell[cell]) continue;
+      PictureInFolder& in = inventory.cells[cell];
+      (&f == &formats[0] ? in.jpeg : in.camera) = f.files[*fileOfCell[cell]];
+    }
   }
-  FileAssignment assignment(candidates, files.size());
-  assignment.Assign();
-  const CellArray<std::optional<std::size_t>> fileOfCell = assignment.FileOfCell();
   for (const CellNumber cell : AllCells()) {
-    if (fileOfCell[cell]) inventory.cells[cell] = files[*fileOfCell[cell]];
+    PictureInFolder& in = inventory.cells[cell];
+    const PictureFormat other =
+        preferred == PictureFormat::Jpeg ? PictureFormat::Camera : PictureFormat::Jpeg;
+    in.format = !in.In(preferred).empty() ? preferred : other;
+    in.file = in.In(in.format);
   }
   return inventory;
+}
+
+FileResult ListFolderPictures(const std::string& folder, const PictureTable& pictures,
+                              std::vector<FolderPictureFile>& files) {
+  files.clear();
+  const auto cellsOfKey = CellsOfKeys(pictures);
+  const FileIdentifier identifier;
+  return WalkPictures(folder, [&](const TreeFile& file) {
+    FolderPictureFile listed;
+    listed.path = file.RelativePath();
+    listed.format = NameEndsWithAny(listed.path, std::span(kExtensions).subspan(1))
+                        ? PictureFormat::Camera
+                        : PictureFormat::Jpeg;
+    if (const auto key = identifier.KeyOf(file)) {
+      listed.format = key->format;
+      listed.streamAt = key->streamAt;
+      const auto found = cellsOfKey.find(key->key);
+      if (found != cellsOfKey.end()) listed.cells = found->second;
+    }
+    files.push_back(std::move(listed));
+  });
 }
 
 }  // namespace tovrex

@@ -10,9 +10,11 @@
 // file is as long as the file less its Exif segment. A camera file (".pmp")
 // holds the picture whose 124-byte record and size it has.
 //
-// Only ".jpg" and ".pmp" files (any letter case) of the folder itself are
-// looked at, and of each only its first 126 bytes (and the comment after an
-// Exif segment). A file that is no regular file (a symbolic link, a FIFO, a
+// Only ".jpg" and ".pmp" files (any letter case) are looked at, in the folder
+// and in its subfolders down to kInventoryDepth levels (never through a
+// symbolic link, hidden files and folders left out: platform/folder_tree.h),
+// and of each only its first 126 bytes (and the comment after an Exif
+// segment). A file that is no regular file (a symbolic link, a FIFO, a
 // folder), cannot be read or is too short holds no picture.
 
 #include <string>
@@ -25,9 +27,20 @@
 
 namespace tovrex {
 
+// Levels of subfolders looked into: as deep as a name pattern's folders go
+// (name_pattern.h).
+inline constexpr int kInventoryDepth = 3;
+
 struct PictureInFolder {
-  std::string file;  // name in the folder; empty when the picture is not there
+  // The file of either format, the preferred one first: its path below the
+  // folder ("75NE07K.jpg", "1997/05/75NE07K.jpg"); empty when the picture is
+  // not there.
+  std::string file;
   PictureFormat format = PictureFormat::Jpeg;
+  // The file of each format that holds the picture; empty for none.
+  std::string jpeg;
+  std::string camera;
+  const std::string& In(PictureFormat f) const { return f == PictureFormat::Jpeg ? jpeg : camera; }
 };
 
 struct FolderInventory {
@@ -45,14 +58,35 @@ struct FolderInventory {
 // Two cells can hold pictures that look alike in every byte compared (two
 // shots in the same second with the same settings), and one picture can be
 // in the folder more than once. A file stands for one cell at most and a
-// cell gets one file at most, so that as many cells as possible find a file;
-// of several files for one cell, one of the `preferred` format goes first,
-// then the first name in byte order. A lower cell is served first.
+// cell gets one file of each format at most, so that as many cells as
+// possible find a file of that format; of several files of a format for one
+// cell, the first path in byte order goes first. A lower cell is served
+// first. `file` is the cell's file of the `preferred` format, else of the
+// other.
 //
-// The files of `held` (names in the folder) already stand for pictures and
+// The files of `held` (paths below the folder) already stand for pictures and
 // are left out.
 FolderInventory TakeFolderInventory(const std::string& folder, const PictureTable& pictures,
                                     PictureFormat preferred,
                                     const std::vector<std::string>& held = {});
+
+// A picture file below a folder as the inventory sees it, with the cells
+// whose pictures it may hold by the bytes compared (none: it holds no
+// listed picture, or is no picture file of ours at all).
+struct FolderPictureFile {
+  std::string path;  // below the folder
+  PictureFormat format = PictureFormat::Jpeg;
+  std::vector<CellNumber> cells;
+  // Where the camera's JPEG stream (after its start-of-image marker) begins
+  // in the file: 126 in a camera file and a plain JPEG file, later in one
+  // with an Exif segment.
+  std::int64_t streamAt = 126;
+};
+
+// Every ".jpg" and ".pmp" file the inventory looks at in `folder`, in the
+// order of their paths, each with every listed cell of `pictures` it may
+// hold (not one cell a file: a comparison of whole files decides).
+FileResult ListFolderPictures(const std::string& folder, const PictureTable& pictures,
+                              std::vector<FolderPictureFile>& files);
 
 }  // namespace tovrex

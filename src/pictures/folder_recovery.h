@@ -1,9 +1,12 @@
 #pragma once
 // What a copy run does first in its output folder, holding the folder's lock
 // and before its first download: it finishes what an interrupted run left
-// (the page and index entry of a picture that was named just before the run
-// was stopped, as the journal tells), and removes the temporary files that
-// interrupted writes of pictures, pages, the index page and the journal left.
+// (the page, index entry and checksum lines of a picture that was named just
+// before the run was stopped, as the journal tells), takes back the first
+// file of a pair whose second file never got its name (so that no half of a
+// pair is left), and removes the temporary files that interrupted writes of
+// pictures, pages, the index page, the checksum list and the journal left,
+// in the output folder and in the subfolders the journal names.
 
 #include <string>
 #include <vector>
@@ -14,9 +17,9 @@
 namespace tovrex {
 
 struct FolderRecovery {
-  // Pictures an interrupted run had named, whose page and entry were written
-  // now (cell 0; with the outcomes of their page and entry). An index entry
-  // that was there already is not written again, nor a page.
+  // Pictures an interrupted run had named, whose page, entry and checksum
+  // lines were written now (cell 0; with their outcomes). An index entry or
+  // a checksum line that was there already is not written again, nor a page.
   std::vector<SavedPicture> finished;
   int leftoversRemoved = 0;  // temporary files removed
 };

@@ -2,10 +2,13 @@
 // The journal of the pictures whose page or index entry are still to be
 // written: DSCINDEX.jnl beside the index page in the output folder.
 //
-// A picture, its page and its index entry are one unit. Before the picture
-// gets its final name, the download writes down what is still to come (the
-// picture's name and identity and its information text); when the page and
-// the entry are written, the picture's record goes. A run stopped in between
+// A picture's unit is its files (the JPEG file, and the camera file beside it
+// when both are kept, or the camera file alone), its page, its index entry
+// and its lines in the checksum list (manifest.h). Before the files get
+// their final names, the download writes down what is still to come (the
+// files' names, identities and digests, the picture's information text, and
+// whether a page and entry and checksum lines belong to it); when all of it
+// is written, the unit's record goes. A run stopped in between
 // (killed, a crash, the power), or a page that could not be written, leaves
 // the record, and the next copy run into the folder finishes the unit
 // (folder_recovery.h). The journal holds one record per open unit.
@@ -30,17 +33,33 @@ namespace tovrex {
 inline constexpr const char* kJournalName = "DSCINDEX.jnl";
 
 struct JournalRecord {
-  std::string picture;  // the picture file's name, without folder
+  // The picture file (the one the page shows), by its path below the output
+  // folder ("75NE07K.jpg", "1997/05/19970523-140741.jpg").
+  std::string picture;
   // Its record, for its page and entry (kept as its information text);
   // nothing for a picture without one.
   std::optional<PictureRecord> record;
   FileIdentity identity;  // the picture file (device, inode, size, time of change)
+  std::string digest;     // its SHA-256 for the checksum list; empty without one
+  // The camera file named after it with the same stem (a picture kept in
+  // both formats); empty for a unit of one file.
+  std::string sibling;
+  FileIdentity siblingIdentity;
+  std::string siblingDigest;
+  bool html = true;       // a page and an index entry belong to the unit
+  bool manifest = false;  // the files' lines in the checksum list belong to it
+
+  // The unit's files, the one named last at the end.
+  std::vector<std::pair<std::string, FileIdentity>> Files() const;
 };
 
 // The journal's text of `records`, checked under `key`.
 std::string FormatJournal(const std::vector<JournalRecord>& records, std::string_view key);
 // The records `text` holds, or nothing when it is not a journal as written by
-// FormatJournal with `key`, or names anything but a plain file name.
+// FormatJournal with `key` (or by the program's earlier journal form, whose
+// units are a picture with its page and entry), or names anything but a
+// path inside the output folder: parts joined by "/", none of them empty or
+// hidden, at most three folders deep.
 std::optional<std::vector<JournalRecord>> ParseJournal(std::string_view text, std::string_view key);
 
 // Adds `record` to the folder's journal, in place of a record of the same

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "common/file_errors.h"
+#include "common/paths.h"
 #include "platform/folder_scan.h"
 
 namespace tovrex {
@@ -26,6 +27,10 @@ struct Entry {
   std::string name;
   unsigned char type;
 };
+
+// Files opened at a time, and how much of each is asked for ahead.
+constexpr std::size_t kBatch = 128;
+constexpr off_t kReadAhead = 4096;
 
 class Walker {
  public:
@@ -73,6 +78,9 @@ class Walker {
       const std::string path = prefix.empty() ? entry.name : prefix + "/" + entry.name;
       if (type == DT_DIR) {
         if (level >= walk_.depth || (walk_.leaveOut && walk_.leaveOut(path))) continue;
+        // The files before it are visited first: the order stays the names'.
+        goOn = VisitBatch();
+        if (!goOn) break;
         const int sub = OpenAt(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY);
         if (sub < 0) {
           // Replaced by a link since it was listed, or not ours to read.
@@ -80,34 +88,65 @@ class Walker {
           continue;
         }
         goOn = Folder(sub, path, level + 1, nullptr);
-      } else if (type == DT_REG && NameEndsWithAny(entry.name, walk_.extensions)) {
-        goOn = File(fd, entry.name, path);
+      } else if (type == DT_REG &&
+                 (walk_.everyFile || NameEndsWithAny(entry.name, walk_.extensions))) {
+        Open(fd, entry.name, path);
+        if (batch_.size() == kBatch) goOn = VisitBatch();
       }
       if (!goOn) break;
     }
+    if (goOn) goOn = VisitBatch();
+    CloseBatch();
     ::closedir(dir);
     return goOn;
   }
 
+  ~Walker() { CloseBatch(); }
+
  private:
-  bool File(int dirFd, const std::string& name, const std::string& path) {
+  struct OpenFile {
+    std::string path;
+    int fd;
+    std::int64_t size;
+    std::int64_t modified;
+  };
+
+  void Open(int dirFd, const std::string& name, const std::string& path) {
     // O_NONBLOCK: an entry replaced by a FIFO since it was listed opens
     // without waiting, and is then refused as no regular file.
     const int fd = OpenAt(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
       if (errno != ELOOP) Unreadable(path);
-      return true;
+      return;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return true;
+      return;
     }
     const std::int64_t modified =
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const bool goOn = visit_(TreeFile(path, static_cast<std::int64_t>(st.st_size), modified, fd));
-    ::close(fd);
+    batch_.push_back({path, fd, static_cast<std::int64_t>(st.st_size), modified});
+  }
+
+  // The files opened so far, their first blocks asked of the disk together
+  // (one round trip for the group where the disk has not cached them), then
+  // visited in order; false once the visitor asked to stop.
+  bool VisitBatch() {
+    for (const OpenFile& file : batch_)
+      ::posix_fadvise(file.fd, 0, kReadAhead, POSIX_FADV_WILLNEED);
+    bool goOn = true;
+    for (OpenFile& file : batch_) {
+      if (goOn) goOn = visit_(TreeFile(std::move(file.path), file.size, file.modified, file.fd));
+      ::close(file.fd);
+    }
+    batch_.clear();
     return goOn;
+  }
+
+  void CloseBatch() {
+    for (const OpenFile& file : batch_) ::close(file.fd);
+    batch_.clear();
   }
 
   void Unreadable(const std::string& path) {
@@ -117,6 +156,7 @@ class Walker {
   const TreeWalk& walk_;
   const std::function<bool(const TreeFile&)>& visit_;
   std::vector<std::string>* unreadable_;
+  std::vector<OpenFile> batch_;  // of the folder being walked
 };
 
 }  // namespace
@@ -177,6 +217,50 @@ FileResult MakeRealFolder(const std::string& path) {
   r.reason = S_ISLNK(st.st_mode) ? "a symbolic link, not a folder" : "not a folder";
   r.detail = "make folder " + path + ": " + r.reason;
   return r;
+}
+
+namespace {
+
+// Each level of `relative` below `top` in turn, `step` given its whole path.
+FileResult EachLevel(const std::string& top, const std::string& relative,
+                     const std::function<FileResult(const std::string&)>& step) {
+  std::string path = top;
+  std::size_t start = 0;
+  while (start < relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    path = JoinPath(path, relative.substr(start, end - start));
+    const FileResult r = step(path);
+    if (!r) return r;
+    start = end + 1;
+  }
+  return {};
+}
+
+FileResult RealFolderThere(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    FileResult r = FailureFromErrno(error, "find folder", path);
+    if (error == ENOENT) r.failureNumber = FailPathNotFound;
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) return {};
+  FileResult r = FailureFromErrno(ENOTDIR, "find folder", path);
+  r.failureNumber = FailBadFileMode;
+  r.reason = S_ISLNK(st.st_mode) ? "a symbolic link, not a folder" : "not a folder";
+  r.detail = "find folder " + path + ": " + r.reason;
+  return r;
+}
+
+}  // namespace
+
+FileResult MakeRealFolders(const std::string& top, const std::string& relative) {
+  return EachLevel(top, relative, MakeRealFolder);
+}
+
+FileResult FindRealFolders(const std::string& top, const std::string& relative) {
+  return EachLevel(top, relative, RealFolderThere);
 }
 
 }  // namespace tovrex

@@ -49,12 +49,16 @@ struct TreeWalk {
   int depth = 3;
   // Names ending in one of these (".jpg"; letter case not compared).
   std::span<const std::string_view> extensions;
+  // Every regular file, whatever its name ends in.
+  bool everyFile = false;
   // Subfolders not looked into (the walk's own output), by their path below
   // the top folder; none when empty.
   std::function<bool(const std::string& folder)> leaveOut;
 };
 
 // Calls `visit` for every regular file of the walk until it returns false.
+// The files of a folder are opened a group at a time and their first blocks
+// asked of the disk together before the first of them is visited.
 // A subfolder or file that cannot be opened is passed over and its relative
 // path added to `unreadable` (when given). The top folder missing or
 // unreadable is the failure.
@@ -66,5 +70,15 @@ FileResult WalkFolderTree(const std::string& top, const TreeWalk& walk,
 // already. Anything else under its name, a symbolic link to a folder too, is
 // a failure (bad file mode): nothing is ever written through a link.
 FileResult MakeRealFolder(const std::string& path);
+
+// Makes the folders of `relative` ("1997/05", parts joined by "/") below the
+// folder `top`, each level with MakeRealFolder: a part that is a link, or
+// anything but a folder, is a failure naming it. An empty `relative` is `top`
+// itself, which must be there.
+FileResult MakeRealFolders(const std::string& top, const std::string& relative);
+
+// As MakeRealFolders, but nothing is made: a part that is not there is the
+// failure "path not found".
+FileResult FindRealFolders(const std::string& top, const std::string& relative);
 
 }  // namespace tovrex

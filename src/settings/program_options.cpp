@@ -7,6 +7,8 @@ namespace {
 
 constexpr const char* kExif = "exif";
 constexpr const char* kGallery = "gallery";
+constexpr const char* kCameraFile = "camerafile";
+constexpr const char* kFileNames = "filenames";
 // An options file is a few lines; anything longer is not ours.
 constexpr std::size_t kLargestFile = 64 * 1024;
 
@@ -49,6 +51,10 @@ ProgramOptions ReadProgramOptions(const std::string& path) {
       options.exif = on;
     } else if (name == kGallery) {
       options.gallery = on;
+    } else if (name == kCameraFile) {
+      options.cameraFileToo = on;
+    } else if (name == kFileNames && !value.empty()) {
+      options.namePattern = value;
     } else {
       options.otherLines.push_back(line);
     }
@@ -58,7 +64,9 @@ ProgramOptions ReadProgramOptions(const std::string& path) {
 
 FileResult WriteProgramOptions(const std::string& path, const ProgramOptions& options) {
   std::string text = std::string(kExif) + "=" + (options.exif ? "1" : "0") + "\r\n" + kGallery +
-                     "=" + (options.gallery ? "1" : "0") + "\r\n";
+                     "=" + (options.gallery ? "1" : "0") + "\r\n" + kCameraFile + "=" +
+                     (options.cameraFileToo ? "1" : "0") + "\r\n" + kFileNames + "=" +
+                     options.namePattern + "\r\n";
   for (const std::string& line : options.otherLines) text += line + "\r\n";
   return WriteFileReplacing(path, text);
 }

@@ -16,6 +16,11 @@ inline constexpr const char* kProgramOptionsFileName = "tovrex-options.ini";
 struct ProgramOptions {
   bool exif = false;     // JPEG files get an Exif segment (the shot time for photo programs)
   bool gallery = false;  // every copy run ends by building the folder's gallery
+  // JPEG output keeps the camera file of every picture too, from the same read.
+  bool cameraFileToo = false;
+  // How pictures are named (a pattern of pictures/name_pattern.h, checked by
+  // the window before it is used); "%t": the copy time, as always.
+  std::string namePattern = "%t";
   std::vector<std::string> otherLines;  // lines of names the program does not know
 };
 

@@ -25,12 +25,17 @@ void CopySession::ComputeCopyTotals() {
   SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
                  setup_.htmlOutput ? IndexPageBytes(OutputFolder()) : 0,
                  setup_.exif && settings_.JpegOutput == PictureFormat::Jpeg);
+  if (setup_.manifest) need.WithManifest(ManifestBytes(OutputFolder()));
   for (const CellNumber c : ShownCells()) {
     const Cell& cell = cells_[c];
     if (cell.copy != CellCopy::Copied && cell.Chosen()) {
       const Picture& picture = pictures_[c];
       total += picture.FileSize() + perPicture;
-      need.Add(picture.FileSize(), picture.record);
+      // Every file still to be written, both of a picture kept in both formats.
+      bool jpeg = false;
+      bool camera = false;
+      FilesToWrite(c, jpeg, camera);
+      need.Add(picture.FileSize(), picture.record, jpeg, camera);
     }
     // Only a known shortage marks a cell; an unknown free space lets the
     // copy go ahead, and a full disk is still caught while writing.

@@ -111,8 +111,10 @@ void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   // A page or entry that failed is named; an index without a body line or
   // one that is not used is told once for the whole run.
   const bool entryFailed = entryMissing && *saved.entry == IndexOutcome::Failed;
-  if (!saved.pageResult || entryFailed) {
-    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed});
+  const FileResult manifest = saved.manifest.value_or(FileResult{});
+  if (!manifest) ++current_.manifestProblems;
+  if (!saved.pageResult || entryFailed || !manifest) {
+    current_.unfinished.push_back({saved.file, saved.pageResult, entryFailed, manifest});
   }
 }
 
@@ -170,12 +172,15 @@ RunPlan CopySession::PlanRun() const {
 Error CopySession::CopyPicture(CellNumber cell) {
   observer_.PictureStarted(cell);
   saved_ = false;
-  const bool jpeg = settings_.JpegOutput == PictureFormat::Jpeg;
+  // Of the formats wanted, the files the folder does not hold yet.
+  bool jpeg = false;
+  bool camera = false;
+  FilesToWrite(cell, jpeg, camera);
   DownloadContext context{link_,
                           pictures_,
                           OutputFolder(),
-                          settings_.JpegOutput,
-                          setup_.htmlOutput,
+                          jpeg ? PictureFormat::Jpeg : PictureFormat::Camera,
+                          setup_.htmlOutput && jpeg,
                           settings_.UiLanguage,
                           dataTimeout_,
                           outputFileName_,
@@ -184,6 +189,9 @@ Error CopySession::CopyPicture(CellNumber cell) {
                           *this,
                           setup_.exif && jpeg};
   context.emptyReplyLimit = setup_.emptyReplyLimit;
+  context.cameraFileToo = jpeg && camera;
+  context.namePattern = setup_.namePattern;
+  context.manifest = setup_.manifest;
   Error failed = DownloadPicture(context, cell);
   if (failed) {
     current_.failed = 1;
@@ -217,7 +225,8 @@ void CopySession::PassOver(CellNumber cell) {
 }
 
 void CopySession::FinishRunFolder() {
-  if (setup_.htmlOutput && !Closed()) {
+  // A run that saved nothing leaves the index as it was.
+  if (setup_.htmlOutput && !Closed() && current_.copied > 0) {
     switch (AddIndexSeparator(OutputFolder(), clock_, messages_)) {
       case IndexOutcome::Added:
         break;
@@ -249,6 +258,14 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   cells_[cell].copy = CellCopy::Copied;
   cells_[cell].state = CellState::Released;
   cells_[cell].file = saved.file;
+  // A file the folder held before stays the picture's file of that format.
+  PictureInFolder& in = holdings_[cell];
+  if (saved.file.ends_with(".jpg")) {
+    in.jpeg = saved.file;
+  } else {
+    in.camera = saved.file;
+  }
+  if (!saved.cameraFile.empty()) in.camera = saved.cameraFile;
   saved_ = true;
   ++current_.copied;
   CountIndexOutcome(saved);

@@ -47,6 +47,7 @@ void CopySession::Open() {
   link_.ClearCancel();
   dataTimeout_ = kListingTimeout;
   cells_.fill(Cell{});
+  holdings_.fill(PictureInFolder{});
   if (setup_.mode == CopyMode::Full) {
     state_ = SessionState::WaitingToRun;
     return;
@@ -83,16 +84,24 @@ void CopySession::TakeInventory(bool underLock) {
   for (const CellNumber c : ShownCells()) {
     if (cells_[c].copy != CellCopy::Copied) continue;
     looked[c].number = kNoPicture;
-    held.push_back(cells_[c].file);
+    for (const std::string* file : {&holdings_[c].jpeg, &holdings_[c].camera}) {
+      if (!file->empty()) held.push_back(*file);
+    }
   }
-  const FolderInventory inventory =
-      TakeFolderInventory(OutputFolder(), looked, settings_.JpegOutput, held);
+  const FolderInventory inventory = TakeFolderInventory(
+      OutputFolder(), looked, WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera, held);
   for (const CellNumber c : ShownCells()) {
     Cell& cell = cells_[c];
     // A picture copied in this window keeps its file; the others are
     // looked for anew.
     if (cell.copy == CellCopy::Copied) continue;
-    const std::string& found = inventory.cells[c].file;
+    holdings_[c] = inventory.cells[c];
+    // In the folder for this run: every file the run would write is there.
+    const PictureInFolder& in = holdings_[c];
+    const bool whole =
+        (!WantsJpeg() || !in.jpeg.empty()) && (!WantsCameraFile() || !in.camera.empty());
+    const std::string found =
+        whole ? in.In(WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera) : std::string();
     if (found == cell.file) continue;
     const bool appeared = cell.copy == CellCopy::None && !found.empty();
     cell.file = found;
@@ -107,6 +116,17 @@ void CopySession::TakeInventory(bool underLock) {
       if (underLock) foundUnderLock_[c] = true;
     }
     observer_.CellChanged(c, cell);
+  }
+}
+
+void CopySession::FilesToWrite(CellNumber cell, bool& jpeg, bool& camera) const {
+  const PictureInFolder& in = holdings_[cell];
+  const bool again = setup_.copyAgain || !cells_[cell].file.empty();
+  jpeg = WantsJpeg() && (again || in.jpeg.empty());
+  camera = WantsCameraFile() && (again || in.camera.empty());
+  if (!jpeg && !camera) {
+    jpeg = WantsJpeg();
+    camera = WantsCameraFile();
   }
 }
 

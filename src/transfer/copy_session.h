@@ -27,6 +27,8 @@
 #include "common/settings.h"
 #include "link/camera_link.h"
 #include "pictures/download.h"
+#include "pictures/folder_inventory.h"
+#include "pictures/name_pattern.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/folder_lock.h"
@@ -46,6 +48,14 @@ struct SessionSetup {
   bool lookInFolder = true;
   // JPEG files get an Exif segment after their JFIF segment.
   bool exif = false;
+  // With JPEG output, every picture's camera file is kept too: both files
+  // from one read, with one stem (NAME.jpg and NAME.pmp). A picture counts
+  // as in the folder when both are there; a run writes the one missing.
+  bool cameraFileToo = false;
+  // How pictures are named below the output folder (pictures/name_pattern.h).
+  std::string namePattern = kDefaultNamePattern;
+  // Every picture file written gets its line in the folder's SHA256SUMS.
+  bool manifest = false;
   // Every run that took the output folder ends by building its gallery
   // (gallery/gallery_build.h), still holding the folder.
   bool gallery = false;
@@ -124,6 +134,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   CopyMode Mode() const { return setup_.mode; }
   bool HtmlOutput() const { return setup_.htmlOutput; }
   const Cell& CellAt(CellNumber cell) const { return cells_[cell]; }
+  // The files of each format the output folder holds of the picture of
+  // `cell` (also when they are not all a run would write).
+  const PictureInFolder& HoldingOf(CellNumber cell) const { return holdings_[cell]; }
   // The shown cells: they are consecutive from the first.
   CellRange ShownCells() const;
   const PictureTable& Pictures() const { return pictures_; }
@@ -168,6 +181,12 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // Which listed pictures the output folder already holds; `underLock`: looked
   // at again once the run holds the folder.
   void TakeInventory(bool underLock = false);
+  // The formats every picture of a run is kept in.
+  bool WantsJpeg() const { return settings_.JpegOutput == PictureFormat::Jpeg; }
+  bool WantsCameraFile() const { return !WantsJpeg() || setup_.cameraFileToo; }
+  // The files of cell `cell` a run still has to write: the formats wanted
+  // that the folder lacks (all of them for a picture chosen again).
+  void FilesToWrite(CellNumber cell, bool& jpeg, bool& camera) const;
   void ComputeCopyTotals();
   void SetCellState(CellNumber cell, CellState state);
   bool SetChoice(CellNumber cell, CellState state);
@@ -217,6 +236,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool saved_ = false;  // the download under way saved its picture
   // Chosen pictures the run found in the folder once it held it.
   CellArray<bool> foundUnderLock_;
+  // The files of each format the folder holds of each cell's picture.
+  CellArray<PictureInFolder> holdings_;
   int commandDepth_ = 0;
   FolderLock folderLock_;                 // held for the length of a run
   std::optional<std::string> runFolder_;  // the folder of the run under way

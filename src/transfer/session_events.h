@@ -54,6 +54,9 @@ struct RunSummary {
   // interrupted run had left, finished now).
   int indexProblems = 0;
   int pageProblems = 0;
+  // Pictures whose lines could not be added to the checksum list SHA256SUMS
+  // (the next run into the folder adds them).
+  int manifestProblems = 0;
   // Those pictures by name, with what is missing: the page (its failure,
   // naming the page's file) or the entry. A missing page is written by the
   // next run into the folder.
@@ -61,6 +64,7 @@ struct RunSummary {
     std::string picture;
     FileResult page;            // ok when the page is there
     bool entryMissing = false;  // its entry failed (its message was shown)
+    FileResult manifest;        // ok when its checksum lines are in the list
   };
   std::vector<Unfinished> unfinished;
   // The index page has no line that starts with "<BODY": it was kept as it

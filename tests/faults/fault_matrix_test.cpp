@@ -182,7 +182,8 @@ const FaultCase kCases[] = {
      .status = 4,
      .err = "**E20**\nUnknown error.code=4\n",
      .summary = Summary(0, 1),
-     .gain = {0, 0, 0, 1}},
+     // Nothing was saved: the index stays as it was, without a separator.
+     .gain = {0, 0, 0, 0}},
     {.name = "too_many_short_query_replies",
      .camera = {"--pictures", "8", "--picture-size", "5000", "--short-query=6"},
      .status = 10,
@@ -288,8 +289,8 @@ const FaultCase kCases[] = {
 
     // The disk and the folder during an index update. The page of 70 KB
     // does not fit beside itself: the free-space test counts its new copy,
-    // so no picture is copied that could not get its entry; the run's
-    // separator fails, the page staying as it was.
+    // so no picture is copied that could not get its entry; a run that
+    // saved nothing adds no separator, the page staying as it was.
     {.name = "disk_full_in_an_index_update",
      .disk = DiskKind::SmallTmpfs,
      .diskBytes = 160 << 10,
@@ -297,8 +298,7 @@ const FaultCase kCases[] = {
      .status = 74,
      .err = "Cell 1 (Pic 1, 5000 bytes): skipped: not enough free space\n"
             "Cell 2 (Pic 2, 5000 bytes): skipped: not enough free space\n"
-            "Cell 3 (Pic 3, 5000 bytes): skipped: not enough free space\n"
-            "Separate ERR (61)\n",
+            "Cell 3 (Pic 3, 5000 bytes): skipped: not enough free space\n",
      .summary = "Summary: copied 0, skipped 3, failed 0, 0 bytes, ",
      .gain = {0, 0, 0, 0}},
     // The page is big, so that the update is still copying when it is stopped.

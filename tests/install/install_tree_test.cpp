@@ -141,7 +141,7 @@ class InstallTree : public ::testing::Test {
 
 QTemporaryDir* InstallTree::stage_ = nullptr;
 
-const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports", "gallery"};
+const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports", "gallery", "verify"};
 
 // The files below usr/ of a staging folder.
 std::set<std::string> FilesBelow(const fs::path& usr) {
@@ -353,8 +353,8 @@ TEST_F(InstallTree, CliManualPageNamesEveryExitStatus) {
   const std::size_t from = page.find(".SH \"EXIT STATUS\"");
   ASSERT_NE(from, std::string::npos);
   const std::string section = page.substr(from, page.find("\n.SH", from + 1) - from);
-  for (const char* status :
-       {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "69", "70", "73", "74", "75"}) {
+  for (const char* status : {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "65", "66", "69",
+                             "70", "73", "74", "75"}) {
     EXPECT_TRUE(std::regex_search(
         section, std::regex(std::string(R"((^|[ ."])\b)") + status + R"(\b[ ",\n])")))
         << status;
@@ -414,7 +414,9 @@ TEST_F(InstallTree, BashCompletionOffersTheOptionsEachCommandTakes) {
     EXPECT_EQ(complete({"tovrex-cli", command, "-"}), ListedOptions(CliHelp(command))) << command;
   }
   EXPECT_EQ(complete({"tovrex-cli", "copy", "--format", ""}),
-            (std::set<std::string>{"jpeg", "camera"}));
+            (std::set<std::string>{"jpeg", "camera", "both"}));
+  EXPECT_EQ(complete({"tovrex-cli", "copy", "--filename", "%Y/"}),
+            (std::set<std::string>{"%Y/%m/%Y-%m-%d\\ %H.%M.%S", "%Y/%m/%Y%m%d-%H%M%S"}));
   EXPECT_EQ(complete({"tovrex-cli", "probe", "--speed", "=", ""}),
             (std::set<std::string>{"9600", "19200", "38400", "auto"}));
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/file_errors.h"
+#include "photoindex/index_lines.h"
 #include "photoindex/index_page.h"
 #include "photoindex/index_test_support.h"
 #include "support/planted_names.h"
@@ -90,6 +92,39 @@ TEST(PicturePage, APictureWithASuffixGetsAPageWithTheSuffix) {
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[7], "<IMG SRC=\"75NE07K-1.jpg\" WIDTH =640 HEIGHT =480></P>");
   EXPECT_FALSE(Exists(folder / "75NE07K.htm"));
+}
+
+// A picture named into subfolders: its page sits beside it, shows it by its
+// name and reaches the index page of the output folder by going up; the
+// index entry links to both by their paths, a blank written as %20.
+TEST(PicturePage, APageInASubfolderLinksBackToTheIndexByARelativePath) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "1997/05");
+  const std::string picture = "1997/05/1997-05-23 14.07.41.jpg";
+  ASSERT_TRUE(WritePicturePage(folder.path(), picture, PictureInfo()));
+  const std::vector<std::string> lines =
+      CrLfLines(ReadAll(folder / "1997/05/1997-05-23 14.07.41.htm"));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[6], "<A HREF=\"../../DSCINDEX.htm\">INDEX</A></P>");
+  EXPECT_EQ(lines[7], "<IMG SRC=\"1997-05-23%2014.07.41.jpg\" WIDTH =640 HEIGHT =480></P>");
+  testing::ScriptedMessages messages;
+  ASSERT_EQ(AddIndexEntry(folder.path(), picture, PictureInfo(), messages), IndexOutcome::Added);
+  const std::string index = ReadAll(folder / "DSCINDEX.htm");
+  EXPECT_NE(index.find("<P>97/05/23(14:07:41) STD   1/60   Flash-OFF <A "
+                       "HREF=\"1997/05/1997-05-23%2014.07.41.htm\"><IMG "
+                       "SRC=\"1997/05/1997-05-23%2014.07.41.jpg\" WIDTH =128 HEIGHT =96> "
+                       "1997/05/1997-05-23 14.07.41.jpg</A></P>\r\n"),
+            std::string::npos)
+      << index;
+  // The links lead to the files.
+  EXPECT_TRUE(Exists(folder / "1997/05/../../DSCINDEX.htm"));
+}
+
+TEST(PicturePage, LinksKeepPlainNamesAndEscapeTheRest) {
+  EXPECT_EQ(LinkOf("75NE07K-1.jpg"), "75NE07K-1.jpg");
+  EXPECT_EQ(LinkOf("1997/05/a_b~c.jpg"), "1997/05/a_b~c.jpg");
+  EXPECT_EQ(LinkOf("100% (2) a+b.jpg"), "100%25%20%282%29%20a%2Bb.jpg");
+  EXPECT_EQ(LinkOf("\xE5\x86\x99.jpg"), "%E5%86%99.jpg");
 }
 
 TEST(PicturePage, AnotherFileOfThePageNameIsNeverReplaced) {

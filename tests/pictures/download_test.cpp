@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "camera/picture_record.h"
 #include "common/file_errors.h"
 #include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
 #include "pictures/picture_journal.h"
+#include "platform/sha256.h"
 #include "support/counting_event_pump.h"
 #include "support/errors.h"
 #include "support/fake_camera.h"
@@ -89,17 +92,26 @@ class DownloadTest : public ::testing::Test {
   }
 
   Error Download(bool jpeg = true, bool html = false, std::string where = {}) {
+    return DownloadWith([&](DownloadContext& c) {
+      c.format = jpeg ? PictureFormat::Jpeg : PictureFormat::Camera;
+      c.htmlOutput = html;
+      if (!where.empty()) c.outputFolder = where;
+    });
+  }
+  // A download of JPEG output without pages, as `adjust` changes it.
+  Error DownloadWith(const std::function<void(DownloadContext&)>& adjust) {
     DownloadContext c{link,
                       table,
-                      where.empty() ? folder.string() : where,
-                      jpeg ? PictureFormat::Jpeg : PictureFormat::Camera,
-                      html,
+                      folder.string(),
+                      PictureFormat::Jpeg,
+                      false,
                       1,
                       dataTimeout,
                       outputFileName,
                       clock,
                       messages,
                       view};
+    adjust(c);
     return DownloadPicture(c, CellNumber(kCell));
   }
 
@@ -483,6 +495,154 @@ TEST_F(DownloadTest, TheJournalHoldsTheUnitWhileItsEntryIsWritten) {
   // Tried and reported: the unit is closed.
   EXPECT_EQ(view.saved[0].entry, IndexOutcome::Failed);
   EXPECT_FALSE(fs::exists(folder / kJournalName));
+}
+
+// Both formats from one read: the JPEG file and, beside it, the camera file
+// byte for byte, with one stem and one read of the camera file.
+TEST_F(DownloadTest, BothFormatsComeFromOneReadWithOneStem) {
+  ASSERT_EQ(DownloadWith([](DownloadContext& c) {
+              c.cameraFileToo = true;
+              c.htmlOutput = true;
+            }),
+            ResultOk);
+  EXPECT_EQ(Count("open /PIC_CAM/PIC00000/PSN00012.PMP"), 1);
+  EXPECT_EQ(Count("read 1024"), 5);
+  EXPECT_EQ(ReadFile(folder / "75NE07K.pmp"), cameraFile);
+  const Bytes jpeg = ReadFile(folder / "75NE07K.jpg");
+  ASSERT_EQ(jpeg.size(), cameraFile.size());
+  EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 126), JpegHeader(table[CellNumber(kCell)].Text()));
+  EXPECT_EQ(Bytes(jpeg.begin() + 126, jpeg.end()),
+            Bytes(cameraFile.begin() + 126, cameraFile.end()));
+  ASSERT_EQ(view.saved.size(), 1u);
+  EXPECT_EQ(view.saved[0].file, "75NE07K.jpg");
+  EXPECT_EQ(view.saved[0].cameraFile, "75NE07K.pmp");
+  EXPECT_EQ(view.saved[0].page, "75NE07K.htm");
+  EXPECT_TRUE(view.saved[0].Complete());
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg", "75NE07K.pmp",
+                                                       "DSCINDEX.htm"}));
+  // Both carry the shot time.
+  EXPECT_EQ(fs::last_write_time(folder / "75NE07K.jpg"),
+            fs::last_write_time(folder / "75NE07K.pmp"));
+}
+
+// A stem is free only when every name of the unit is: the JPEG file's, the
+// camera file's and the page's.
+TEST_F(DownloadTest, AnyNameOfThePairTakenMovesTheWholeUnitOn) {
+  std::ofstream(folder / "75NE07K.pmp") << "an earlier camera file";
+  std::ofstream(folder / "75NE07K-1.htm") << "a page of someone's";
+  ASSERT_EQ(DownloadWith([](DownloadContext& c) {
+              c.cameraFileToo = true;
+              c.htmlOutput = true;
+            }),
+            ResultOk);
+  EXPECT_EQ(outputFileName, "75NE07K-2.jpg");
+  EXPECT_EQ(view.saved[0].cameraFile, "75NE07K-2.pmp");
+  EXPECT_EQ(view.saved[0].page, "75NE07K-2.htm");
+  EXPECT_EQ(ReadFile(folder / "75NE07K-2.pmp"), cameraFile);
+  EXPECT_FALSE(fs::exists(folder / "75NE07K.jpg"));
+  EXPECT_FALSE(fs::exists(folder / "75NE07K-1.jpg"));
+}
+
+// A pattern names the picture by its shot time, in subfolders made for it;
+// the page sits beside it and the entry links to both by their paths.
+TEST_F(DownloadTest, APatternPutsThePictureAndItsPageIntoSubfolders) {
+  const auto download = [&] {
+    return DownloadWith([](DownloadContext& c) {
+      c.htmlOutput = true;
+      c.namePattern = "%Y/%m/%Y%m%d-%H%M%S";
+    });
+  };
+  ASSERT_EQ(download(), ResultOk);
+  ASSERT_EQ(download(), ResultOk);
+  EXPECT_EQ(view.names.front(), "1997/05/19970523-140741.jpg");
+  EXPECT_EQ(view.saved[0].file, "1997/05/19970523-140741.jpg");
+  EXPECT_EQ(view.saved[0].page, "1997/05/19970523-140741.htm");
+  // The second copy of the same picture: the name of the first is taken.
+  EXPECT_EQ(view.saved[1].file, "1997/05/19970523-140741-1.jpg");
+  EXPECT_EQ(FilesIn(folder / "1997/05"),
+            (std::vector<std::string>{"19970523-140741-1.htm", "19970523-140741-1.jpg",
+                                      "19970523-140741.htm", "19970523-140741.jpg"}));
+  const Bytes page = ReadFile(folder / "1997/05/19970523-140741.htm");
+  const std::string text(page.begin(), page.end());
+  EXPECT_NE(text.find("<A HREF=\"../../DSCINDEX.htm\">INDEX</A></P>\r\n"), std::string::npos);
+  EXPECT_NE(text.find("<IMG SRC=\"19970523-140741.jpg\" WIDTH =640"), std::string::npos);
+  const Bytes index = ReadFile(folder / "DSCINDEX.htm");
+  const std::string entries(index.begin(), index.end());
+  EXPECT_NE(entries.find("<A HREF=\"1997/05/19970523-140741.htm\"><IMG "
+                         "SRC=\"1997/05/19970523-140741.jpg\" WIDTH =128 HEIGHT =96> "
+                         "1997/05/19970523-140741.jpg</A></P>"),
+            std::string::npos)
+      << entries;
+}
+
+// A picture whose record gives no real shot time takes the copy time's name
+// in the output folder itself.
+TEST_F(DownloadTest, APictureWithoutAShotTimeTakesTheCopyTimeName) {
+  Use(MakeCameraFile(3000, 0x21, {97, 13, 40, 25, 0, 0}));
+  ASSERT_EQ(DownloadWith([](DownloadContext& c) { c.namePattern = "%Y/%m/%Y%m%d-%H%M%S"; }),
+            ResultOk);
+  EXPECT_EQ(outputFileName, "75NE07K.jpg");
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"75NE07K.jpg"});
+}
+
+// A subfolder of the pattern that is a link is never written through.
+TEST_F(DownloadTest, APatternFolderThatIsALinkIsRefused) {
+  testing::VictimFolder elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.Path().c_str(), (folder / "1997").c_str()), 0);
+  const Error r = DownloadWith([](DownloadContext& c) { c.namePattern = "%Y/%m/%Y%m%d-%H%M%S"; });
+  EXPECT_TRUE(r.Is(FileCategory()));
+  EXPECT_EQ(r.Number(), FailBadFileMode);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_NE(messages.Shown()[0].text.find("1997: a symbolic link, not a folder"), std::string::npos)
+      << messages.Shown()[0].text;
+  EXPECT_TRUE(view.saved.empty());
+  EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+}
+
+// With the checksum list on, each file written gets its line: the SHA-256 of
+// its bytes as sha256sum(1) writes it, by its path below the folder.
+TEST_F(DownloadTest, TheChecksumListGetsALineForEveryFileWritten) {
+  ASSERT_EQ(DownloadWith([](DownloadContext& c) {
+              c.cameraFileToo = true;
+              c.manifest = true;
+              c.namePattern = "%Y/%m%d";
+            }),
+            ResultOk);
+  const Bytes list = ReadFile(folder / "SHA256SUMS");
+  const Bytes jpeg = ReadFile(folder / "1997/0523.jpg");
+  EXPECT_EQ(std::string(list.begin(), list.end()),
+            Sha256Hex(std::string(jpeg.begin(), jpeg.end())) + "  1997/0523.jpg\n" +
+                Sha256Hex(std::string(cameraFile.begin(), cameraFile.end())) + "  1997/0523.pmp\n");
+  ASSERT_EQ(view.saved.size(), 1u);
+  ASSERT_TRUE(view.saved[0].manifest.has_value());
+  EXPECT_TRUE(*view.saved[0].manifest);
+  EXPECT_FALSE(fs::exists(folder / kJournalName)) << "the unit is closed";
+}
+
+// Just before the pair is named, the journal holds it whole: both files,
+// their digests, and what belongs to the unit.
+TEST_F(DownloadTest, TheJournalHoldsThePairUntilItsLinesAreWritten) {
+  ASSERT_EQ(::mkdir((folder / "SHA256SUMS").c_str(), 0700), 0);  // cannot be written
+  ASSERT_EQ(DownloadWith([](DownloadContext& c) {
+              c.cameraFileToo = true;
+              c.manifest = true;
+            }),
+            ResultOk);
+  ASSERT_TRUE(view.saved[0].manifest.has_value());
+  EXPECT_FALSE(*view.saved[0].manifest);
+  EXPECT_FALSE(view.saved[0].Complete());
+  std::vector<JournalRecord> records;
+  ASSERT_TRUE(ReadJournal(folder.string(), records));
+  ASSERT_EQ(records.size(), 1u) << "the next run adds the lines";
+  EXPECT_EQ(records[0].picture, "75NE07K.jpg");
+  EXPECT_EQ(records[0].sibling, "75NE07K.pmp");
+  EXPECT_EQ(records[0].siblingDigest, Sha256Hex(std::string(cameraFile.begin(), cameraFile.end())));
+  EXPECT_EQ(records[0].digest.size(), 64u);
+  EXPECT_FALSE(records[0].html);
+  EXPECT_TRUE(records[0].manifest);
+  FileIdentity pmp;
+  ASSERT_TRUE(IdentityOf((folder / "75NE07K.pmp").string(), pmp));
+  EXPECT_TRUE(records[0].siblingIdentity.SameFile(pmp));
 }
 
 // Something planted under a name the download uses with HTML output on: the

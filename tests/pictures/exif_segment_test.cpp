@@ -325,9 +325,14 @@ TEST_F(ExifOnRealPictures, CopyWithExifCountsAsInTheFolder) {
   ASSERT_TRUE(inventory.Has(CellNumber(4)));
   EXPECT_EQ(inventory.cells[CellNumber(4)].file, fs::path(path).filename().string());
 
-  // One byte more or less in the stream is another file.
+  EXPECT_EQ(inventory.cells[CellNumber(4)].jpeg, fs::path(path).filename().string());
+
+  // One byte more or less in the stream is another file. (The emulator's
+  // own camera file, in a subfolder, still holds the picture.)
   fs::resize_file(path, fs::file_size(path) + 1);
-  EXPECT_FALSE(TakeFolderInventory(folder_, table_, PictureFormat::Jpeg).Has(CellNumber(4)));
+  const FolderInventory after = TakeFolderInventory(folder_, table_, PictureFormat::Jpeg);
+  EXPECT_TRUE(after.cells[CellNumber(4)].jpeg.empty());
+  EXPECT_EQ(after.cells[CellNumber(4)].camera, "camera/PSN00002.PMP");
 }
 
 }  // namespace

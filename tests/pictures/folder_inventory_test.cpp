@@ -158,10 +158,22 @@ TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
        }},
       {"a FIFO",
        [&](const std::string& f) { ASSERT_EQ(::mkfifo((f + "/a.jpg").c_str(), 0600), 0); }},
-      {"a copy in a subfolder",
+      {"a copy in a hidden subfolder",
        [&](const std::string& f) {
-         fs::create_directory(f + "/sub");
-         WriteTo(f + "/sub/a.jpg", jpeg);
+         fs::create_directory(f + "/.sub");
+         WriteTo(f + "/.sub/a.jpg", jpeg);
+       }},
+      {"a copy four levels of subfolders down",
+       [&](const std::string& f) {
+         fs::create_directories(f + "/a/b/c/d");
+         WriteTo(f + "/a/b/c/d/a.jpg", jpeg);
+       }},
+      {"a copy in a folder reached through a link",
+       [&](const std::string& f) {
+         const std::string elsewhere = f + "-elsewhere";
+         fs::create_directory(elsewhere);
+         WriteTo(elsewhere + "/a.jpg", jpeg);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), (f + "/sub").c_str()), 0);
        }},
       {"a copy under another extension",
        [&](const std::string& f) { WriteTo(f + "/a.jpeg", jpeg); }},
@@ -172,6 +184,7 @@ TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
     c.make(folder_);
     EXPECT_FALSE(Take().Has(CellNumber(1)));
+    fs::remove_all(folder_ + "-elsewhere");
   }
 }
 

@@ -14,8 +14,10 @@
 
 #include "photoindex/index_lines.h"
 #include "photoindex/picture_page.h"
+#include "pictures/manifest.h"
 #include "pictures/picture_journal.h"
 #include "platform/output_file.h"
+#include "platform/sha256.h"
 #include "support/cells.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
@@ -67,6 +69,32 @@ class Recovery : public ::testing::Test {
       record.picture = names.name;
       record.identity = names.identity;
       record.record = kRecord;
+      EXPECT_TRUE(WriteJournal(folder, record));
+    }));
+    return record;
+  }
+
+  // A pair of both formats in `sub` (a folder below the output folder, or
+  // none), named as a download names it with its page and checksum lines,
+  // the journal written just before.
+  JournalRecord NamePair(const std::string& sub) {
+    const std::string where = sub.empty() ? folder : folder + "/" + sub;
+    fs::create_directories(where);
+    const std::string prefix = sub.empty() ? "" : sub + "/";
+    OutputFile pair;
+    EXPECT_TRUE(pair.Create(where, "75NE07K", ".jpg", ".htm", ".pmp"));
+    EXPECT_TRUE(pair.Write(Bytes(5000, 0x42)));
+    EXPECT_TRUE(pair.WriteSibling(Bytes(5000, 0x43)));
+    JournalRecord record;
+    EXPECT_TRUE(pair.Close([&](const OutputNames& names) {
+      record.picture = prefix + names.name;
+      record.identity = names.identity;
+      record.digest = Sha256Hex(std::string(5000, 0x42));
+      record.sibling = prefix + names.sibling;
+      record.siblingIdentity = names.siblingIdentity;
+      record.siblingDigest = Sha256Hex(std::string(5000, 0x43));
+      record.record = kRecord;
+      record.manifest = true;
       EXPECT_TRUE(WriteJournal(folder, record));
     }));
     return record;
@@ -148,6 +176,78 @@ TEST_F(Recovery, StoppedAfterTheEntryWasAdded) {
   WriteAll(In(kIndexPageName), kPageHead + kEntry + kPageRest);
   ExpectOnePictureFinished(Recover());
   ExpectWholeUnit();
+}
+
+// A pair in a subfolder named whole: its page, its entry and both checksum
+// lines are written by the next run.
+TEST_F(Recovery, APairNamedWholeGetsItsPageEntryAndChecksumLines) {
+  const JournalRecord record = NamePair("1997/05");
+  const FolderRecovery r = Recover();
+  ASSERT_EQ(r.finished.size(), 1u);
+  EXPECT_EQ(r.finished[0].file, "1997/05/75NE07K.jpg");
+  EXPECT_EQ(r.finished[0].cameraFile, "1997/05/75NE07K.pmp");
+  EXPECT_TRUE(r.finished[0].Complete());
+  EXPECT_EQ(ReadAll(In("1997/05/75NE07K.htm")), PicturePageText("1997/05/75NE07K.jpg", kRecord));
+  EXPECT_EQ(ReadAll(In(kIndexPageName)),
+            kPageHead + IndexEntryLine("1997/05/75NE07K.jpg", kRecord) + "\r\n" + kPageRest);
+  EXPECT_EQ(ReadAll(In(kManifestName)), record.digest + "  1997/05/75NE07K.jpg\n" +
+                                            record.siblingDigest + "  1997/05/75NE07K.pmp\n");
+  EXPECT_FALSE(fs::exists(In(kJournalName)));
+  // Once more: nothing to do, nothing written twice.
+  EXPECT_TRUE(Recover().finished.empty());
+  EXPECT_EQ(ReadAll(In(kManifestName)), record.digest + "  1997/05/75NE07K.jpg\n" +
+                                            record.siblingDigest + "  1997/05/75NE07K.pmp\n");
+}
+
+// Stopped after the JPEG file was named and before the camera file was: the
+// half of the pair goes again, with its page's claim, and nothing is listed.
+TEST_F(Recovery, APairStoppedBetweenItsTwoNamesIsTakenBack) {
+  NamePair("1997/05");
+  fs::remove(In("1997/05/75NE07K.pmp"));  // never named
+  std::ofstream(In("1997/05/notes.txt")) << "mine";
+  const FolderRecovery r = Recover();
+  EXPECT_TRUE(r.finished.empty());
+  EXPECT_EQ(testing::NamesIn(folder + "/1997/05"), std::vector<std::string>{"notes.txt"});
+  EXPECT_FALSE(fs::exists(In(kManifestName)));
+  EXPECT_FALSE(fs::exists(In(kJournalName)));
+  EXPECT_EQ(ReadAll(In(kIndexPageName)), kPageHead + kPageRest);
+}
+
+// The JPEG file of the pair replaced by someone else's file since: it is not
+// taken back, only the claim of the page goes.
+TEST_F(Recovery, AFirstFileReplacedSinceIsNotTakenBack) {
+  NamePair("");
+  fs::remove(In("75NE07K.pmp"));
+  fs::remove(In("75NE07K.jpg"));
+  WriteAll(In("75NE07K.jpg"), std::string(5000, 'x'));
+  EXPECT_TRUE(Recover().finished.empty());
+  EXPECT_EQ(ReadAll(In("75NE07K.jpg")), std::string(5000, 'x'));
+  EXPECT_FALSE(fs::exists(In("75NE07K.htm")));
+}
+
+// A unit's folder that became a link since is not written through.
+TEST_F(Recovery, AUnitWhoseFolderIsNowALinkIsLeftAlone) {
+  NamePair("1997");
+  testing::VictimFolder elsewhere;
+  fs::rename(In("1997"), elsewhere.Path() + "/1997");
+  ASSERT_EQ(::symlink((elsewhere.Path() + "/1997").c_str(), In("1997").c_str()), 0);
+  EXPECT_TRUE(Recover().finished.empty());
+  EXPECT_EQ(testing::NamesIn(elsewhere.Path() + "/1997"),
+            (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg", "75NE07K.pmp"}));
+  EXPECT_EQ(ReadAll(elsewhere.Path() + "/1997/75NE07K.htm"), "");
+  EXPECT_FALSE(fs::exists(In(kManifestName)));
+}
+
+// Temporary files in a folder a unit of the journal names go too.
+TEST_F(Recovery, TemporaryFilesInTheFolderOfAUnitAreRemoved) {
+  NamePair("1997/05");
+  WriteAll(In("1997/05/" + TemporaryNameOf("19970523-140741.jpg")), "half");
+  WriteAll(In("1997/05/" + TemporaryNameOf("notes.txt")), "mine");
+  const FolderRecovery r = Recover();
+  EXPECT_EQ(r.leftoversRemoved, 1);
+  const std::vector<std::string> left = testing::NamesIn(folder + "/1997/05");
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_TRUE(FinalNameOfTemporary(left[0]) == "notes.txt") << left[0];
 }
 
 TEST_F(Recovery, AJournalOfAFileReplacedSinceIsNotFollowed) {

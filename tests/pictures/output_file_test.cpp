@@ -158,6 +158,60 @@ TEST_P(OutputFileTest, ANameTakenJustBeforeTheLinkGoesToTheNextStemAndDropsItsCl
   EXPECT_EQ(Names(), (std::vector<std::string>{"75NE07K-1.htm", "75NE07K-1.jpg", "75NE07K.jpg"}));
 }
 
+// A sibling (the camera file beside the JPEG) shares the stem: it is free
+// only when all three names are, and the sibling is named right after the
+// file, with the bytes written to it.
+TEST_P(OutputFileTest, ASiblingSharesTheStemAndIsNamedAfterTheFile) {
+  Plant("75NE07K.pmp", "an earlier camera file");
+  OutputFile& f = New();
+  ASSERT_TRUE(f.Create(folder_.string(), "75NE07K", ".jpg", ".htm", ".pmp"));
+  EXPECT_EQ(f.Name(), "75NE07K-1.jpg");
+  EXPECT_EQ(f.SiblingName(), "75NE07K-1.pmp");
+  ASSERT_TRUE(f.Write(Bytes(3, 0x41)));
+  ASSERT_TRUE(f.WriteSibling(Bytes(4, 0x42)));
+  ASSERT_TRUE(f.SetTimes(864000000));
+  std::vector<OutputNames> told;
+  ASSERT_TRUE(f.Close([&](const OutputNames& names) {
+    told.push_back(names);
+    EXPECT_FALSE(fs::exists(folder_ / "75NE07K-1.jpg")) << "nothing named before the hook";
+  }));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].sibling, "75NE07K-1.pmp");
+  EXPECT_EQ(told[0].siblingIdentity.size, 4);
+  FileIdentity sibling;
+  ASSERT_TRUE(IdentityOf(f.SiblingPath(), sibling));
+  EXPECT_TRUE(sibling.SameFile(told[0].siblingIdentity));
+  EXPECT_EQ(Contents("75NE07K-1.jpg"), "AAA");
+  EXPECT_EQ(Contents("75NE07K-1.pmp"), "BBBB");
+  EXPECT_EQ(fs::last_write_time(folder_ / "75NE07K-1.pmp"),
+            fs::last_write_time(folder_ / "75NE07K-1.jpg"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"75NE07K-1.htm", "75NE07K-1.jpg", "75NE07K-1.pmp",
+                                               "75NE07K.pmp"}));
+  // Discard takes both back.
+  f.Discard();
+  EXPECT_EQ(Names(), std::vector<std::string>{"75NE07K.pmp"});
+}
+
+// Should the sibling's name be taken between the look and its naming, the
+// file it was to go with leaves that stem whole and both go to the next.
+TEST_P(OutputFileTest, ASiblingNameTakenAtTheLastMomentMovesThePairOn) {
+  OutputFile& f = New();
+  ASSERT_TRUE(f.Create(folder_.string(), "75NE07K", ".jpg", ".htm", ".pmp"));
+  ASSERT_TRUE(f.Write(Bytes(3, 0x41)));
+  ASSERT_TRUE(f.WriteSibling(Bytes(4, 0x42)));
+  int calls = 0;
+  ASSERT_TRUE(f.Close([&](const OutputNames&) {
+    if (++calls == 1) Plant("75NE07K.pmp", "theirs");
+  }));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(f.Name(), "75NE07K-1.jpg");
+  EXPECT_EQ(Contents("75NE07K-1.jpg"), "AAA");
+  EXPECT_EQ(Contents("75NE07K-1.pmp"), "BBBB");
+  EXPECT_EQ(Contents("75NE07K.pmp"), "theirs");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"75NE07K-1.htm", "75NE07K-1.jpg", "75NE07K-1.pmp",
+                                               "75NE07K.pmp"}));
+}
+
 TEST_P(OutputFileTest, DiscardTakesTheEmptyClaimButNeverAWrittenPage) {
   OutputFile& f = New();
   ASSERT_TRUE(f.Create(folder_.string(), "75NE07K", ".jpg", ".htm"));

@@ -41,13 +41,37 @@ JournalRecord ARecord() {
   return r;
 }
 
+void ExpectSameFile(const FileIdentity& a, const FileIdentity& b) {
+  EXPECT_EQ(a.device, b.device);
+  EXPECT_EQ(a.inode, b.inode);
+  EXPECT_EQ(a.size, b.size);
+  EXPECT_EQ(a.modified, b.modified);
+}
+
 void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
   EXPECT_EQ(a.picture, b.picture);
   EXPECT_EQ(a.record, b.record);
-  EXPECT_EQ(a.identity.device, b.identity.device);
-  EXPECT_EQ(a.identity.inode, b.identity.inode);
-  EXPECT_EQ(a.identity.size, b.identity.size);
-  EXPECT_EQ(a.identity.modified, b.identity.modified);
+  ExpectSameFile(a.identity, b.identity);
+  EXPECT_EQ(a.digest, b.digest);
+  EXPECT_EQ(a.sibling, b.sibling);
+  if (!a.sibling.empty()) ExpectSameFile(a.siblingIdentity, b.siblingIdentity);
+  EXPECT_EQ(a.siblingDigest, b.siblingDigest);
+  EXPECT_EQ(a.html, b.html);
+  EXPECT_EQ(a.manifest, b.manifest);
+}
+
+// A unit of both formats in a subfolder, with its checksum lines and no page.
+JournalRecord APairRecord() {
+  JournalRecord r = ARecord();
+  r.picture = "1997/05/19970523-140741.jpg";
+  r.digest = std::string(64, 'a');
+  r.sibling = "1997/05/19970523-140741.pmp";
+  r.siblingIdentity = r.identity;
+  r.siblingIdentity.inode = 1234568;
+  r.siblingDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  r.html = false;
+  r.manifest = true;
+  return r;
 }
 
 const std::string kKey = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
@@ -55,15 +79,24 @@ const std::string kKey = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF012345
 TEST(PictureJournal, ReadsBackWhatItWrote) {
   JournalRecord second = ARecord();
   second.picture = "75NE07L.jpg";
-  const std::string text = FormatJournal({ARecord(), second}, kKey);
+  const std::string text = FormatJournal({ARecord(), second, APairRecord()}, kKey);
   EXPECT_TRUE(
-      text.starts_with("TOVREX picture journal 2\r\npicture 75NE07K-1.jpg\r\n"
-                       "file 2049 1234567 50124 1700000000123456789\r\ninfo 39372F30352F3233"));
+      text.starts_with("TOVREX picture journal 3\r\npicture 75NE07K-1.jpg\r\n"
+                       "file 2049 1234567 50124 1700000000123456789 -\r\nsibling -\r\n"
+                       "sfile -\r\ninfo 39372F30352F3233"))
+      << text;
+  EXPECT_NE(text.find("\r\nthen 1 0\r\npicture 75NE07L.jpg\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nsibling 1997/05/19970523-140741.pmp\r\nsfile 2049 1234568 50124 "
+                      "1700000000123456789 0123456789abcdef"),
+            std::string::npos);
   const auto read = ParseJournal(text, kKey);
   ASSERT_TRUE(read.has_value());
-  ASSERT_EQ(read->size(), 2u);
+  ASSERT_EQ(read->size(), 3u);
   ExpectSame((*read)[0], ARecord());
   ExpectSame((*read)[1], second);
+  ExpectSame((*read)[2], APairRecord());
+  EXPECT_EQ((*read)[2].Files().back().first, "1997/05/19970523-140741.pmp")
+      << "the camera file is named last";
   const auto none = ParseJournal(FormatJournal({}, kKey), kKey);
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
@@ -108,7 +141,7 @@ TEST(PictureJournal, AnythingButItsOwnTextIsNoJournal) {
   };
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"empty", ""},
-      {"other first line", rechecked("journal 2", "journal 1")},
+      {"other first line", rechecked("journal 3", "journal 1")},
       {"no last line break", good.substr(0, good.size() - 2)},
       {"no check", good.substr(0, good.rfind("check "))},
       {"another key's check", FormatJournal({ARecord()}, std::string(64, 'A'))},
@@ -116,7 +149,18 @@ TEST(PictureJournal, AnythingButItsOwnTextIsNoJournal) {
       {"a line more", rechecked("info ", "picture x.jpg\r\ninfo ")},
       {"LF line ends", rechecked("\r\npicture", "\npicture")},
       {"a path", rechecked("picture 75NE07K-1.jpg", "picture ../75NE07K-1.jpg")},
-      {"a folder", rechecked("picture 75NE07K-1.jpg", "picture a/b.jpg")},
+      {"a parent folder", rechecked("picture 75NE07K-1.jpg", "picture a/../b.jpg")},
+      {"an absolute path", rechecked("picture 75NE07K-1.jpg", "picture /tmp/b.jpg")},
+      {"an empty part", rechecked("picture 75NE07K-1.jpg", "picture a//b.jpg")},
+      {"a hidden folder", rechecked("picture 75NE07K-1.jpg", "picture a/.b/c.jpg")},
+      {"four folders deep", rechecked("picture 75NE07K-1.jpg", "picture a/b/c/d/e.jpg")},
+      {"a sibling without its file", rechecked("sibling -", "sibling x.pmp")},
+      {"a file without its sibling", rechecked("sfile -", "sfile 1 2 3 4 -")},
+      {"an upper-case digest", rechecked("50124 1700000000123456789 -",
+                                         "50124 1700000000123456789 " + std::string(64, 'A'))},
+      {"a short digest", rechecked("50124 1700000000123456789 -",
+                                   "50124 1700000000123456789 " + std::string(63, 'a'))},
+      {"another step", rechecked("then 1 0", "then 2 0")},
       {"a hidden name", rechecked("picture 75NE07K-1.jpg", "picture .x")},
       {"no name", rechecked("picture 75NE07K-1.jpg", "picture ")},
       {"a negative size", rechecked("50124 ", "-1 ")},
@@ -131,6 +175,36 @@ TEST(PictureJournal, AnythingButItsOwnTextIsNoJournal) {
     EXPECT_FALSE(ParseJournal(text, kKey).has_value()) << name;
   }
   EXPECT_FALSE(ParseJournal(good, "").has_value()) << "no key";
+}
+
+// A journal an earlier version left (a picture in the folder itself, its
+// page and entry) is still finished by the next run.
+TEST(PictureJournal, TheEarlierFormIsStillRead) {
+  std::string info;
+  for (const char c : InfoText(RecordWithBytes(0))) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    info += kDigits[static_cast<unsigned char>(c) >> 4];
+    info += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  std::string text =
+      "TOVREX picture journal 2\r\npicture 75NE07K-1.jpg\r\n"
+      "file 2049 1234567 50124 1700000000123456789\r\ninfo " +
+      info + "\r\n";
+  text += "check " + KeyedCheck(kKey, text) + "\r\n";
+  const auto read = ParseJournal(text, kKey);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 1u);
+  const JournalRecord& r = (*read)[0];
+  EXPECT_EQ(r.picture, "75NE07K-1.jpg");
+  EXPECT_EQ(r.record, RecordWithBytes(0));
+  EXPECT_EQ(r.identity.inode, 1234567u);
+  EXPECT_TRUE(r.html);
+  EXPECT_FALSE(r.manifest);
+  EXPECT_TRUE(r.sibling.empty());
+  // Its names never had folders.
+  std::string folder = "TOVREX picture journal 2\r\npicture a/b.jpg\r\nfile 1 2 3 4\r\ninfo 41\r\n";
+  folder += "check " + KeyedCheck(kKey, folder) + "\r\n";
+  EXPECT_FALSE(ParseJournal(folder, kKey).has_value());
 }
 
 class JournalFolder : public ::testing::Test {

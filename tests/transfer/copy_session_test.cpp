@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "support/cells.h"
@@ -35,7 +36,8 @@ class CopySessionTest : public ::testing::Test {
   }
   void TearDown() override { session.reset(); }
 
-  CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000, bool html = false) {
+  CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000, bool html = false,
+                    const std::function<void(SessionSetup&)>& adjust = {}) {
     for (int n = 1; n <= pictures; ++n) camera.AddPicture(n, MakeCameraFile(size));
     SessionSetup setup;
     setup.mode = mode;
@@ -44,6 +46,7 @@ class CopySessionTest : public ::testing::Test {
     setup.freeSpace = [](const std::string&) {
       return std::optional<FreeSpace>(FreeSpace{10'000'000, 1});
     };
+    if (adjust) adjust(setup);
     session =
         std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
     return *session;
@@ -96,6 +99,37 @@ TEST_F(CopySessionTest, FullCopyReportsEveryStepAndEndsTheSession) {
   EXPECT_EQ(Last(2), (std::vector<std::string>{"close", "disconnect"}));
   EXPECT_TRUE(s.Closed());
   EXPECT_FALSE(port.IsOpen());
+}
+
+// Kept in both formats, a picture takes the room of two files; one whose
+// JPEG file the folder holds already needs only the room of its camera file.
+TEST_F(CopySessionTest, BothFormatsCountTwiceAgainstTheFreeSpace) {
+  // A disk of `bytes`, less what the folder holds.
+  const auto withRoom = [](std::int64_t bytes) {
+    return [bytes](SessionSetup& setup) {
+      setup.cameraFileToo = true;
+      setup.freeSpace = [bytes](const std::string& folder) {
+        std::int64_t used = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+          if (e.is_regular_file()) used += static_cast<std::int64_t>(e.file_size());
+        }
+        return std::optional<FreeSpace>(FreeSpace{bytes - used, 1});
+      };
+    };
+  };
+  // Three pictures of 3000 bytes: as JPEG files alone they would fit.
+  CopySession& s = Make(CopyMode::Selective, 3, 3000, false, withRoom(9500));
+  s.Open();
+  ASSERT_TRUE(s.ChooseAll());
+  EXPECT_EQ(s.CellAt(CellNumber(1)).state, CellState::Chosen);
+  EXPECT_EQ(s.CellAt(CellNumber(2)).state, CellState::NoRoom);
+  EXPECT_EQ(s.CellAt(CellNumber(3)).state, CellState::NoRoom);
+  s.StartRun();
+  ASSERT_EQ(events.summaries.size(), 1u);
+  EXPECT_EQ(events.summaries[0].copied, 1);
+  EXPECT_TRUE(fs::exists(folder / "75NE07K.jpg"));
+  EXPECT_TRUE(fs::exists(folder / "75NE07K.pmp"));
+  s.Cancel();
 }
 
 TEST_F(CopySessionTest, SelectiveRunCopiesTheChosenAndWaitsForTheNextChoice) {

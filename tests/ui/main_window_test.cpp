@@ -414,6 +414,22 @@ INSTANTIATE_TEST_SUITE_P(
                                true, true, "Exit", 1, 2, 1, 1}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
+// Opens the context menu of `on` as a right-click does, hands it to `use`
+// while it is open and closes it; false when no menu opened.
+bool OpenContextMenu(QWidget* on, const std::function<void(QMenu&)>& use) {
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    shown = true;
+    use(*menu);
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), on->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(on, &event);
+  return shown;
+}
+
 // The HTML box's menu (the format frame's) holds "Make a gallery", which the
 // window keeps in tovrex-options.ini at once.
 TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
@@ -421,19 +437,7 @@ TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
   Load();
   testing::ShowAndActivate(W());
   auto* html = Child<QCheckBox>(W(), "chkHTML");
-  const auto openMenu = [&](QWidget* on, const std::function<void(QMenu&)>& use) {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      shown = true;
-      use(*menu);
-      menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), on->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(on, &event);
-    return shown;
-  };
+  const auto openMenu = OpenContextMenu;
   QStringList items;
   ASSERT_TRUE(openMenu(html, [&](QMenu& menu) {
     EXPECT_EQ(menu.objectName(), "mnuFormat");
@@ -446,7 +450,8 @@ TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
     gallery->trigger();
   }));
   EXPECT_EQ(items, (QStringList{"actExif Exif in JPEG files (shot time for photo programs)",
-                                "actGallery Make a gallery"}));
+                                "actKeepCameraFile Keep the camera file too",
+                                "actGallery Make a gallery", "actFileNames File names"}));
   EXPECT_TRUE(t.context.options.gallery);
   std::ifstream in(t.context.optionsFile, std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(in)), {});
@@ -465,6 +470,66 @@ TEST_F(MainWindow, HtmlBoxMenuTurnsTheGalleryOnAndKeepsIt) {
     gallery->trigger();
   }));
   EXPECT_FALSE(t.context.options.gallery);
+}
+
+// The format frame's menu keeps the camera file beside each JPEG and names
+// the pictures by a preset; both are kept in tovrex-options.ini at once.
+TEST_F(MainWindow, FormatMenuKeepsTheCameraFileAndANamePreset) {
+  t.context.optionsFile = t.Folder() + "tovrex-options.ini";
+  Load();
+  testing::ShowAndActivate(W());
+  auto* frame = Child<QGroupBox>(W(), "fraOutKeisiki");
+  const auto openMenu = [&](const std::function<void(QMenu&)>& use) {
+    return OpenContextMenu(frame, use);
+  };
+  const auto kept = [&] {
+    std::ifstream in(t.context.optionsFile, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  ASSERT_TRUE(openMenu([&](QMenu& menu) {
+    auto* camera = menu.findChild<QAction*>("actKeepCameraFile");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->isCheckable());
+    EXPECT_FALSE(camera->isChecked());
+    EXPECT_TRUE(camera->isEnabled());
+    camera->trigger();
+  }));
+  EXPECT_TRUE(t.context.options.cameraFileToo);
+  EXPECT_NE(kept().find("camerafile=1\r\n"), std::string::npos) << kept();
+
+  QStringList presets;
+  ASSERT_TRUE(openMenu([&](QMenu& menu) {
+    auto* names = menu.findChild<QMenu*>("mnuFileNames");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->title(), "File names");
+    for (QAction* a : names->actions()) {
+      presets << a->objectName() + " " + a->text() + (a->isChecked() ? " (chosen)" : "");
+    }
+    names->findChild<QAction*>("actNameShotFolders")->trigger();
+  }));
+  EXPECT_EQ(presets, (QStringList{"actNameCopyTime The copy time (75NE07K) (chosen)",
+                                  "actNameShotTime 1997-05-23 14.07.41",
+                                  "actNameShotFolders 1997/05/1997-05-23 14.07.41"}));
+  EXPECT_EQ(t.context.options.namePattern, "%Y/%m/%Y-%m-%d %H.%M.%S");
+  EXPECT_NE(kept().find("filenames=%Y/%m/%Y-%m-%d %H.%M.%S\r\n"), std::string::npos) << kept();
+  EXPECT_EQ(t.ReadSettingsFile(), "") << "TOVREX.INI keeps its seven lines for itself";
+
+  // Camera files alone have nothing to keep beside them; in Japanese.
+  ClickOn(Child<QRadioButton>(W(), "optSONY"));
+  t.context.settings.UiLanguage = 0;
+  ASSERT_TRUE(openMenu([&](QMenu& menu) {
+    auto* camera = menu.findChild<QAction*>("actKeepCameraFile");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->text(), QString::fromUtf8("カメラのファイルも残す"));
+    EXPECT_FALSE(camera->isEnabled());
+    EXPECT_TRUE(camera->isChecked());
+    auto* names = menu.findChild<QMenu*>("mnuFileNames");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->title(), QString::fromUtf8("ファイル名"));
+    EXPECT_TRUE(names->findChild<QAction*>("actNameShotFolders")->isChecked());
+    names->findChild<QAction*>("actNameCopyTime")->trigger();
+  }));
+  EXPECT_EQ(t.context.options.namePattern, "%t");
 }
 
 TEST_F(MainWindow, ChoosingASpeedSetsItAndMovesTheFocusToCopy) {

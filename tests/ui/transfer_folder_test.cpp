@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QTest>
 
+#include "pictures/name_pattern.h"
 #include "transfer_test_fixture.h"
 #include "ui/common/fitted_number.h"
 #include "ui/main/folder_list.h"
@@ -167,6 +168,27 @@ TEST_F(TransferWindowTest, LongFolderGivesWayInItsMiddleWithTheWholeOnItsTip) {
     EXPECT_TRUE(shown.ends_with("/DSC-F1/holiday-1997")) << shown;
     EXPECT_EQ(shown.rfind(outFolder.string().substr(0, 4), 0), 0u) << shown;
   }
+  Click("cmdCancel");
+  EXPECT_TRUE(WaitUntilClosed(std::chrono::seconds(10)));
+}
+
+// A picture named into subfolders is shown as the label fits it, the whole
+// name on the label's tip and for screen readers.
+TEST_F(TransferWindowTest, ALongPictureNameGivesWayWithTheWholeOnItsTip) {
+  context.options.namePattern = kShotFoldersNamePattern;
+  StartCamera({"--pictures", "2", "--picture-size", "3000"});
+  ClickMain("cmdSelCopy");
+  ASSERT_NE(Window(), nullptr);
+  ClickCell(1);
+  Click("cmdStartCopy");
+  auto* label = Control<QLabel>("lblOutFile");
+  EXPECT_EQ(label->toolTip().toStdString(), " 1997/05/1997-05-24 16.20.48.JPG ");
+  EXPECT_TRUE(FitsOnLabel(*label, label->text())) << label->text().toStdString();
+  EXPECT_NE(label->text().toStdString().find("\u2026"), std::string::npos);
+  EXPECT_NE(label->accessibleName().toStdString().find("1997/05/1997-05-24 16.20.48.JPG"),
+            std::string::npos)
+      << label->accessibleName().toStdString();
+  EXPECT_TRUE(fs::exists(outFolder / "1997/05/1997-05-24 16.20.48.jpg"));
   Click("cmdCancel");
   EXPECT_TRUE(WaitUntilClosed(std::chrono::seconds(10)));
 }

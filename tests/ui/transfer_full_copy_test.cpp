@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTest>
+#include <algorithm>
 #include <map>
 
+#include "pictures/name_pattern.h"
 #include "transfer_test_fixture.h"
 
 namespace tovrex::testing {
@@ -76,6 +78,27 @@ TEST_F(FullCopyWindow, CopiesEveryPictureOneSecondAfterLoadAndCloses) {
   for (const std::string& file : OutputFiles()) {
     EXPECT_EQ(fs::file_size(outFolder / file), 6000u) << file;
   }
+}
+
+// The format menu's choices (tovrex-options.ini) reach the window's copy:
+// both files of each picture from one read, in folders of the shot time.
+TEST_F(FullCopyWindow, KeepsTheCameraFileTooAndNamesByTheShotTime) {
+  context.options.cameraFileToo = true;
+  context.options.namePattern = kShotFoldersNamePattern;
+  StartCamera({"--pictures", "2", "--picture-size", "3000"});
+  ClickMain("cmdReadDSC");
+  ASSERT_TRUE(WaitUntilClosed());
+  EXPECT_EQ(BoxTexts(), Commands{"Finished!"});
+  // Listed, then each read once.
+  EXPECT_EQ(PicturesOpened(emulator->HostFrames()), (std::vector<int>{1, 2, 1, 2}));
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(outFolder)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), outFolder).string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files,
+            (Commands{"1997/05/1997-05-24 16.20.48.jpg", "1997/05/1997-05-24 16.20.48.pmp",
+                      "1997/05/1997-05-25 18.33.55.jpg", "1997/05/1997-05-25 18.33.55.pmp"}));
 }
 
 TEST_F(FullCopyWindow, FinishedIsAModalBoxTheUserCloses) {

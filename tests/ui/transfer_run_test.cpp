@@ -328,17 +328,15 @@ TEST_F(CopyRunTest, CancelClicksWhileTheSessionEndWaitsSendNothingOfTheirOwn) {
   EXPECT_EQ(port.CloseCalls(), 1);
 }
 
-TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureStillAddsTheSeparator) {
+// A run that saved no picture leaves the index as it was: no page is made
+// for a separator alone.
+TEST_F(CopyRunTest, HtmlRunFailingOnItsFirstPictureLeavesNoIndex) {
   TransferWindowAdapter& m = Selective({3000, 3000}, true);
   m.SelectAllClicked();
   camera.SetWrongLength(1, 3);
   m.StartCopyClicked();
   EXPECT_EQ(m.LastRunResult(), ResultLength);
-  std::ifstream index(folder / "DSCINDEX.htm");
-  ASSERT_TRUE(index.good());
-  const std::string page((std::istreambuf_iterator<char>(index)), {});
-  EXPECT_EQ(page.find(".jpg"), std::string::npos);  // no entry
-  EXPECT_NE(page.find("<HR"), std::string::npos);   // the run's separator
+  EXPECT_FALSE(std::filesystem::exists(folder / "DSCINDEX.htm"));
 }
 
 TEST_F(CopyRunTest, UnexpectedFailureWhileLoadingShowsFormLoadErr) {

@@ -141,8 +141,11 @@ TEST_F(SelectiveCopyWindow, RedCellIsLeftOutOfTheRun) {
   EXPECT_EQ(LabelText("lblSpace"), "5000");
 }
 
-TEST_F(SelectiveCopyWindow, HtmlRunFailingOnItsFirstPictureAddsOneSeparator) {
+// A run that saved nothing adds no separator: the index stays as it was.
+TEST_F(SelectiveCopyWindow, HtmlRunFailingOnItsFirstPictureLeavesTheIndexAsItWas) {
   context.settings.HtmlOption = 1;
+  const std::string before = std::string("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n");
+  std::ofstream(outFolder / "DSCINDEX.htm", std::ios::binary) << before;
   StartCamera({"--pictures", "2", "--picture-size", "4000", "--wrong-length=1"});
   OpenSelective();
   ClickCell(1);
@@ -152,14 +155,7 @@ TEST_F(SelectiveCopyWindow, HtmlRunFailingOnItsFirstPictureAddsOneSeparator) {
   ASSERT_TRUE(index.good());
   std::ostringstream text;
   text << index.rdbuf();
-  const std::string page = text.str();
-  const std::string separator = "<P ALIGN=\"CENTER\"><HR></P><!-- Copy Date=";
-  std::size_t count = 0;
-  for (std::size_t at = page.find(separator); at != std::string::npos;
-       at = page.find(separator, at + 1)) {
-    ++count;
-  }
-  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(text.str(), before);
   // A failed run leaves the window with the start button and the failed cell.
   EXPECT_TRUE(Shown("cmdStartCopy"));
   EXPECT_FALSE(Shown("lblOutFile"));

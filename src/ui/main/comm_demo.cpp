@@ -1,5 +1,6 @@
 #include "ui/main/comm_demo.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include "common/file_errors.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "pictures/name_pattern.h"
 #include "settings/settings_store.h"
 #include "transfer/folder_use.h"
 #include "ui/common/accessibility.h"
@@ -324,13 +326,52 @@ void CommDemo::ShowFormatMenu(const QPoint& at) {
   // The segment goes into JPEG files only.
   exif->setEnabled(optJPEG_->isChecked());
   connect(exif, &QAction::toggled, this, &CommDemo::ExifToggled);
+  // Both files from one read: the JPEG file and, beside it, the camera's own.
+  QAction* camera =
+      menu.addAction(QString::fromStdString(Text(TextId::KeepCameraFileOption, language)));
+  camera->setObjectName(QStringLiteral("actKeepCameraFile"));
+  camera->setCheckable(true);
+  camera->setChecked(context_.options.cameraFileToo);
+  camera->setEnabled(optJPEG_->isChecked());
+  connect(camera, &QAction::toggled, this, &CommDemo::CameraFileToggled);
   // Beside the HTML option: a gallery of the folder after each copy, in both formats.
   QAction* gallery = menu.addAction(QString::fromStdString(Text(TextId::GalleryOption, language)));
   gallery->setObjectName(QStringLiteral("actGallery"));
   gallery->setCheckable(true);
   gallery->setChecked(context_.options.gallery);
   connect(gallery, &QAction::toggled, this, &CommDemo::GalleryToggled);
+  // How the pictures are named: the presets of the name patterns.
+  QMenu* names = menu.addMenu(QString::fromStdString(Text(TextId::FileNamesMenu, language)));
+  names->setObjectName(QStringLiteral("mnuFileNames"));
+  names->menuAction()->setObjectName(QStringLiteral("actFileNames"));
+  auto* presets = new QActionGroup(names);
+  const struct {
+    const char* name;
+    TextId text;
+    const char* pattern;
+  } kPresets[] = {{"actNameCopyTime", TextId::FileNameCopyTime, kDefaultNamePattern},
+                  {"actNameShotTime", TextId::FileNameShotTime, kShotTimeNamePattern},
+                  {"actNameShotFolders", TextId::FileNameShotFolders, kShotFoldersNamePattern}};
+  for (const auto& preset : kPresets) {
+    QAction* a = names->addAction(QString::fromStdString(Text(preset.text, language)));
+    a->setObjectName(QString::fromLatin1(preset.name));
+    a->setCheckable(true);
+    a->setChecked(context_.options.namePattern == preset.pattern);
+    presets->addAction(a);
+    const std::string pattern = preset.pattern;
+    connect(a, &QAction::triggered, this, [this, pattern] { NamePatternChosen(pattern); });
+  }
   menu.exec(fraOutKeisiki_->mapToGlobal(at));
+}
+
+void CommDemo::CameraFileToggled(bool on) {
+  context_.options.cameraFileToo = on;
+  KeepProgramOptions();
+}
+
+void CommDemo::NamePatternChosen(const std::string& pattern) {
+  context_.options.namePattern = pattern;
+  KeepProgramOptions();
 }
 
 void CommDemo::ExifToggled(bool on) {

@@ -69,6 +69,8 @@ class CommDemo : public QWidget, public TransferHost {
   void ShowFormatMenu(const QPoint& at);
   void ExifToggled(bool on);
   void GalleryToggled(bool on);
+  void CameraFileToggled(bool on);
+  void NamePatternChosen(const std::string& pattern);
   void KeepProgramOptions();
   // Names for screen readers, the keys of the labels and the focus ring.
   void DescribeControls();

@@ -14,6 +14,7 @@
 #include "common/debug_output.h"
 #include "common/scope_exit.h"
 #include "common/texts.h"
+#include "pictures/name_pattern.h"
 #include "ui/common/accessibility.h"
 #include "ui/common/clickable_label.h"
 #include "ui/common/colours.h"
@@ -158,6 +159,12 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   setup.htmlOutput = host.HtmlOutputOn();
   setup.exif = context.options.exif && context.settings.JpegOutput == PictureFormat::Jpeg;
   setup.gallery = context.options.gallery;
+  setup.cameraFileToo =
+      context.options.cameraFileToo && context.settings.JpegOutput == PictureFormat::Jpeg;
+  // A pattern the file holds that cannot be used names by the copy time.
+  if (!NamePatternProblem(context.options.namePattern)) {
+    setup.namePattern = context.options.namePattern;
+  }
   // The speed the port was opened at: 38400 bit/s for an index off the list.
   const int speed = context.settings.SpeedIndex;
   setup.triedSpeeds = {speed >= 0 && speed <= 2 ? speed : 2};
@@ -313,8 +320,9 @@ void FrmJusin::SetCaption(ControlRef control, const std::string& caption) {
   } else if (auto* button = qobject_cast<QPushButton*>(w)) {
     button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (label == lblFileDir_) {
-      // A long folder gives way in its middle; the tip has it whole.
+    if (label == lblFileDir_ || label == lblOutFile_) {
+      // A long folder (or a picture named into subfolders) gives way in its
+      // middle; the tip has it whole.
       label->setText(ElidedPathFor(*label, text));
       label->setToolTip(text);
     } else {
@@ -483,8 +491,9 @@ void FrmJusin::NameValue(QWidget* widget) {
         FillText(Text(TextId::A11yPictureProgress, language), {label->text().toStdString()})));
   }
   if (label == lblOutFile_) {
+    // The whole name, also where the label shows it shortened.
     label->setAccessibleName(QString::fromStdString(FillText(
-        Text(TextId::A11yFileWritten, language), {label->text().trimmed().toStdString()})));
+        Text(TextId::A11yFileWritten, language), {label->toolTip().trimmed().toStdString()})));
   }
   if (label == lblFileDir_) TellAccessibleChange(label);
 }
