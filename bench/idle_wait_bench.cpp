@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/interrupt_pump.h"
 #include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   EnsureCoreApplication();
-  QtSerialPort port;
+  TerminalSerialPort port;
   port.ApplySettings(PortSettings(2));
   port.SetDevice(ptsname(master));
   const PortOpenResult opened = port.Open();
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   const double wall0 = Seconds(CLOCK_MONOTONIC);
   const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
   // As the program sends it: with the length of the reply it expects.
-  const ResultCode result =
-      link.SendCommand(cmdGetStatus(), seconds, ExpectedReplyLength(cmdGetStatus()));
+  const ResultCode result = link.SendCommand(cmdGetStatus(), std::chrono::seconds(seconds),
+                                             ExpectedReplyLength(cmdGetStatus()));
   const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
   const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
   port.Close();

@@ -1,5 +1,8 @@
 // One update of the index page (an entry below the body tag, the whole page
-// copied and flushed) against pages of 100, 10,000 and 100,000 entries.
+// copied and flushed) against pages of 100, 10,000 and 100,000 entries. Each
+// update is timed on a page of the size its row names: the page is put back
+// as it was (untimed) before every update, so that the updates of a row do
+// not grow it.
 // The page is built in the folder given by TOVREX_BENCH_FOLDER (default:
 // the system's temporary folder), so the flush to that disk is counted.
 // Goal: linear in the page, under 50 ms at 100,000 entries.
@@ -59,14 +62,17 @@ void BM_AddIndexEntry(benchmark::State& state) {
       std::string(root ? root : "/tmp") + "/tovrex-index-bench-" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   const std::string page = PageOf(state.range(0));
-  {
-    std::ofstream out(folder + "/" + tovrex::kIndexPageName, std::ios::binary);
+  const auto putBack = [&] {
+    std::ofstream out(folder + "/" + tovrex::kIndexPageName, std::ios::binary | std::ios::trunc);
     out << page;
-  }
+  };
   CountingMessages messages;
-  long n = state.range(0);
+  const long n = state.range(0) + 1;
   for (auto _ : state) {
-    tovrex::AddIndexEntry(folder, PictureName(++n), kRecord, messages);
+    state.PauseTiming();
+    putBack();
+    state.ResumeTiming();
+    tovrex::AddIndexEntry(folder, PictureName(n), kRecord, messages);
   }
   if (messages.shown != 0) state.SkipWithError("the update showed a failure message");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

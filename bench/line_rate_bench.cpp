@@ -19,6 +19,11 @@
 // First it prints how late the machine delivers bytes on a pseudo-terminal
 // at that moment: the emulator's line is one, and a loaded machine makes
 // every exchange later by that much, whatever the program does.
+// "host ms /exch." is the program's part of each exchange of the copy as the
+// line's side sees it: from the emulator handing over the reply's last byte
+// to its reading the next request (the emulator's gap log), so noticing that
+// the reply is complete is in it; "min. ms /exch." is the same for the
+// minimal host (bench/minimal_host.cpp) on the same frames, in the same run.
 // Each rate runs in a process of its own. Goals: the program adds at most
 // 0.3% to the line time; CPU at most 1% of the wall time.
 #include <poll.h>
@@ -38,10 +43,12 @@
 #include <thread>
 #include <vector>
 
+#include "cli_run.h"
 #include "common/message_box.h"
 #include "line_options.h"
+#include "line_side.h"
 #include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 #include "support/emulator_process.h"
 #include "transfer/copy_session.h"
 
@@ -49,13 +56,7 @@ namespace {
 
 using namespace tovrex;
 
-// Where the pictures are written: TOVREX_BENCH_FOLDER (/dev/shm keeps a busy
-// disk out of the figures), or the system's temporary folder.
-std::filesystem::path BenchFolder() {
-  const char* folder = std::getenv("TOVREX_BENCH_FOLDER");
-  return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder)
-                                              : std::filesystem::temp_directory_path();
-}
+using bench::BenchFolder;
 
 double Now(clockid_t clock) {
   timespec t{};
@@ -63,9 +64,7 @@ double Now(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The real port, with a stopwatch: how long the program itself takes from
-// having a whole reply to writing the next request (its share of every
-// exchange), and how often it waits on the port.
+// The real port, counting how often the program waits on it.
 class TimedPort final : public SerialPort {
  public:
   void ApplySettings(const LineSettings& settings) override { port_.ApplySettings(settings); }
@@ -75,38 +74,25 @@ class TimedPort final : public SerialPort {
   PortOpenResult Open() override { return port_.Open(); }
   void Close() override { port_.Close(); }
   bool IsOpen() const override { return port_.IsOpen(); }
-  bool Write(const Bytes& bytes) override {
-    if (replyDone_ > 0) hostSeconds += Now(CLOCK_MONOTONIC) - replyDone_;
-    replyDone_ = 0;
-    return port_.Write(bytes);
-  }
+  bool Write(const Bytes& bytes) override { return port_.Write(bytes); }
   std::size_t BytesWaiting() override { return port_.BytesWaiting(); }
-  Bytes ReadAll() override {
-    Bytes bytes = port_.ReadAll();
-    if (!bytes.empty() && bytes.back() == 0xC1) replyDone_ = Now(CLOCK_MONOTONIC);
-    return bytes;
-  }
-  bool WaitForBytes(int milliseconds) override {
+  Bytes ReadAll() override { return port_.ReadAll(); }
+  bool WaitForBytes(Duration timeout) override {
     ++waits;
-    return port_.WaitForBytes(milliseconds);
+    return port_.WaitForBytes(timeout);
   }
-  void WaitForByteCount(std::size_t count, int microseconds) override {
+  void DiscardInput() override { port_.DiscardInput(); }
+  void Sleep(Duration duration) override {
     ++waits;
-    port_.WaitForByteCount(count, microseconds);
+    port_.Sleep(duration);
   }
   bool LineLost() override { return port_.LineLost(); }
 
-  void Restart() {
-    hostSeconds = 0;
-    waits = 0;
-    replyDone_ = 0;
-  }
-  double hostSeconds = 0;
+  void Restart() { waits = 0; }
   long waits = 0;
 
  private:
-  QtSerialPort port_;
-  double replyDone_ = 0;
+  TerminalSerialPort port_;
 };
 
 class MessagesToStderr final : public MessageSink {
@@ -126,8 +112,9 @@ struct Figures {
   double wall = 0;
   double line = 0;  // lineBytes at 10 bits a byte
   double cpu = 0;
-  double host = 0;  // the program's own share of the exchanges
-  long waits = 0;   // waits on the port
+  double host = 0;     // the program's part of an exchange of the copy, from the line's side
+  double minimal = 0;  // the minimal host's part an exchange, on the same frames
+  long waits = 0;      // waits on the port
 };
 
 // The frame lines of the emulator's log, in order.
@@ -150,7 +137,11 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
                                      "--picture-size", std::to_string(size),
                                      "--speed",        std::to_string(rate)};
   arguments.insert(arguments.end(), line.begin(), line.end());
-  EmulatorProcess camera(arguments);
+  bench::GapLog gaps;
+  std::vector<std::string> withGaps = arguments;
+  const std::vector<std::string> g = gaps.EmulatorArguments();
+  withGaps.insert(withGaps.end(), g.begin(), g.end());
+  EmulatorProcess camera(withGaps);
 
   TimedPort port;
   port.SetDevice(camera.Device());
@@ -173,13 +164,13 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   session.ChooseAll();
 
   const std::size_t before = FrameLines(camera.LogText()).size();
+  const long gapsBefore = gaps.Read().exchanges;
   const double cpuBefore = Now(CLOCK_PROCESS_CPUTIME_ID);
   port.Restart();
   const double start = Now(CLOCK_MONOTONIC);
   f.result = session.CopySelectedPictures().Number();
   f.wall = Now(CLOCK_MONOTONIC) - start;
   f.cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
-  f.host = port.hostSeconds;
   f.waits = port.waits;
 
   // The emulator logs a reply just after it has sent it.
@@ -187,6 +178,13 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   const std::vector<std::string> frames = FrameLines(camera.LogText());
   for (std::size_t i = before; i < frames.size(); ++i) f.lineBytes += (frames[i].size() + 1) / 3;
   f.exchanges = static_cast<long>(frames.size() - before) / 2;
+  // The gap before the copy's first request is the benchmark's own (between
+  // the listing and the run): the host's part is that of the exchanges after
+  // it, an exchange.
+  const bench::Gaps copyGaps = gaps.Read(gapsBefore + 1);
+  f.host = copyGaps.PerExchange();
+  const bench::MinimalHostRun minimal = bench::RunMinimalHost(camera.LogText(), arguments, rate);
+  f.minimal = minimal.ok ? minimal.gaps.PerExchange() : 0;
   f.line = static_cast<double>(f.lineBytes) * 10 / rate;
   for (const auto& e : std::filesystem::directory_iterator(out)) {
     f.bytesCopied += static_cast<long>(std::filesystem::file_size(e.path()));
@@ -248,22 +246,26 @@ void PrintTerminalLatency() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tovrex::bench::LineOptions o =
-      tovrex::bench::ParseLineOptions(argc, argv, {.rates = {9600, 19200, 38400}, .mode = "burst"});
+  tovrex::bench::LineOptions defaults;
+  defaults.rates = {9600, 19200, 38400};
+  tovrex::bench::LineKindOf("burst", defaults.kinds.emplace_back());
+  const tovrex::bench::LineOptions o = tovrex::bench::ParseLineOptions(argc, argv, defaults);
   const std::vector<int>& rates = o.rates;
   const long size = o.size;
   const int pictures = o.pictures;
   const int runs = o.runs;
-  const std::vector<std::string> line = o.EmulatorLine();
-  std::printf("line: %s\n", o.ModeText().c_str());
+  const std::vector<std::string> line = o.Kind().args;
+  std::printf("line: %s\n", o.Kind().name.c_str());
 
   // over ms/exch.: what each exchange took beyond its line time; of it, host
-  // ms/exch. is the program's own time between a reply and the next request.
+  // ms/exch. is the program's part as the line's side sees it, min. ms/exch.
+  // the minimal host's.
   PrintTerminalLatency();
-  std::printf("%7s %9s %10s %9s %9s %7s %8s %8s %8s %7s %11s %8s %6s\n", "bit/s", "bytes",
-              "line bytes", "wall s", "line s", "over %", "over ms", "host ms", "cpu s", "cpu %",
-              "cpu ms/MB", "waits/s", "result");
-  std::printf("%7s %9s %10s %9s %9s %7s %8s %8s\n", "", "", "", "", "", "", "/exch.", "/exch.");
+  std::printf("%7s %9s %10s %9s %9s %7s %8s %8s %8s %8s %7s %11s %8s %6s\n", "bit/s", "bytes",
+              "line bytes", "wall s", "line s", "over %", "over ms", "host ms", "min. ms", "cpu s",
+              "cpu %", "cpu ms/MB", "waits/s", "result");
+  std::printf("%7s %9s %10s %9s %9s %7s %8s %8s %8s\n", "", "", "", "", "", "", "/exch.", "/exch.",
+              "/exch.");
   std::vector<int> schedule;
   for (int run = 0; run < runs; ++run) schedule.insert(schedule.end(), rates.begin(), rates.end());
   for (const int rate : schedule) {
@@ -287,9 +289,9 @@ int main(int argc, char** argv) {
     }
     const double megabytes = static_cast<double>(f.bytesCopied) / (1 << 20);
     const double exchanges = f.exchanges > 0 ? static_cast<double>(f.exchanges) : 1.0;
-    std::printf("%7d %9ld %10ld %9.2f %9.2f %7.2f %8.2f %8.3f %8.3f %7.2f %11.1f %8.0f %6d\n",
+    std::printf("%7d %9ld %10ld %9.2f %9.2f %7.2f %8.2f %8.3f %8.3f %8.3f %7.2f %11.1f %8.0f %6d\n",
                 f.rate, f.bytesCopied, f.lineBytes, f.wall, f.line, (f.wall / f.line - 1) * 100,
-                (f.wall - f.line) / exchanges * 1000, f.host / exchanges * 1000, f.cpu,
+                (f.wall - f.line) / exchanges * 1000, f.host * 1000, f.minimal * 1000, f.cpu,
                 f.cpu / f.wall * 100, megabytes > 0 ? f.cpu * 1000 / megabytes : 0.0,
                 static_cast<double>(f.waits) / f.wall, f.result);
     std::fflush(stdout);

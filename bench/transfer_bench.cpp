@@ -23,7 +23,7 @@
 
 #include "common/message_box.h"
 #include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 #include "support/emulator_process.h"
 #include "transfer/copy_session.h"
 
@@ -72,7 +72,7 @@ Measured CopyOnce(std::size_t size, bool paced) {
   if (paced) arguments.insert(arguments.end(), {"--speed", "38400"});
   EmulatorProcess emulator(arguments);
 
-  QtSerialPort port;
+  TerminalSerialPort port;
   port.SetDevice(emulator.Device());
   port.ApplySettings(LineSettings{38400});
   Measured m;

@@ -6,8 +6,11 @@
 // folder of its own, COM 1 standing for the emulator's line).
 //
 //   window_copy_bench [--rates 38400,9600] [--size BYTES] [--pictures N] [--runs N]
-//                     [--line uart|burst|adapter] [--adapter-latency MS]
+//                     [--line KIND[,KIND...]|all] [--html]
 //   TOVREX_BENCH_FOLDER=/dev/shm window_copy_bench ...
+//
+// --html ticks the HTML option, so that the pages and the index are written
+// and counted.
 //
 // The program folder and the output folder are made in TOVREX_BENCH_FOLDER
 // (the system's temporary folder by default); on /dev/shm the flushes of the
@@ -20,9 +23,13 @@
 // message is answered at once and the run ends when the main window is shown
 // again. Over that span it takes the process's CPU time and
 // compares the wall time with the line time of every frame the emulator
-// logged (both directions, 10 bits a byte). Default: a byte-at-a-time line
-// (--uart) and one picture of 51,200 bytes. Goals: CPU at most 1% of the wall
-// time; the program adds at most 0.3% to the line time.
+// logged (both directions, 10 bits a byte). The emulator also notes, for
+// every reply, the time from handing over its last byte to reading the next
+// request: the program's part of each exchange, measured on the line's side,
+// which is put beside the minimal host's on the same frames. Default: a
+// byte-at-a-time line (uart) and one picture of 51,200 bytes. Goals: CPU at
+// most 1% of the wall time; the program adds no more than the minimal host,
+// and at most 0.3% of the line time.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,8 +49,8 @@
 #include <string>
 #include <vector>
 
-#include "line_floor.h"
 #include "line_options.h"
+#include "line_side.h"
 #include "platform/instance_lock.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
@@ -172,16 +179,22 @@ struct Figures {
   double processCpu = 0;  // of the whole process, start-up included
   long lineBytes = 0;
   long copied = 0;
-  tovrex::bench::LineFloor floor;  // the same frames played by a host that does nothing else
+  tovrex::bench::Gaps gaps;               // the program's, as the line's side saw them
+  tovrex::bench::MinimalHostRun minimal;  // the same frames played by the minimal host
 };
 
-Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::string>& line) {
+Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::string>& line,
+                   bool html) {
   Figures f;
   std::vector<std::string> camera{"--pictures",     std::to_string(pictures),
                                   "--picture-size", std::to_string(size),
                                   "--speed",        std::to_string(rate)};
   camera.insert(camera.end(), line.begin(), line.end());
-  tovrex::EmulatorProcess emulator(camera);
+  tovrex::bench::GapLog gapLog;
+  std::vector<std::string> withGaps = camera;
+  const std::vector<std::string> g = gapLog.EmulatorArguments();
+  withGaps.insert(withGaps.end(), g.begin(), g.end());
+  tovrex::EmulatorProcess emulator(withGaps);
 
   const char* base = std::getenv("TOVREX_BENCH_FOLDER");
   std::string pattern =
@@ -196,7 +209,7 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   settings.PortNumber = 1;
   settings.SpeedIndex = rate == 9600 ? 0 : rate == 19200 ? 1 : 2;
   settings.UiLanguage = 1;
-  settings.HtmlOption = 0;
+  settings.HtmlOption = html ? 1 : 0;
   settings.JpegOutput = tovrex::PictureFormat::Jpeg;
   settings.OutputFolder = out;
   std::ofstream(folder + tovrex::kSettingsFileName, std::ios::binary)
@@ -238,9 +251,12 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   }
   f.ok = f.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   f.lineBytes = tovrex::bench::LineBytes(emulator.LogText());
-  if (f.ok) f.floor = tovrex::bench::MeasureLineFloor(emulator.LogText(), camera, rate);
+  f.gaps = gapLog.Read();
+  if (f.ok) f.minimal = tovrex::bench::RunMinimalHost(emulator.LogText(), camera, rate);
   for (const auto& e : std::filesystem::directory_iterator(out)) {
-    f.copied += static_cast<long>(std::filesystem::file_size(e.path()));
+    if (e.path().extension() == ".jpg") {
+      f.copied += static_cast<long>(std::filesystem::file_size(e.path()));
+    }
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
@@ -251,27 +267,30 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--program") return RunProgram(argc, argv, argv[2]);
-  const tovrex::bench::LineOptions o =
-      tovrex::bench::ParseLineOptions(argc, argv, {.rates = {38400, 9600}, .mode = "uart"});
-  const std::vector<std::string> line = o.EmulatorLine();
-  std::printf("line: %s, %d picture(s) of %ld bytes, offscreen\n", o.ModeText().c_str(), o.pictures,
-              o.size);
-  std::printf("%7s %10s %9s %9s %7s %8s %8s %8s %7s %12s %6s\n", "bit/s", "line bytes", "line s",
-              "wall s", "over %", "floor %", "added %", "cpu s", "cpu %", "process cpu", "copied");
+  tovrex::bench::LineOptions defaults;
+  defaults.rates = {38400, 9600};
+  const tovrex::bench::LineOptions o = tovrex::bench::ParseLineOptions(argc, argv, defaults);
+  std::printf("%d picture(s) of %ld bytes%s, offscreen\n", o.pictures, o.size,
+              o.html ? ", with the HTML index" : "");
+  std::printf("%-8s %7s %10s %9s %9s %7s %8s %9s %11s %7s %12s %6s\n", "line", "bit/s",
+              "line bytes", "line s", "wall s", "over %", "added %", "minimal %", "longest ms",
+              "cpu %", "process cpu", "copied");
   for (int run = 0; run < o.runs; ++run) {
-    for (const int rate : o.rates) {
-      const Figures f = CopyAtRate(rate, o.size, o.pictures, line);
-      if (!f.ok) {
-        std::printf("%7d failed\n", rate);
-        continue;
+    for (const tovrex::bench::LineKind& kind : o.kinds) {
+      for (const int rate : o.rates) {
+        const Figures f = CopyAtRate(rate, o.size, o.pictures, kind.args, o.html);
+        if (!f.ok) {
+          std::printf("%-8s %7d failed\n", kind.name.c_str(), rate);
+          continue;
+        }
+        const double lineSeconds = static_cast<double>(f.lineBytes) * 10 / rate;
+        std::printf("%-8s %7d %10ld %9.2f %9.2f %7.2f %8.3f %9.3f %11.2f %7.2f %12.3f %6ld\n",
+                    kind.name.c_str(), rate, f.lineBytes, lineSeconds, f.wall,
+                    (f.wall / lineSeconds - 1) * 100, f.gaps.seconds / lineSeconds * 100,
+                    f.minimal.ok ? f.minimal.gaps.seconds / lineSeconds * 100 : 0.0,
+                    f.gaps.longest * 1000, f.cpu / f.wall * 100, f.processCpu, f.copied);
+        std::fflush(stdout);
       }
-      const double lineSeconds = static_cast<double>(f.lineBytes) * 10 / rate;
-      const double floorWall = f.floor.ok ? f.floor.wall : lineSeconds;
-      std::printf("%7d %10ld %9.2f %9.2f %7.2f %8.2f %8.2f %8.3f %7.2f %12.3f %6ld\n", rate,
-                  f.lineBytes, lineSeconds, f.wall, (f.wall / lineSeconds - 1) * 100,
-                  (floorWall / lineSeconds - 1) * 100, (f.wall - floorWall) / lineSeconds * 100,
-                  f.cpu, f.cpu / f.wall * 100, f.processCpu, f.copied);
-      std::fflush(stdout);
     }
   }
   return 0;

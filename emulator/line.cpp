@@ -37,13 +37,21 @@ Line::Clock::duration Line::ByteTime(std::uint64_t count) const {
                                static_cast<std::uint64_t>(pacing_.bits_per_second)));
 }
 
+void Line::Watch(int fd, std::function<void()> ready) {
+  watch_ = fd;
+  watch_ready_ = std::move(ready);
+}
+
 bool Line::Collect(Clock::duration timeout, bool want_write) {
   if (master_ < 0) return false;
-  pollfd entry{master_, static_cast<short>(POLLIN | (want_write ? POLLOUT : 0)), 0};
+  pollfd entries[2] = {{master_, static_cast<short>(POLLIN | (want_write ? POLLOUT : 0)), 0},
+                       {watch_, POLLIN, 0}};
+  pollfd& entry = entries[0];
   const timespec wait = ToTimespec(timeout);
-  const int ready = ppoll(&entry, 1, &wait, nullptr);
+  const int ready = ppoll(entries, watch_ >= 0 ? 2 : 1, &wait, nullptr);
   if (ready < 0) return errno == EINTR;
   if (ready == 0) return true;
+  if (watch_ >= 0 && (entries[1].revents & POLLIN) && watch_ready_) watch_ready_();
   if (entry.revents & POLLOUT) writable_ = true;
   if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {
     std::uint8_t buffer[4096];
@@ -51,6 +59,14 @@ bool Line::Collect(Clock::duration timeout, bool want_write) {
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got > 0) {
         const auto now = Clock::now();
+        if (awaiting_host_ && gap_log_ != nullptr) {
+          std::fprintf(
+              gap_log_, "gap %lld\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(now - reply_end_).count()));
+          std::fflush(gap_log_);
+        }
+        awaiting_host_ = false;
         host_done_ = std::max(host_done_, now) + ByteTime(static_cast<std::uint64_t>(got));
         received_.insert(received_.end(), buffer, buffer + got);
         continue;
@@ -72,6 +88,12 @@ Bytes Line::Receive(int timeout_ms) {
   return bytes;
 }
 
+void Line::NoteReplyEnd(bool whole) {
+  reply_end_ = Clock::now();
+  // Host bytes that came while the reply went out are no answer to it.
+  awaiting_host_ = whole && received_.empty();
+}
+
 void Line::WaitUntil(Clock::time_point when) {
   while (!stop_ && !host_gone_) {
     const auto left = when - Clock::now();
@@ -86,6 +108,25 @@ std::vector<Line::Clock::time_point> Line::ReleaseTimes(Clock::time_point start,
   const auto slot_end = [&](std::size_t k) { return start + ByteTime(k + 1); };
   if (pacing_.delivery == Delivery::kUart) {
     for (std::size_t k = 0; k < count; ++k) release[k] = slot_end(k);
+    return release;
+  }
+  if (pacing_.delivery == Delivery::kFifo) {
+    // A group leaves when the FIFO holds its trigger level; the rest of the
+    // reply four characters after its last byte, when the FIFO's time-out
+    // sees the line quiet.
+    const std::size_t trigger = std::max<std::size_t>(pacing_.group, 1);
+    const auto timeout = ByteTime(4);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t group_end = (k / trigger + 1) * trigger;
+      release[k] = group_end <= count ? slot_end(group_end - 1) : slot_end(count - 1) + timeout;
+    }
+    return release;
+  }
+  if (pacing_.delivery == Delivery::kBytes) {
+    const std::size_t size = std::max<std::size_t>(pacing_.group, 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      release[k] = slot_end(std::min(count, (k / size + 1) * size) - 1);
+    }
     return release;
   }
   if (pacing_.delivery == Delivery::kBurst) {
@@ -156,6 +197,7 @@ Bytes Line::Send(const Bytes& bytes) {
   WaitUntil(start);
   if (pacing_.bits_per_second <= 0) {
     const std::size_t n = WriteOut(bytes, 0, bytes.size());
+    NoteReplyEnd(n == bytes.size());
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
   }
   const std::vector<Clock::time_point> release = ReleaseTimes(start, bytes.size());
@@ -177,6 +219,7 @@ Bytes Line::Send(const Bytes& bytes) {
     if (n < wanted) break;
   }
   camera_free_ = start + ByteTime(bytes.size());
+  NoteReplyEnd(sent.size() == bytes.size());
   return sent;
 }
 

@@ -9,6 +9,11 @@
 //            written together (a UART with a FIFO: a few bytes at a time),
 //            the reply's last byte at the end of its own slot;
 //   uart     each byte is written on its own at the end of its slot;
+//   fifo     a 16550 UART whose receive FIFO hands its bytes over when it
+//            holds its trigger level (1, 4, 8 or 14 bytes), or when no byte
+//            has come for four characters' time;
+//   bytes    groups of a fixed number of bytes, each as soon as it is
+//            complete, the last one when the reply ends;
 //   adapter  a USB adapter: the bytes collect in a packet that goes out when
 //            it holds 62 bytes, or when the adapter's latency timer runs out
 //            (the timer restarts with every packet it sends).
@@ -16,6 +21,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,12 +30,13 @@
 
 namespace tovrex::emulator {
 
-enum class Delivery { kBurst, kUart, kAdapter };
+enum class Delivery { kBurst, kUart, kFifo, kBytes, kAdapter };
 
 struct Pacing {
   int bits_per_second = 0;  // 0: no pacing
   Delivery delivery = Delivery::kBurst;
   int adapter_latency_ms = 16;  // for kAdapter
+  std::size_t group = 14;       // for kFifo (the trigger level) and kBytes
 };
 
 class Line {
@@ -42,6 +50,15 @@ class Line {
   // Host bytes that arrived, waiting up to `timeout_ms` when none are buffered.
   // Empty on time-out; sets HostGone() when the line is unusable.
   Bytes Receive(int timeout_ms);
+
+  // A descriptor looked at in every wait on the line; `ready` runs when it
+  // can be read.
+  void Watch(int fd, std::function<void()> ready);
+
+  // Writes a line "gap NANOSECONDS" to `file` for every reply: the time from
+  // the moment its last byte was handed to the host to the moment the
+  // host's next bytes were read, measured on the line's side.
+  void LogGaps(std::FILE* file) { gap_log_ = file; }
 
   // Sends `bytes` once the host's bytes so far would have arrived at the line
   // rate, each byte at the end of its slot. Returns the bytes actually sent
@@ -60,10 +77,17 @@ class Line {
   // One poll/read waiting at most `timeout`; returns false on a fatal line
   // error.
   bool Collect(Clock::duration timeout, bool want_write);
+  // The reply has been handed over (all of it when `whole`).
+  void NoteReplyEnd(bool whole);
   // Writes bytes [from, to) of `bytes`; returns how many went out.
   std::size_t WriteOut(const Bytes& bytes, std::size_t from, std::size_t to);
 
   int master_;
+  int watch_ = -1;
+  std::FILE* gap_log_ = nullptr;
+  bool awaiting_host_ = false;
+  Clock::time_point reply_end_{};
+  std::function<void()> watch_ready_;
   Pacing pacing_;
   std::optional<std::uint64_t> drop_after_;
   const volatile sig_atomic_t& stop_;

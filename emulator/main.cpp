@@ -151,15 +151,36 @@ int main(int argc, char** argv) {
   Pacing pacing;
   pacing.bits_per_second = options->speed;
   if (options->uart) pacing.delivery = Delivery::kUart;
+  if (options->fifo_trigger) {
+    pacing.delivery = Delivery::kFifo;
+    pacing.group = static_cast<std::size_t>(*options->fifo_trigger);
+  }
+  if (options->burst_bytes) {
+    pacing.delivery = Delivery::kBytes;
+    pacing.group = static_cast<std::size_t>(*options->burst_bytes);
+  }
   if (options->adapter_latency_ms) {
     pacing.delivery = Delivery::kAdapter;
     pacing.adapter_latency_ms = *options->adapter_latency_ms;
   }
   Line line(pty.Master(), pacing, options->faults.drop_after, stop_flag);
+  std::FILE* gaps = nullptr;
+  if (!options->gap_log.empty()) {
+    gaps = std::fopen(options->gap_log.c_str(), "w");
+    if (gaps == nullptr) {
+      std::fprintf(stderr, "camera-emulator: cannot write %s\n", options->gap_log.c_str());
+      return kCannotCreate;
+    }
+    line.LogGaps(gaps);
+  }
+  // A host that ends without closing the port (killed) leaves the terminal
+  // marked for exclusive use; a device whose host has gone is free again.
+  line.Watch(pty.CloseWatch(), [&pty] { pty.HostClosed(); });
   const ServeEnd end =
       Serve(pty, line, camera, log, options->exit_on_disconnect, options->camera_speed, stop_flag);
   if (!options->link.empty()) RemoveDeviceLink(pty.SlavePath(), options->link);
   pty.Close();
+  if (gaps != nullptr) std::fclose(gaps);
   if (end == ServeEnd::kLineLost) {
     std::fprintf(stderr, "%s: the line was lost\n", name);
     return kSystemError;

@@ -44,8 +44,10 @@ std::string UsageText(const std::string& program) {
   return "usage: " + program +
          " [--link PATH] [--pictures N | --store DIR] [--numbers LIST]\n"
          "         [--picture-size BYTES] [--directory-records N] [--dump DIR]\n"
-         "         [--speed 9600|19200|38400 [--uart | --adapter-latency MS]]\n"
-         "         [--camera-speed 9600|19200|38400] [--log FILE] [--exit-on-disconnect]\n"
+         "         [--speed 9600|19200|38400 [--uart | --fifo 1|4|8|14 | --burst-bytes N\n"
+         "                                    | --adapter-latency MS]]\n"
+         "         [--camera-speed 9600|19200|38400] [--log FILE] [--gap-log FILE]\n"
+         "         [--exit-on-disconnect]\n"
          "         [--no-answer[=CMD[@N]]] [--bad-checksum=CMD[@N]] [--echo=CMD[@N]]\n"
          "         [--noise-after-end=CMD[@N]] [--short-query=K] [--missing=NUM]\n"
          "         [--wrong-length=NUM[@K]] [--empty-first-block] [--max-block=N]\n"
@@ -111,6 +113,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
          return (v == "9600" || v == "19200" || v == "38400") &&
                 ParseNumber(v, options.speed, 9600, 38400);
        }},
+      {"--fifo",
+       [&](const std::string& v) {
+         int trigger = 0;
+         if (v != "1" && v != "4" && v != "8" && v != "14") return false;
+         ParseNumber(v, trigger, 1, 14);
+         options.fifo_trigger = trigger;
+         return true;
+       }},
+      {"--burst-bytes",
+       [&](const std::string& v) {
+         int n = 0;
+         if (!ParseNumber(v, n, 1, 4096)) return false;
+         options.burst_bytes = n;
+         return true;
+       }},
       {"--adapter-latency",
        [&](const std::string& v) {
          int ms = 0;
@@ -122,6 +139,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
        [&](const std::string& v) {
          return (v == "9600" || v == "19200" || v == "38400") &&
                 ParseNumber(v, options.camera_speed, 9600, 38400);
+       }},
+      {"--gap-log",
+       [&](const std::string& v) {
+         options.gap_log = v;
+         return !v.empty();
        }},
       {"--log",
        [&](const std::string& v) {
@@ -219,12 +241,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
   }
 
-  if ((options.uart || options.adapter_latency_ms) && options.speed == 0) {
-    error = "--uart and --adapter-latency pace the line: they need --speed";
+  const int deliveries = (options.uart ? 1 : 0) + (options.fifo_trigger ? 1 : 0) +
+                         (options.burst_bytes ? 1 : 0) + (options.adapter_latency_ms ? 1 : 0);
+  if (deliveries > 0 && options.speed == 0) {
+    error = "--uart, --fifo, --burst-bytes and --adapter-latency pace the line: they need --speed";
     return std::nullopt;
   }
-  if (options.uart && options.adapter_latency_ms) {
-    error = "--uart and --adapter-latency exclude each other";
+  if (deliveries > 1) {
+    error = "--uart, --fifo, --burst-bytes and --adapter-latency exclude each other";
     return std::nullopt;
   }
   if (options.pictures && !options.store.empty()) {

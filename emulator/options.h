@@ -20,9 +20,12 @@ struct Options {
   std::string dump;
   int speed = 0;                          // 0: unpaced
   bool uart = false;                      // --uart: a byte at a time
+  std::optional<int> fifo_trigger;        // --fifo 1|4|8|14: a 16550's receive FIFO
+  std::optional<int> burst_bytes;         // --burst-bytes N: groups of N bytes
   std::optional<int> adapter_latency_ms;  // --adapter-latency MS
   int camera_speed = 0;                   // --camera-speed: 0 answers at any speed
   std::string log;
+  std::string gap_log;  // --gap-log FILE: the host's time from each reply to its next request
   bool exit_on_disconnect = false;
   bool help = false;
   bool version = false;

@@ -1,6 +1,7 @@
 #include "pty.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -54,6 +55,12 @@ bool Pty::Open(std::string& error) {
     mode.c_cflag |= CLOCAL | CREAD;
     tcsetattr(slave_, TCSANOW, &mode);
   }
+  close_watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (close_watch_ >= 0 &&
+      inotify_add_watch(close_watch_, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    close(close_watch_);
+    close_watch_ = -1;
+  }
   const int flags = fcntl(master_, F_GETFL);
   fcntl(master_, F_SETFL, flags | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -61,7 +68,16 @@ bool Pty::Open(std::string& error) {
   return true;
 }
 
+void Pty::HostClosed() {
+  alignas(inotify_event) char events[4096];
+  while (close_watch_ >= 0 && read(close_watch_, events, sizeof events) > 0) {
+  }
+  if (slave_ >= 0) ioctl(slave_, TIOCNXCL);
+}
+
 void Pty::Close() {
+  if (close_watch_ >= 0) close(close_watch_);
+  close_watch_ = -1;
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
   slave_ = master_ = -1;

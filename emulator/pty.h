@@ -23,12 +23,19 @@ class Pty {
   const std::string& SlavePath() const { return slave_path_; }
   // Bytes written to the host that it has not read yet (-1 when unknown).
   int UnreadByHost() const;
+  // A descriptor that becomes readable when a process closes the slave side
+  // (-1 when the system cannot tell), and what to do then: the terminal is
+  // no longer held for exclusive use, as a real device is not once its
+  // program has gone, however it ended.
+  int CloseWatch() const { return close_watch_; }
+  void HostClosed();
   // The speed the host has set on its side of the line (0 when unknown).
   int HostBitsPerSecond() const;
 
  private:
   int master_ = -1;
   int slave_ = -1;
+  int close_watch_ = -1;
   std::string slave_path_;
 };
 

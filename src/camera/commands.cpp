@@ -88,7 +88,7 @@ QueryAnswer QueryFileAnswer(const Bytes& reply) {
 }
 
 ResultCode Exchange(CameraLink& link, const Bytes& command, std::chrono::seconds timeout) {
-  return link.SendCommand(command, static_cast<int>(timeout.count()), ExpectedReplyLength(command));
+  return link.SendCommand(command, timeout, ExpectedReplyLength(command));
 }
 
 }  // namespace tovrex

@@ -30,6 +30,13 @@ std::span<const std::uint8_t> BlockDataOf(const Bytes& reply) {
                                                       payloadLength - kBlockHeaderLength);
 }
 
+std::int64_t BytesLeftAfter(const Bytes& reply) {
+  if (reply.size() < 9) return kBlockLength;
+  const std::int64_t left = std::int64_t{reply[5]} << 24 | std::int64_t{reply[6]} << 16 |
+                            std::int64_t{reply[7]} << 8 | reply[8];
+  return left > 0 ? left : kBlockLength;
+}
+
 bool IsLastBlock(const Bytes& reply) {
   if (reply.size() < 9) return false;
   return reply[5] == 0 && reply[6] == 0 && reply[7] == 0 && reply[8] == 0;
@@ -59,9 +66,10 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
   const Bytes read = cmdReadBlock(kBlockLength);
   Bytes directory;
   std::size_t received = 0;
+  std::size_t expected = ExpectedReplyLength(read);
   EmptyReplyBound bound(emptyReplyLimit);
   for (;;) {
-    r = Exchange(link, read, dataTimeout);
+    r = link.SendCommand(read, dataTimeout, expected);
     if (r != ResultOk) return r;  // the next session start closes the file
     const auto data = BlockDataOf(link.ReplyFrame());
     received += data.size();
@@ -69,6 +77,7 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
     directory.insert(directory.end(), data.begin(),
                      data.begin() + static_cast<std::ptrdiff_t>(std::min(room, data.size())));
     if (IsLastBlock(link.ReplyFrame())) break;
+    expected = ExpectedBlockReplyLength(kBlockLength, BytesLeftAfter(link.ReplyFrame()));
     if (!bound.Allows(data.size(), false)) {
       DebugLine("directory: " + std::to_string(emptyReplyLimit) + " replies without data");
       if (stalled != nullptr) *stalled = true;

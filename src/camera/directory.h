@@ -29,6 +29,12 @@ std::span<const std::uint8_t> BlockDataOf(const Bytes& reply);
 // Reply bytes 6 to 9 all zero: the reply carries the file's last block. A
 // reply too short to hold them is not the last.
 bool IsLastBlock(const Bytes& reply);
+// What reply bytes 6 to 9 of a ReadBlock reply say is left of the file after
+// its block (a whole block when they say nothing). The camera counts there
+// what is still to come; the program takes it only for how long the wait for
+// the next block's reply is (a last block that comes out otherwise is still
+// taken as it comes), never for what it reads.
+std::int64_t BytesLeftAfter(const Bytes& reply);
 
 // Bounds a read of a camera file that makes no progress: a camera that
 // answers every ReadBlock with a reply carrying neither data nor the

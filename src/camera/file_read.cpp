@@ -35,7 +35,7 @@ CameraFileRead ReadCameraFile(CameraLink& link, int pictureNumber, std::int32_t 
   EmptyReplyBound stalled(emptyReplyLimit);
   for (;;) {
     read.failure = LinkError(
-        link.SendCommand(cmdReadBlock(kBlockLength), static_cast<int>(dataTimeout.count()),
+        link.SendCommand(cmdReadBlock(kBlockLength), dataTimeout,
                          ExpectedBlockReplyLength(kBlockLength, expected - read.received)));
     if (read.failure) return read;
     const auto data = BlockDataOf(link.ReplyFrame());

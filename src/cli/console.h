@@ -13,7 +13,7 @@
 #include "link/port_open.h"
 #include "platform/clock.h"
 #include "platform/interrupt_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 #include "transfer/copy_request.h"
 
 namespace tovrex::cli {
@@ -53,7 +53,7 @@ class CameraConnection {
  private:
   friend std::unique_ptr<CameraConnection> ConnectCamera(const Options&, MessageSink&, int*,
                                                          const PortFailureTerminator&);
-  QtSerialPort port_;
+  TerminalSerialPort port_;
   InterruptPump pump_;
   SystemClock clock_;
   CameraLink link_;

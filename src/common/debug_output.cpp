@@ -23,13 +23,27 @@ bool EnvironmentAsksForDebug() {
   return enabled;
 }
 
+// Where the lines go: standard error, or the file that TOVREX_DEBUG names
+// when its value is a path ("/tmp/tovrex.log"), appended to.
+std::FILE* Destination() {
+  static std::FILE* const file = [] {
+    const char* value = std::getenv("TOVREX_DEBUG");
+    std::FILE* f = value != nullptr && value[0] == '/' ? std::fopen(value, "ae") : nullptr;
+    return f != nullptr ? f : stderr;
+  }();
+  return file;
+}
+
 void Emit(std::string_view text) {
   std::lock_guard<std::mutex> lock(SinkMutex());
   if (Sink()) {
     Sink()(text);
     return;
   }
-  if (EnvironmentAsksForDebug()) std::fwrite(text.data(), 1, text.size(), stderr);
+  if (!EnvironmentAsksForDebug()) return;
+  std::FILE* out = Destination();
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (out != stderr) std::fflush(out);
 }
 
 }  // namespace

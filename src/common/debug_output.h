@@ -1,7 +1,8 @@
 #pragma once
 // Diagnostic lines. They never reach the user: by default they are dropped;
 // with the environment variable TOVREX_DEBUG set they go to standard error,
-// and tests may capture them.
+// or, when its value is a path, to the end of that file; tests may capture
+// them.
 
 #include <functional>
 #include <string_view>

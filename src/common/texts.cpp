@@ -254,6 +254,13 @@ constexpr Pair kTexts[] = {
   {TextId::CliPortsProduct, "製品", "product"},
   {TextId::CliPortsNone, "シリアルポートが見つかりません", "no serial port found"},
   {TextId::CliPortsNotListed, "(システムの一覧にありません)", "(not in the system's list)"},
+  {TextId::LinkLineLost,
+   "カメラとの接続が切れました。ケーブルとアダプタを確かめてください。",
+   "The connection to the camera was lost: check the cable and the adapter."},
+  {TextId::PortInUse, "ほかのプログラムが使用中です", "in use by another program"},
+  {TextId::PortInUseBy, "%1 が使用中です", "in use by %1"},
+  {TextId::PortProcess, "プロセス %1 (%2)", "process %1 (%2)"},
+  {TextId::PortProcessNumber, "プロセス %1", "process %1"},
   {TextId::CheckNoProblem, "問題は見つかりませんでした", "no problem found"},
   {TextId::CheckMissing, "存在しません", "does not exist"},
   {TextId::CheckFix, "  対処: ", "  fix: "},
@@ -424,6 +431,9 @@ std::string LinkErrorMessage(ResultCode code, Language language) {
       break;
     case ResultPortError:
       text = Text(TextId::LinkPortError, language);
+      break;
+    case ResultLineLost:
+      text = Text(TextId::LinkPortError, language) + kCrLf + Text(TextId::LinkLineLost, language);
       break;
     case ResultLength:
       text = Text(TextId::LinkLength, language);

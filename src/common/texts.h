@@ -203,6 +203,13 @@ enum class TextId {
   CliPortsProduct,         // column head of tovrex-cli ports
   CliPortsNone,            // no serial port on the system
   CliPortsNotListed,       // a COM entry that names no port of the system
+  // A lost line and a port in use (after the port error, and in place of the
+  // system's reason for a port another program holds).
+  LinkLineLost,       // the line below "Port error." when the line went away
+  PortInUse,          // in use by another program, which the system does not name
+  PortInUseBy,        // in use by %1 (a list of processes)
+  PortProcess,        // "process %1 (%2)": one of that list
+  PortProcessNumber,  // "process %1", when the system gives no name
   // tovrex-cli ports --check: what it found, each with the line that fixes it
   // ("%1", "%2": values put in by FillText).
   CheckNoProblem,   // a device with nothing found

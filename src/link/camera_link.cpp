@@ -17,19 +17,25 @@ namespace {
 }
 
 constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
+// A wait never ends before the deadline it is cut to: the look after it must
+// find the deadline passed.
+constexpr auto kPastDeadline = std::chrono::milliseconds(1);
+// However long the line keeps bringing bytes before the reset frame, the
+// clearing ends after this many quiet spans beyond two blocks' time.
+constexpr int kClearingQuietSpans = 10;
 // The line may run a little faster than its nominal rate (a camera's clock is
 // not exact): sleeps aim this much short of the time the bytes need.
 constexpr double kLineRateMargin = 0.97;
-// The last millisecond of a reply is waited for byte by byte: a line that
-// hands bytes over in bursts (a UART's FIFO, every millisecond or so) may
-// bring its last bytes together, earlier than one byte after the other would.
-constexpr double kTailSeconds = 0.001;
-// A sleep shorter than this is no saving over waking up for the next byte.
-constexpr int kShortestSleepMicroseconds = 300;
+// A sleep shorter than this is no saving over a wait for the next delivery.
+constexpr auto kShortestSleep = std::chrono::microseconds(300);
 // A line counts as faster than its rate when it brings more than this much
 // beyond what the rate allows (timers and clocks are not exact).
 constexpr double kLineRateSlack = 1.25;
 constexpr double kSlackBytes = 32;
+
+Duration Scaled(Duration d, double factor) {
+  return std::chrono::duration_cast<Duration>(d * factor);
+}
 
 void TraceFrame(const char* direction, const Bytes& frame) {
   if (DebugEnabled()) DebugLine(direction + HexText(frame));
@@ -41,10 +47,19 @@ std::string UpperHex(int value) {
   return text;
 }
 
+// A frame whose checksum is right: start byte to end byte, unstuffed.
+bool ChecksumRight(const Bytes& unstuffed) {
+  if (unstuffed.size() < 3) return false;
+  const Bytes body(unstuffed.begin() + 1, unstuffed.end() - 2);
+  return FrameChecksum(body, nullptr) == unstuffed[unstuffed.size() - 2];
+}
+
 }  // namespace
 
-int ReplyTimeoutSeconds(int timeoutSeconds) {
-  return timeoutSeconds < 1 || timeoutSeconds > 60 ? 3 : timeoutSeconds;
+std::chrono::seconds ReplyTimeout(std::chrono::seconds timeout) {
+  return timeout < std::chrono::seconds(1) || timeout > std::chrono::seconds(60)
+             ? std::chrono::seconds(3)
+             : timeout;
 }
 
 CameraLink::CameraLink(SerialPort& port, EventPump& pump, Clock& clock)
@@ -55,6 +70,7 @@ CameraLink::CameraLink(SerialPort& port, EventPump& pump, Clock& clock)
 void CameraLink::InitSequence() {
   sequencePrefix_ = MakeSequencePrefix();
   sequenceIndex_ = 0;
+  replySequence_ = {};
 }
 
 void CameraLink::DiscardStaleInput() {
@@ -66,7 +82,7 @@ void CameraLink::DiscardStaleInput() {
   if (!stale.empty()) TraceFrame("stale input dropped: ", stale);
 }
 
-ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds,
+ResultCode CameraLink::SendCommand(const Bytes& command, std::chrono::seconds timeout,
                                    std::size_t expectedReplyLength) {
   if (busy_) {
     // The line carries one exchange at a time; a nested one would take the
@@ -82,73 +98,90 @@ ResultCode CameraLink::SendCommand(const Bytes& command, int timeoutSeconds,
   reply_.clear();
   DiscardStaleInput();
 
-  const Bytes frame = BuildCommandFrame(sequencePrefix_[sequenceIndex_], command);
+  const int index = sequenceIndex_;
+  const Bytes frame = BuildCommandFrame(sequencePrefix_[static_cast<std::size_t>(index)], command);
   TraceFrame("> ", frame);
   ResultCode result = ResultPortError;
   if (port_.Write(frame)) {
-    result = ReceiveReply(timeoutSeconds, expectedReplyLength, frame.size());
-    if (reply_.size() >= 2 && reply_[0] == frame[0] && reply_[1] == frame[1]) {
+    result = ReceiveReply(timeout, expectedReplyLength, frame.size(), index);
+    if (result != ResultLineLost && reply_.size() >= 2 && reply_[0] == frame[0] &&
+        reply_[1] == frame[1]) {
       result = ResultPortError;
     }
+    if (result == ResultOk) NoteReplySequence(index);
+  } else if (port_.LineLost()) {
+    DebugLine("-----Line lost");
+    result = ResultLineLost;
   } else {
     DebugLine("-----Write NG");
   }
   // Every frame put on the line uses up its sequence byte, answered or not.
-  sequenceIndex_ = (sequenceIndex_ + 1) % static_cast<int>(sequencePrefix_.size());
+  sequenceIndex_ = (index + 1) % static_cast<int>(sequencePrefix_.size());
   return result;
 }
 
-ResultCode CameraLink::ReceiveFrame(int timeoutSeconds, std::size_t expectedReplyLength) {
-  return ReceiveReply(timeoutSeconds, expectedReplyLength, 0);
+ResultCode CameraLink::ReceiveFrame(std::chrono::seconds timeout, std::size_t expectedReplyLength) {
+  return ReceiveReply(timeout, expectedReplyLength, 0, std::nullopt);
 }
 
-ResultCode CameraLink::ReceiveReply(int timeoutSeconds, std::size_t expectedReplyLength,
-                                    std::size_t requestBytes) {
-  const int timeout = ReplyTimeoutSeconds(timeoutSeconds);
+ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
+                                    std::size_t requestBytes, std::optional<int> requestIndex) {
   // A budget for the whole reply, on a clock that never jumps.
-  const double written = clock_.MonotonicSeconds();
-  const double deadline = written + timeout;
-  // A sleep that brought nothing once the reply could have begun means that
-  // it has not started (or has stopped): the waits then wake at the next
-  // byte, until bytes flow again.
-  const int bitsPerSecond = port_.BitsPerSecond();
-  const double firstByteDue =
-      bitsPerSecond > 0
-          ? written + static_cast<double>((requestBytes + 1) * kBitsPerByte) / bitsPerSecond
-          : written;
-  bool slept = false;
-  bool stalled = false;
+  const MonotonicTime written = clock_.MonotonicNow();
+  const MonotonicTime deadline = written + ReplyTimeout(timeout);
+  // A wait that brought nothing once the reply could have begun means that
+  // it has not begun (or has stopped): the next waits are for the next byte,
+  // until bytes flow again.
+  const MonotonicTime firstByteDue = written + LineTime(requestBytes + 1);
+  std::optional<Wait> waited;
+  bool silent = false;
+  std::size_t largestDelivery = 0;
+  int deliveriesSeen = 0;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
-    stalled = arrived.empty() && (stalled || (slept && clock_.MonotonicSeconds() >= firstByteDue));
+    if (waited) {
+      if (!arrived.empty()) {
+        silent = false;
+        // What one delivery of a flowing reply brings.
+        if (*waited == Wait::Delivery && !reply_.empty()) {
+          largestDelivery = std::max(largestDelivery, arrived.size());
+          ++deliveriesSeen;
+        }
+      } else {
+        silent = silent || *waited == Wait::Delivery || clock_.MonotonicNow() >= firstByteDue;
+      }
+    }
+    waited.reset();
     if (!arrived.empty()) {
       if (!Collect(arrived)) {
         DebugLine("-----Reply too long: " + std::to_string(reply_.size()) + " bytes");
         return ResultLength;
       }
       NoteLineSpeed(written);
+      if (requestIndex) DropLateReplies(*requestIndex);
       // An end byte last is looked at again at once, before events run (a
       // repaint there would delay every reply): only a look that finds
-      // nothing more completes the frame. Otherwise the frame goes on, and the
-      // wait for the rest needs no look first.
-      if (reply_.back() == kFrameEnd) {
-        if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
+      // nothing more completes the frame.
+      if (!reply_.empty() && reply_.back() == kFrameEnd) {
+        if (clock_.MonotonicNow() > deadline) return ResultTimeout;
         continue;
       }
-      slept = WaitForRest(expectedReplyLength, requestBytes, written, stalled);
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
+      NoteLargestDelivery(largestDelivery);
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
       // A line that is gone never completes a frame; waiting on would only
       // run into the time-out, or forever on a port that reads nothing.
       DebugLine("-----Line lost");
-      return ResultPortError;
-    } else {
-      slept = WaitForRest(expectedReplyLength, requestBytes, written, stalled);
+      return ResultLineLost;
     }
+    // Events run before the wait, not after it: the look that follows a wait
+    // may find the end of the reply, which is taken at once.
     pump_.ProcessEvents();
-    if (clock_.MonotonicSeconds() > deadline) return ResultTimeout;
+    if (clock_.MonotonicNow() > deadline) return ResultTimeout;
+    waited = WaitForRest(expectedReplyLength, requestBytes, written, deadline, silent,
+                         !reply_.empty() && deliveriesSeen < kDeliveriesLearnt);
   }
 }
 
@@ -163,11 +196,28 @@ bool CameraLink::Collect(const Bytes& arrived) {
   return true;
 }
 
-void CameraLink::NoteLineSpeed(double written) {
+Duration CameraLink::LineTime(std::size_t bytes) const {
+  const int bitsPerSecond = port_.BitsPerSecond();
+  if (bitsPerSecond <= 0) return Duration::zero();
+  return std::chrono::duration_cast<Duration>(std::chrono::nanoseconds(
+      static_cast<std::int64_t>(bytes) * kBitsPerByte * 1'000'000'000 / bitsPerSecond));
+}
+
+std::size_t CameraLink::BytesStillDue(std::size_t expectedReplyLength) const {
+  // Each escape on the line stands for one byte of the reply as expected.
+  const std::size_t escapes =
+      reply_.size() > 2
+          ? static_cast<std::size_t>(std::count(reply_.begin() + 2, reply_.end(), kFrameEscape))
+          : 0;
+  const std::size_t have = reply_.size() - escapes;
+  return expectedReplyLength > have ? expectedReplyLength - have : 1;
+}
+
+void CameraLink::NoteLineSpeed(MonotonicTime written) {
   const int bitsPerSecond = port_.BitsPerSecond();
   if (bitsPerSecond <= 0 || fasterLineRate_ == bitsPerSecond) return;
   // What the line could have carried since the write, generously.
-  const double seconds = clock_.MonotonicSeconds() - written;
+  const double seconds = std::chrono::duration<double>(clock_.MonotonicNow() - written).count();
   const double carried = seconds * bitsPerSecond / kBitsPerByte * kLineRateSlack + kSlackBytes;
   if (static_cast<double>(reply_.size()) > carried) {
     DebugLine("-----Line faster than " + std::to_string(bitsPerSecond) + " bit/s");
@@ -175,32 +225,77 @@ void CameraLink::NoteLineSpeed(double written) {
   }
 }
 
-bool CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
-                             double written, bool stalled) {
+void CameraLink::NoteSleepLateness(Duration late) {
+  // The lateness of the latest sleeps, forgotten slowly once sleeps are on
+  // time again.
+  sleepLateness_ = std::max(std::max(late, Duration::zero()), sleepLateness_ * 7 / 8);
+}
+
+std::size_t CameraLink::TailMargin() const {
+  const Duration perByte = LineTime(1);
+  const Duration time =
+      std::min<Duration>(std::max<Duration>(kTailTime, 2 * sleepLateness_), kEventSlice);
+  const std::size_t margin =
+      perByte > Duration::zero() ? static_cast<std::size_t>(time / perByte) : 0;
+  return std::max(margin, kLeastTailMargin);
+}
+
+std::size_t CameraLink::TailBytes() const {
+  std::size_t heldBack = kFirstHeldBack;
+  if (deliveriesRate_ == port_.BitsPerSecond()) {
+    std::size_t largest = 0;
+    for (std::size_t d : deliveries_) largest = std::max(largest, d);
+    if (largest > 0) heldBack = largest;
+  }
+  return heldBack + TailMargin();
+}
+
+void CameraLink::NoteLargestDelivery(std::size_t bytes) {
   const int bitsPerSecond = port_.BitsPerSecond();
-  const std::size_t have = reply_.size();
-  if (!stalled && bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_ &&
-      expectedReplyLength > have + 1) {
-    // Sleep while the bytes before the last ones cross the line, a piece at a
-    // time so that events are still pumped; the last bytes are waited for
-    // with a wait that wakes when they come. The last byte comes at the earliest
-    // when the rest has come at the line rate from now on, and when the
-    // request and the whole reply have crossed the line since the write.
-    const double byteSeconds = static_cast<double>(kBitsPerByte) / bitsPerSecond * kLineRateMargin;
-    const double now = clock_.MonotonicSeconds();
-    const double fromNow = static_cast<double>(expectedReplyLength - have - 1) * byteSeconds;
-    const double fromWrite =
-        written + static_cast<double>(requestBytes + expectedReplyLength - 1) * byteSeconds - now;
-    const int longest = have == 0 ? kFirstFrameSleepMilliseconds : kFrameSleepMilliseconds;
-    const double microseconds =
-        std::min((std::max(fromNow, fromWrite) - kTailSeconds) * 1e6, longest * 1000.0);
-    if (microseconds >= kShortestSleepMicroseconds) {
-      port_.WaitForByteCount(expectedReplyLength - have, static_cast<int>(microseconds));
-      return true;
+  if (bytes == 0 || bitsPerSecond <= 0 || bitsPerSecond == fasterLineRate_) return;
+  if (deliveriesRate_ != bitsPerSecond) {
+    deliveries_ = {};
+    deliveriesRate_ = bitsPerSecond;
+  }
+  deliveries_[nextDelivery_] = std::min(bytes, kMaxReplyLength);
+  nextDelivery_ = (nextDelivery_ + 1) % deliveries_.size();
+}
+
+CameraLink::Wait CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
+                                         MonotonicTime written, MonotonicTime deadline, bool silent,
+                                         bool learning) {
+  const MonotonicTime now = clock_.MonotonicNow();
+  const Duration longest = std::min<Duration>(kEventSlice, deadline - now + kPastDeadline);
+  const int bitsPerSecond = port_.BitsPerSecond();
+  const bool paced = bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_;
+  if (expectedReplyLength == kReplyLengthUnknown || silent || !paced) {
+    port_.WaitForBytes(longest);
+    return Wait::Delivery;
+  }
+  const std::size_t due = BytesStillDue(expectedReplyLength);
+  const std::size_t tail = TailBytes();
+  if (due > tail && !learning) {
+    // All but the last bytes cross the line while nothing is woken for them.
+    // The last bytes come no earlier than at the line rate from now on (what
+    // the line holds back is within the tail), and than the request and the
+    // whole reply take on the line since the write.
+    const Duration fromNow = Scaled(LineTime(due - tail), kLineRateMargin);
+    const Duration fromWrite =
+        Scaled(LineTime(requestBytes + expectedReplyLength - tail), kLineRateMargin) -
+        (now - written);
+    const Duration sleep = std::min(longest, std::max(fromNow, fromWrite));
+    if (sleep >= kShortestSleep) {
+      port_.Sleep(sleep);
+      NoteSleepLateness(clock_.MonotonicNow() - now - sleep);
+      return Wait::Slept;
     }
   }
-  port_.WaitForBytes(kWaitSliceMilliseconds);
-  return false;
+  // The last bytes: woken for each delivery, so that the end byte is taken the
+  // moment it comes. A reply shorter than expected has ended when they are
+  // overdue.
+  const MonotonicTime from = std::max(now, written + LineTime(requestBytes));
+  port_.WaitForBytes(std::min<Duration>(longest, from + LineTime(due) + kLateBytes - now));
+  return Wait::Delivery;
 }
 
 ResultCode CameraLink::CheckCompletedFrame() {
@@ -220,6 +315,78 @@ ResultCode CameraLink::CheckCompletedFrame() {
   return ResultChecksum;
 }
 
+void CameraLink::NoteReplySequence(int requestIndex) {
+  if (reply_.size() >= 2) replySequence_[static_cast<std::size_t>(requestIndex)] = reply_[1];
+}
+
+bool CameraLink::IsLateReply(const Bytes& frame, int requestIndex) const {
+  if (frame.size() < 4 || frame.front() != kFrameStart) return false;
+  const std::uint8_t sequence = frame[1];
+  const auto index = static_cast<std::size_t>(requestIndex);
+  // The request's own sequence byte is the echo, which tells a fault of its
+  // own; and a sequence byte the camera gave this request before is its reply.
+  if (sequence == sequencePrefix_[index]) return false;
+  if (!replySequence_[index] || *replySequence_[index] == sequence) return false;
+  Bytes unstuffed = frame;
+  UnstuffFrame(unstuffed);
+  if (!ChecksumRight(unstuffed)) return false;
+  // Only a camera seen to give every request a reply byte of its own tells a
+  // late reply by it: the byte it gave another request.
+  bool another = false;
+  int known = 0;
+  for (std::size_t j = 0; j < replySequence_.size(); ++j) {
+    if (!replySequence_[j]) continue;
+    ++known;
+    for (std::size_t k = 0; k < j; ++k) {
+      if (replySequence_[k] == replySequence_[j]) return false;
+    }
+    if (j != index && *replySequence_[j] == sequence) another = true;
+  }
+  return known >= 2 && another;
+}
+
+void CameraLink::DropLateReplies(int requestIndex) {
+  for (;;) {
+    const auto end = std::find(reply_.begin(), reply_.end(), kFrameEnd);
+    if (end == reply_.end()) return;
+    const Bytes frame(reply_.begin(), end + 1);
+    if (!IsLateReply(frame, requestIndex)) return;
+    TraceFrame("late reply dropped: ", frame);
+    reply_.erase(reply_.begin(), end + 1);
+  }
+}
+
+void CameraLink::ClearLine() {
+  // An earlier run that ended in the middle of an exchange (killed, or a
+  // time-out) may have left its reply on the way: what the system holds is
+  // thrown away, and what still comes is read and dropped until the line is
+  // quiet; once bytes came, for at least a block's time, so that a reply that
+  // pauses on a busy machine is drained whole.
+  port_.DiscardInput();
+  const Duration block = LineTime(kBlockReplyBytes);
+  const MonotonicTime start = clock_.MonotonicNow();
+  const MonotonicTime longest = start + 2 * block + kClearingQuietSpans * kQuietLine;
+  MonotonicTime lastByte = start;
+  std::optional<MonotonicTime> firstByte;
+  std::size_t dropped = 0;
+  for (;;) {
+    const MonotonicTime now = clock_.MonotonicNow();
+    MonotonicTime until = lastByte + kQuietLine;
+    if (firstByte) until = std::max(until, *firstByte + block);
+    if (now >= until || now >= longest) break;
+    port_.WaitForBytes(std::min<Duration>(until - now, kEventSlice));
+    if (port_.BytesWaiting() > 0) {
+      dropped += port_.ReadAll().size();
+      lastByte = clock_.MonotonicNow();
+      if (!firstByte) firstByte = lastByte;
+    } else if (port_.LineLost()) {
+      break;
+    }
+    pump_.ProcessEvents();
+  }
+  if (dropped > 0) DebugLine("-----Line cleared: " + std::to_string(dropped) + " bytes dropped");
+}
+
 void CameraLink::SendResetFrame() {
   if (busy_) {
     DebugLine("-----Exchange already running");
@@ -227,11 +394,11 @@ void CameraLink::SendResetFrame() {
   }
   const auto busy = BusyFor(busy_);
   reply_.clear();
-  DiscardStaleInput();
+  ClearLine();
   const Bytes frame = ResetFrame();
   TraceFrame("> ", frame);
   if (port_.Write(frame)) {
-    ReceiveFrame(1);
+    ReceiveFrame(std::chrono::seconds(1));
   } else {
     DebugLine("-----Write NG");
   }

@@ -4,8 +4,12 @@
 // a whole-reply deadline and returns a result code. The link owns the reply
 // frame, the sequence index and the cancel flag.
 
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <tuple>
 
 #include "common/bytes.h"
 #include "common/result_codes.h"
@@ -17,20 +21,30 @@
 namespace tovrex {
 
 // The reply time-out actually used: 1 to 60 seconds as given, anything else 3.
-int ReplyTimeoutSeconds(int timeoutSeconds);
+std::chrono::seconds ReplyTimeout(std::chrono::seconds timeout);
 
-// Longest wait on the port in one pass that found no bytes. The wait ends
-// early when bytes arrive, so it costs no time on a reply, only CPU-free
-// sleep while nothing comes.
-inline constexpr int kWaitSliceMilliseconds = 10;
-
-// Longest sleep while the bytes of an expected reply cross the line. Events
-// are pumped after each (25 times a second keeps a window responsive), and a
-// reply that comes out shorter than expected costs at most one sleep.
-inline constexpr int kFrameSleepMilliseconds = 40;
-// The first sleep of a reply is at most this long: a short reply (a last
-// block whose length nobody knew) has ended within it, and costs no more.
-inline constexpr int kFirstFrameSleepMilliseconds = 20;
+// Longest wait on the port between two runs of the event pump (25 a second
+// keep a window responsive). A wait ends early when the bytes it waits for
+// are there, so it costs no time on a reply.
+inline constexpr auto kEventSlice = std::chrono::milliseconds(40);
+// How much later than the line rate allows the bytes of a reply may come
+// before a wait for them gives up and looks (a reply that came out shorter
+// than expected has ended by then): a FIFO's time-out, a scheduler's delay.
+inline constexpr auto kLateBytes = std::chrono::milliseconds(2);
+// The last bytes of a reply are waited for one delivery at a time, so that
+// the end byte is taken the moment it comes. How many: what the line may hold
+// back and then hand over at once (a FIFO's trigger level, a burst, a USB
+// adapter's packet), learnt from the first deliveries of the last replies,
+// and the bytes of kTailTime more (twice as long as the latest sleeps ended
+// late, when that is more: a busy machine), so that a sleep that ends late
+// still ends before the reply does. Before the line is known, a USB packet's
+// worth is taken for what it holds back.
+inline constexpr auto kTailTime = std::chrono::milliseconds(5);
+inline constexpr std::size_t kLeastTailMargin = 8;
+inline constexpr std::size_t kFirstHeldBack = 64;
+// Deliveries of each reply, once its bytes flow, that are waited for one at a
+// time to learn what the line holds back.
+inline constexpr int kDeliveriesLearnt = 2;
 
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;
@@ -40,36 +54,54 @@ inline constexpr std::size_t kReplyLengthUnknown = 0;
 // beyond this many bytes is no reply: the exchange ends with result 5.
 inline constexpr std::size_t kMaxReplyLength = 4096;
 
+// Before the reset frame the line is cleared of what an earlier run may have
+// left on it (its last reply, still arriving): what the system holds is
+// thrown away, and so is everything that comes until the line has been quiet
+// this long (and, once bytes came, for the time of a block at the line rate).
+inline constexpr auto kQuietLine = std::chrono::milliseconds(30);
+// A whole block reply on the line: its header, 1024 bytes and the framing.
+inline constexpr std::size_t kBlockReplyBytes = 1035;
+
 class CameraLink {
  public:
   CameraLink(SerialPort& port, EventPump& pump, Clock& clock);
 
   // Fills the sequence table and rewinds the index to 0; called after every
-  // successful opening of the port.
+  // successful opening of the port. What the link learned of the camera's
+  // sequence bytes is forgotten (another camera may be on the line).
   void InitSequence();
 
-  // Results 0, 1, 2, 3, 5 or 9; the reply stays in ReplyFrame(). Bytes
+  // Results 0, 1, 2, 3, 5, 9 or 11; the reply stays in ReplyFrame(). Bytes
   // waiting before the request are dropped first: the camera speaks only when
-  // spoken to, so they are the late end of an earlier reply. A line that
-  // refuses the write or goes away during the wait gives 3, a reply longer
-  // than kMaxReplyLength gives 5. Called from an event handler while another
-  // exchange waits, it writes nothing and returns 3.
+  // spoken to, so they are the late end of an earlier reply. A line that goes
+  // away (hang-up, end of file, I/O error, the device gone), before the write
+  // or during the wait, gives ResultLineLost; a write the line refuses
+  // otherwise gives 3, a reply longer than kMaxReplyLength gives 5. Called
+  // from an event handler while another exchange waits, it writes nothing and
+  // returns 3.
   //
   // `expectedReplyLength` is the length on the line of the reply as the camera
   // normally sends it (unescaped: escapes only make it longer). With it and
-  // the port's line rate, the wait sleeps while those bytes cross the line
-  // instead of waking for each one, and still takes the last bytes the moment
-  // they arrive; a reply that comes out shorter costs at most one sleep
-  // (kFrameSleepMilliseconds). A line seen to be faster than its rate is
-  // waited on byte by byte.
-  ResultCode SendCommand(const Bytes& command, int timeoutSeconds,
+  // the line rate, the wait sleeps while all but the last bytes cross the line
+  // (nothing is woken for them), and waits for the last ones a delivery at a
+  // time, so that it takes the end byte the moment it arrives; a reply that
+  // comes out shorter costs at most one sleep (kEventSlice). A line seen to
+  // bring bytes faster than its rate is not slept for.
+  //
+  // A reply whose sequence byte the camera gave to an earlier request is the
+  // late reply to that one: when the camera is seen to give each request a
+  // sequence byte of its own, such a frame is dropped and the wait goes on for
+  // the reply to this request. A camera that does not number its replies so
+  // is taken as it is; the echo of the request is never dropped.
+  ResultCode SendCommand(const Bytes& command, std::chrono::seconds timeout,
                          std::size_t expectedReplyLength = kReplyLengthUnknown);
-  // Waits for the reply frame; results 0, 1 or 2 (3 for a line that is gone,
+  // Waits for the reply frame; results 0, 1 or 2 (11 for a line that is gone,
   // 5 for a reply past kMaxReplyLength). A completed frame shorter than three
   // bytes has no checksum and gives 2.
-  ResultCode ReceiveFrame(int timeoutSeconds,
+  ResultCode ReceiveFrame(std::chrono::seconds timeout,
                           std::size_t expectedReplyLength = kReplyLengthUnknown);
-  // The reset frame, a 1-second wait whose answer is ignored, index back to 0.
+  // Clears the line (kQuietLine), sends the reset frame, waits 1 second for
+  // an answer that it ignores, and rewinds the index to 0.
   void SendResetFrame();
 
   // The last reply, unstuffed, start byte to end byte.
@@ -96,21 +128,40 @@ class CameraLink {
 
  private:
   void DiscardStaleInput();
+  void ClearLine();
   // Adds arrived bytes to the reply; false once it would pass the bound (the
   // reply then keeps its first kMaxReplyLength bytes).
   bool Collect(const Bytes& arrived);
   // The reply loop; `requestBytes` is the length of the frame just written,
-  // which has to cross the line before the reply can.
-  ResultCode ReceiveReply(int timeoutSeconds, std::size_t expectedReplyLength,
-                          std::size_t requestBytes);
+  // which has to cross the line before the reply can; `requestIndex` its
+  // sequence index (none for the reset frame).
+  ResultCode ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
+                          std::size_t requestBytes, std::optional<int> requestIndex);
+  // One wait for the part of the reply still to come.
+  enum class Wait { Slept, Delivery };
+  // `learning`: the next delivery is waited for on its own, to see how many
+  // bytes the line hands over at once.
+  Wait WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, MonotonicTime written,
+                   MonotonicTime deadline, bool silent, bool learning);
   // Notes a line that brings bytes faster than its rate could.
-  void NoteLineSpeed(double written);
-  // One wait of the reply loop for the part of the reply still to come;
-  // `written` is when the request was written. A `stalled` reply is waited
-  // for byte by byte. True when it slept.
-  bool WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, double written,
-                   bool stalled);
+  void NoteLineSpeed(MonotonicTime written);
+  // The bytes of a reply waited for a delivery at a time: what the line holds
+  // back, and a margin.
+  std::size_t TailBytes() const;
+  std::size_t TailMargin() const;
+  void NoteSleepLateness(Duration late);
+  void NoteLargestDelivery(std::size_t bytes);
+  // Bytes of the reply still to come, at least (escapes seen so far do not
+  // count against the expected length).
+  std::size_t BytesStillDue(std::size_t expectedReplyLength) const;
+  // The time `bytes` bytes take on the line; zero when the rate is unknown.
+  Duration LineTime(std::size_t bytes) const;
   ResultCode CheckCompletedFrame();
+  // Drops complete frames at the front of the reply that are late replies to
+  // earlier requests.
+  void DropLateReplies(int requestIndex);
+  bool IsLateReply(const Bytes& frame, int requestIndex) const;
+  void NoteReplySequence(int requestIndex);
 
   SerialPort& port_;
   EventPump& pump_;
@@ -120,10 +171,20 @@ class CameraLink {
   int sequenceIndex_ = 0;
   bool cancelRequested_ = false;
   bool busy_ = false;
+  // The sequence byte the camera put in its reply to a request of each
+  // sequence index, as seen in correct replies.
+  std::array<std::optional<std::uint8_t>, std::tuple_size_v<SequenceTable>> replySequence_{};
   // A line that has brought more bytes than its rate allows (a peer on a
   // pseudo-terminal that does not pace) is not slept for; the note holds
   // while the rate stays the same.
   int fasterLineRate_ = 0;
+  // The largest deliveries of the last replies' last bytes (0: none seen), on
+  // a paced line of the rate they were seen at.
+  std::array<std::size_t, 4> deliveries_{};
+  std::size_t nextDelivery_ = 0;
+  int deliveriesRate_ = 0;
+  // How late the latest sleeps ended.
+  Duration sleepLateness_{};
 };
 
 }  // namespace tovrex

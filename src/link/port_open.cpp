@@ -55,11 +55,31 @@ int BitsPerSecondOf(int speedIndex) {
   }
 }
 
+namespace {
+
+// "in use by process 1234 (tovrex-cli)", or by another program the system does
+// not name.
+std::string InUseText(const PortOpenResult& failure, Language language) {
+  if (failure.holders.empty()) return Text(TextId::PortInUse, language);
+  std::string processes;
+  for (const PortHolder& h : failure.holders) {
+    if (!processes.empty()) processes += ", ";
+    processes +=
+        h.program.empty()
+            ? FillText(Text(TextId::PortProcessNumber, language), {std::to_string(h.pid)})
+            : FillText(Text(TextId::PortProcess, language), {std::to_string(h.pid), h.program});
+  }
+  return FillText(Text(TextId::PortInUseBy, language), {processes});
+}
+
+}  // namespace
+
 std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage) {
   const Language language = LanguageOf(uiLanguage);
   std::string text = PortOpenErrorMessage(failure.code);
-  if (!failure.device.empty() || !failure.reason.empty()) {
-    text += kCrLf + failure.device + (failure.reason.empty() ? "" : ": " + failure.reason);
+  const std::string reason = failure.inUse ? InUseText(failure, language) : failure.reason;
+  if (!failure.device.empty() || !reason.empty()) {
+    text += kCrLf + failure.device + (reason.empty() ? "" : ": " + reason);
   }
   if (failure.permissionDenied) {
     const std::optional<DeviceGroup> group = DeviceOwnerGroup(failure.device);
@@ -74,8 +94,17 @@ std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage
   return text;
 }
 
+std::string PortStatusFailureMessage(const PortOpenResult& failure, int uiLanguage) {
+  std::string text = Text(TextId::CantOpenPort, LanguageOf(uiLanguage));
+  if (!failure.device.empty() || !failure.reason.empty()) {
+    text += kCrLf + failure.device + (failure.reason.empty() ? "" : ": " + failure.reason);
+  }
+  return text;
+}
+
 int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink& messages,
-                   const PortFailureTerminator& terminate, const PortOpenOptions& options) {
+                   const PortFailureTerminator& terminate, const PortOpenOptions& options,
+                   PortOpenResult* outcome) {
   port.ApplySettings(PortSettings(speedIndex));
 
   DebugLine("Open! Com" + std::to_string(portNumber));
@@ -89,6 +118,7 @@ int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink
                               ? port.Open()
                               : Refused(device, check, LanguageOf(options.uiLanguage));
   if (opened.device.empty()) opened.device = device;
+  if (outcome != nullptr) *outcome = opened;
   if (opened.failure == PortOpenFailure::None && port.IsOpen()) {
     DebugLine("-----Port Open OK!");
     return 1;

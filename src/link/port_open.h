@@ -35,7 +35,13 @@ inline constexpr int kDeviceRefusedCode = 1;
 // The text of a raised port failure: "PORT Open Error (" code ")" as its first
 // line, then the device tried and the system's reason, and for a device the
 // user may not open, which group to join (the group that owns the device).
+// For a device that another program holds the reason is that it is in use,
+// by which process where the system tells.
 std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage);
+
+// The text of a failure reported as a status: the E01 text, then the device
+// and the system's reason.
+std::string PortStatusFailureMessage(const PortOpenResult& failure, int uiLanguage);
 
 // Applies the settings of the speed index, finds the device (the given one, or
 // the device of the port number; a relative path is a path from the current
@@ -45,8 +51,10 @@ std::string PortOpenFailureMessage(const PortOpenResult& failure, int uiLanguage
 // (missing, in use, refused), and a device refused before anything is written
 // to it (/dev/tty, the program's own terminal, anything that is not a
 // character device), shows PortOpenFailureMessage with a stop icon and ends
-// the program through `terminate`.
+// the program through `terminate`. `outcome`, when given, receives what the
+// opening reported.
 int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink& messages,
-                   const PortFailureTerminator& terminate, const PortOpenOptions& options = {});
+                   const PortFailureTerminator& terminate, const PortOpenOptions& options = {},
+                   PortOpenResult* outcome = nullptr);
 
 }  // namespace tovrex

@@ -109,7 +109,7 @@ class Download {
       // The record gave the file's size, so the last block's shorter reply
       // is expected as it is, and taken the moment it is complete.
       const ResultCode r =
-          c_.link.SendCommand(cmdReadBlock(kBlockLength), static_cast<int>(c_.dataTimeout.count()),
+          c_.link.SendCommand(cmdReadBlock(kBlockLength), c_.dataTimeout,
                               ExpectedBlockReplyLength(kBlockLength, expected_ - received_));
       if (r != ResultOk) return LinkFailure(r);
       const auto data = BlockDataOf(c_.link.ReplyFrame());

@@ -5,10 +5,7 @@
 
 namespace tovrex {
 
-double SystemClock::MonotonicSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+MonotonicTime SystemClock::MonotonicNow() { return std::chrono::steady_clock::now(); }
 
 LocalDateTime SystemClock::Now() {
   const std::time_t now = std::time(nullptr);

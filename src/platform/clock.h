@@ -2,7 +2,15 @@
 // Time as the program needs it: a monotonic clock for reply deadlines, and the
 // local date and time for file names and index separators.
 
+#include <chrono>
+
 namespace tovrex {
+
+// Spans of time and moments on the monotonic clock. Waits and deadlines are
+// these, in whatever unit they are written (seconds, milliseconds); the
+// conversions are the standard library's.
+using Duration = std::chrono::steady_clock::duration;
+using MonotonicTime = std::chrono::steady_clock::time_point;
 
 struct LocalDateTime {
   int year = 2000;  // four digits
@@ -16,15 +24,15 @@ struct LocalDateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Seconds on a clock that never goes back, with a fractional part.
-  virtual double MonotonicSeconds() = 0;
+  // A clock that never goes back.
+  virtual MonotonicTime MonotonicNow() = 0;
   // The local date and time, all six values from the same moment.
   virtual LocalDateTime Now() = 0;
 };
 
 class SystemClock final : public Clock {
  public:
-  double MonotonicSeconds() override;
+  MonotonicTime MonotonicNow() override;
   LocalDateTime Now() override;
 };
 

@@ -1,9 +1,11 @@
 #include "platform/port_devices.h"
 
-#include <QtSerialPort/QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <tuple>
 
 namespace tovrex {
@@ -54,10 +56,22 @@ std::string DeviceForPort(int portNumber, const char* environmentValue,
   return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
-std::vector<std::string> SystemSerialDevices() {
+std::vector<std::string> SystemSerialDevices(const std::string& sysfs) {
+  namespace fs = std::filesystem;
   std::vector<std::string> devices;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    devices.push_back(info.systemLocation().toStdString());
+  std::error_code error;
+  for (const fs::directory_entry& tty :
+       fs::directory_iterator(fs::path(sysfs) / "class" / "tty", error)) {
+    std::error_code ignored;
+    // Terminals of the system itself (consoles, pseudo-terminals) have no
+    // device below them.
+    if (!fs::exists(tty.path() / "device", ignored)) continue;
+    // The serial core says which UART a port has; 0 is none (the ttyS ports
+    // every PC kernel makes, whether the machine has them or not).
+    std::ifstream type(tty.path() / "type");
+    std::string uart;
+    if (type && std::getline(type, uart) && uart == "0") continue;
+    devices.push_back("/dev/" + tty.path().filename().string());
   }
   return OrderSerialDevices(std::move(devices));
 }
@@ -70,9 +84,22 @@ std::string DeviceForPort(int portNumber) {
 }
 
 std::vector<PortChoice> PortChoices() {
-  std::vector<PortChoice> choices;
   // One look at the system for all five entries.
-  const std::vector<std::string> system = SystemSerialDevices();
+  return PortChoicesOf(SystemSerialDevices());
+}
+
+std::vector<PortChoice> PortChoicesUnscanned() {
+  std::vector<PortChoice> choices = PortChoicesOf({});
+  for (PortChoice& c : choices) {
+    const std::string variable = "TOVREX_COM" + std::to_string(c.portNumber);
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == '\0') c.device.clear();
+  }
+  return choices;
+}
+
+std::vector<PortChoice> PortChoicesOf(const std::vector<std::string>& system) {
+  std::vector<PortChoice> choices;
   for (int n = 1; n <= kPortChoiceCount; ++n) {
     PortChoice c;
     c.portNumber = n;

@@ -27,13 +27,20 @@ std::vector<std::string> OrderSerialDevices(std::vector<std::string> devices);
 std::string DeviceForPort(int portNumber, const char* environmentValue,
                           const std::vector<std::string>& systemDevices);
 
-// The serial devices the system reports, ordered as above.
-std::vector<std::string> SystemSerialDevices();
+// The serial devices the system reports (its terminals with a device below
+// them in sysfs, without serial-core ports that have no UART), ordered as
+// above; `sysfs` is where sysfs is mounted, another folder in tests.
+std::vector<std::string> SystemSerialDevices(const std::string& sysfs = "/sys");
 
 // The device of COM n on this machine now.
 std::string DeviceForPort(int portNumber);
 
 // "COM 1" to "COM 5" with the device each stands for now.
 std::vector<PortChoice> PortChoices();
+// The same for a given list of the system's devices.
+std::vector<PortChoice> PortChoicesOf(const std::vector<std::string>& systemDevices);
+// What is known without a look at the system: the devices of TOVREX_COM<n>,
+// the other entries without a device.
+std::vector<PortChoice> PortChoicesUnscanned();
 
 }  // namespace tovrex

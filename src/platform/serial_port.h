@@ -1,27 +1,47 @@
 #pragma once
-// The serial line as the camera link uses it. The real port wraps QSerialPort;
-// tests use the same class against the camera emulator on a pseudo-terminal.
+// The serial line as the camera link uses it. The real port is the system's
+// terminal interface (platform/terminal_serial_port.h); tests play the line
+// with a port of their own.
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
+#include "platform/clock.h"
 
 namespace tovrex {
 
 enum class PortOpenFailure {
   None,
   Raised,  // the system refused the port: missing, in use, no permission
-  Status,  // the port layer reported the open as failed without raising
+  Status,  // the device opened but is no line the port can set up
+};
+
+// The failure codes of an open, as "PORT Open Error (N)" shows them.
+inline constexpr int kPortMissing = 1;        // no such device
+inline constexpr int kPortNoPermission = 2;   // the user may not open it
+inline constexpr int kPortInUse = 3;          // another program (or port) holds it
+inline constexpr int kPortSystemFailure = 8;  // any other refusal of the system
+inline constexpr int kPortNotALine = 10;      // no terminal, or it refused the line format
+
+// A process that holds a device open.
+struct PortHolder {
+  int pid = 0;
+  std::string program;  // its name as the system gives it; empty when unknown
+
+  bool operator==(const PortHolder&) const = default;
 };
 
 struct PortOpenResult {
   PortOpenFailure failure = PortOpenFailure::None;
-  int code = 0;                   // the port layer's failure code
-  bool permissionDenied = false;  // the user may not open the device
-  std::string device;             // the path that was tried
-  std::string reason;             // the system's own words for the failure
-  std::string detail;             // "<device>: <reason>"
+  int code = 0;                     // one of the codes above
+  bool permissionDenied = false;    // the user may not open the device
+  bool inUse = false;               // another program holds the device
+  std::vector<PortHolder> holders;  // which, where the system tells
+  std::string device;               // the path that was tried
+  std::string reason;               // the system's own words for the failure
+  std::string detail;               // "<device>: <reason>"
 };
 
 // What opening the port did about the adapter's latency (Linux drivers that
@@ -57,7 +77,7 @@ class SerialPort {
   virtual void ApplySettings(const LineSettings& settings) = 0;
   // The line rate of the settings applied last; 0 when not known.
   virtual int BitsPerSecond() const { return 0; }
-  // The device the port stands for ("/dev/ttyUSB0", "COM3").
+  // The device the port stands for ("/dev/ttyUSB0").
   virtual void SetDevice(const std::string& device) = 0;
   virtual std::string Device() const = 0;
   virtual PortOpenResult Open() = 0;
@@ -65,22 +85,25 @@ class SerialPort {
   virtual bool IsOpen() const = 0;
   // Writes the whole byte string; false when the line refused it.
   virtual bool Write(const Bytes& bytes) = 0;
-  // Received bytes waiting to be read.
+  // Received bytes waiting to be read; looks at the line without waiting.
   virtual std::size_t BytesWaiting() = 0;
   virtual Bytes ReadAll() = 0;
-  // Waits at most `milliseconds` for received bytes; returns early when bytes
-  // arrive. True when bytes are waiting.
-  virtual bool WaitForBytes(int milliseconds) = 0;
-  // Waits at most `microseconds` for `count` received bytes to be waiting,
-  // without waking up for each byte on the way; may return once they are
-  // there. The caller looks at the line afterwards. By default the wait
-  // returns at the first byte, as WaitForBytes does.
-  virtual void WaitForByteCount(std::size_t count, int microseconds) {
-    (void)count;
-    WaitForBytes((microseconds + 999) / 1000);
+  // Waits at most `timeout` for received bytes; returns as soon as bytes
+  // arrive (every arrival wakes the caller). True when bytes are waiting;
+  // returns at once on a line that is lost.
+  virtual bool WaitForBytes(Duration timeout) = 0;
+  // Lets `duration` pass without looking at the line: the bytes that come
+  // meanwhile collect in the system's buffer, and nothing is woken for them.
+  // May end early (a signal). A wait for a count of bytes would not do: Linux
+  // wakes a reader that waits for a count (VMIN) at every arrival all the
+  // same, to see whether the count is there.
+  virtual void Sleep(Duration duration) = 0;
+  // Throws away whatever the system holds of received bytes.
+  virtual void DiscardInput() {
+    if (BytesWaiting() > 0) ReadAll();
   }
-  // True once the device has gone away or hung up; a lost line never delivers
-  // bytes again.
+  // True once the device has hung up, reported end of file or an I/O error,
+  // or gone away; a lost line never delivers bytes again.
   virtual bool LineLost() = 0;
   // What the last Open() did about the adapter's latency.
   virtual LowLatency LowLatencyState() const { return LowLatency::NotSupported; }

@@ -99,13 +99,13 @@ PortOpening OpenPortForCopy(const CopyRequest& request, SerialPort& port, Camera
   PortOpenOptions options;
   options.device = request.device;
   options.uiLanguage = request.uiLanguage;
-  const int opened =
-      OpenCameraPort(port, request.portNumber, request.speedIndex, messages, endProgram, options);
+  PortOpenResult outcome;
+  const int opened = OpenCameraPort(port, request.portNumber, request.speedIndex, messages,
+                                    endProgram, options, &outcome);
   if (raised) return PortOpening::Ending;
   if (opened != 1) {
-    const Language language = LanguageOf(request.uiLanguage);
     MessageRequest box;
-    box.text = Text(TextId::CantOpenPort, language);
+    box.text = PortStatusFailureMessage(outcome, request.uiLanguage);
     box.title = Text(TextId::DefaultTitle, Language::English);
     box.icon = MessageIcon::Exclamation;
     messages.Show(box);

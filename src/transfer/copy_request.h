@@ -75,7 +75,8 @@ enum class PortOpening {
 };
 
 // Opens the device of the request at its speed. A failure the port reports
-// as a status shows E01 in the request's language; one the port raises shows
+// as a status shows E01 in the request's language, with the device and the
+// system's reason; one the port raises shows
 // "PORT Open Error (n)" and ends the program through `terminate`.
 PortOpening OpenPortForCopy(const CopyRequest& request, SerialPort& port, CameraLink& link,
                             MessageSink& messages, const PortFailureTerminator& terminate);

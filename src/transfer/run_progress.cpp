@@ -68,7 +68,8 @@ void RunProgress::OutputNamed(CellNumber, const std::string&) {
 
 void RunProgress::BytesDone(CellNumber, std::int64_t received, std::int32_t) {
   if (!running_) return;
-  const double now = clock_.MonotonicSeconds();
+  const double now =
+      std::chrono::duration<double>(clock_.MonotonicNow().time_since_epoch()).count();
   const std::int64_t fresh = received >= currentReceived_ ? received - currentReceived_ : received;
   currentReceived_ = received;
   if (!firstBytesAt_) {

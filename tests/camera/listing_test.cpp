@@ -140,14 +140,14 @@ TEST_F(ListingTest, WrongRecordHeaderGivesEightWithItsMessage) {
 TEST_F(ListingTest, CameraThatStopsAnsweringTimesOutAfterDataTimeout) {
   camera.AddPicture(1, MakeCameraFile(3000));
   camera.AddPicture(2, MakeCameraFile(3000));
-  double before = 0;
+  MonotonicTime before{};
   camera.OnCommand([&](const std::string& name, int frame) {
     if (name != "query /PIC_CAM/PIC00000/PSN00002.PMP") return;
-    before = clock.MonotonicSeconds();
+    before = clock.MonotonicNow();
     camera.SetSilentFrom(frame);
   });
   EXPECT_EQ(List(), ResultTimeout);
-  EXPECT_NEAR(clock.MonotonicSeconds() - before, 15.0, 0.1);
+  EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - before), 15.0, 0.1);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTime out."});
 }
 

@@ -36,19 +36,19 @@ class SessionTest : public ::testing::Test {
       p.Deliver(testing::CameraReplyFrame({0x00}));
     });
   }
-  double Elapsed() { return clock.MonotonicSeconds() - start; }
+  double Elapsed() { return testing::InSeconds(clock.MonotonicNow() - start); }
 
   testing::ManualClock clock;
   testing::FakeSerialPort port{clock};
   testing::CountingEventPump pump;
   CameraLink link{port, pump, clock};
-  const double start = clock.MonotonicSeconds();
+  const MonotonicTime start = clock.MonotonicNow();
 };
 
 TEST_F(SessionTest, OpeningSequenceGoesOutByteForByte) {
   AnswerEverything();
   // Leftover sequence position from an earlier session is rewound by the reset.
-  link.SendCommand(cmdGetStatus(), 1);
+  link.SendCommand(cmdGetStatus(), std::chrono::seconds(1));
   const std::size_t before = port.Writes().size();
   EXPECT_EQ(StartCameraSession(link), ResultOk);
   const std::vector<std::string> all = Written();

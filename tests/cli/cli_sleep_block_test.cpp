@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"--pictures", "2", "--picture-size", "30000", "--speed", "38400",
                                  "--drop-after", "10000"},
                                 {"--all"},
-                                3}),
+                                11}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliSleepBlock, AListTakesNoBlock) {

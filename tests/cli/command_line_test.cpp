@@ -64,7 +64,8 @@ TEST(CliHelp, ProgramHelpNamesEveryCommandAndExitStatus) {
       EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }
     EXPECT_TRUE(Lists(r.out, "--version"));
-    for (const char* status : {"  0 ", "  64 ", "  69 ", "  70 ", "  73 ", "  74 ", "  75 "}) {
+    for (const char* status :
+         {"  0 ", "  11 ", "  64 ", "  69 ", "  70 ", "  73 ", "  74 ", "  75 "}) {
       EXPECT_NE(r.out.find(status), std::string::npos) << status;
     }
     EXPECT_TRUE(r.err.empty()) << r.err;

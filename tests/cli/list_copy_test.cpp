@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +288,37 @@ TEST_F(CliTest, WrongPictureRecordGives8) {
   EXPECT_NE(r.err.find("**E20**\nUnknown header."), std::string::npos) << r.err;
   EXPECT_TRUE(EndedWithDisconnect());
 }
+
+struct LostLineCase {
+  const char* name;
+  const char* language;
+  const char* message;
+};
+
+void PrintTo(const LostLineCase& c, std::ostream* os) { *os << c.name; }
+
+class CliLostLine : public CliTest, public ::testing::WithParamInterface<LostLineCase> {};
+
+TEST_P(CliLostLine, LineThatGoesAwayHasAStatusAndALineOfItsOwn) {
+  // The line goes dead in the middle of the picture's blocks.
+  Start({"--pictures", "1", "--picture-size", "5000", "--drop-after=3000"});
+  const CliResult r = RunCli(Copy({"--all", "--quiet", "--lang", GetParam().language}));
+  EXPECT_EQ(r.exitStatus, 11) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  // No part of the picture is left.
+  EXPECT_TRUE(fs::is_empty(folder / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliLostLine,
+    ::testing::Values(
+        LostLineCase{"English", "en",
+                     "**E20**\nPort error.\nThe connection to the camera was lost: check the "
+                     "cable and the adapter.\n"},
+        LostLineCase{"Japanese", "ja",
+                     "**E20**\nポートエラーです\nカメラとの接続が切れました。ケーブルとアダプタを"
+                     "確かめてください。\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, PortThatCannotBeOpenedGives69) {
   const CliResult r = RunCli({"copy", "--device", (folder / "no-such-device").string(), "--out",

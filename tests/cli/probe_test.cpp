@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -242,6 +243,44 @@ TEST(Probe, DeviceTheUserMayNotOpenNamesItsGroup) {
   EXPECT_NE(err.find(std::string(" ") + owner->gr_name + " "), std::string::npos) << err;
   EXPECT_EQ(err.find("dialout"), std::string::npos) << err;
 }
+
+struct HeldCase {
+  const char* name;
+  const char* language;
+  const char* held;  // the second line after the device; %1 the process number
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeHeldPort : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(ProbeHeldPort, PortThatAnotherCopyHoldsIsInUseByThatProcess) {
+  // A copy that takes its time on a slow line holds the port.
+  EmulatorProcess emulator({"--pictures", "3", "--speed", "9600"});
+  const std::string folder = "/tmp/tovrex-held-" + std::to_string(::getpid());
+  testing::CliProcess copy({"copy", "--device", emulator.Device(), "--out", folder, "--all",
+                            "--speed", "9600", "--quiet"});
+  ASSERT_TRUE(emulator.WaitForHostFrames(2));
+  const pid_t holder = copy.Pid();
+  const testing::CliResult r =
+      testing::RunCli({"probe", "--device", emulator.Device(), "--lang", GetParam().language});
+  copy.Interrupt();
+  copy.Wait();
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitStatus, 69);
+  std::string held = GetParam().held;
+  held.replace(held.find("%1"), 2, std::to_string(holder));
+  EXPECT_EQ(r.err, "PORT Open Error (3)\n" + emulator.Device() + ": " + held + "\n");
+  EXPECT_EQ(r.err.find("ermission"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ProbeHeldPort,
+    ::testing::Values(HeldCase{"English", "en", "in use by process %1 (tovrex-cli)"},
+                      HeldCase{"Japanese", "ja", "プロセス %1 (tovrex-cli) が使用中です"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
   const char* name;

@@ -135,6 +135,42 @@ TEST(EmulatorPacing, BurstHandsOverWhatCameDueEachMillisecond) {
   EXPECT_GE(reads.size(), bytes / 40);
 }
 
+struct GroupCase {
+  const char* name;
+  std::vector<std::string> line;
+  std::size_t group;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
+
+class EmulatorGroups : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(EmulatorGroups, BytesComeInWholeGroupsAndTheRestAtTheEnd) {
+  std::vector<std::string> arguments{"--pictures", "1", "--speed", "38400"};
+  arguments.insert(arguments.end(), GetParam().line.begin(), GetParam().line.end());
+  EmulatorProcess emulator(arguments);
+  HostLine host(emulator.Device());
+  AskForBlock(host, 100);
+  const std::vector<Bytes> reads = ReadsOfReply(host);
+  std::size_t bytes = 0;
+  for (const Bytes& r : reads) bytes += r.size();
+  ASSERT_EQ(bytes, 111u);
+  // A host that reads late finds several groups, never part of one; only
+  // the last read holds the rest of the reply.
+  const std::size_t group = GetParam().group;
+  for (std::size_t i = 0; i + 1 < reads.size(); ++i) {
+    EXPECT_EQ(reads[i].size() % group, 0u) << i << " of " << reads.size();
+  }
+  EXPECT_EQ(reads.back().size() % group, bytes % group);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, EmulatorGroups,
+                         ::testing::Values(GroupCase{"Fifo4", {"--fifo", "4"}, 4},
+                                           GroupCase{"Fifo8", {"--fifo", "8"}, 8},
+                                           GroupCase{"Fifo14", {"--fifo", "14"}, 14},
+                                           GroupCase{"Bursts32", {"--burst-bytes", "32"}, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EmulatorPacing, AdapterSendsPacketsOfAtMostSixtyTwoBytes) {
   EmulatorProcess emulator({"--pictures", "1", "--speed", "38400", "--adapter-latency", "16"});
   HostLine host(emulator.Device());

@@ -2,9 +2,15 @@
 
 #include "support/emulator_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include "emulator/host_line.h"
 #include "support/temp_folder.h"
@@ -67,6 +73,47 @@ TEST(EmulatorProcess, KeepsALogTheCallerNames) {
 }
 
 // Usage errors end the emulator with status 64 before it prints a device.
+// Whether the terminal is marked for exclusive use, asked through a
+// descriptor kept open the whole time (a close is what the emulator watches).
+bool Exclusive(int fd) {
+  int exclusive = 0;
+  return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+TEST(EmulatorProcess, HostThatIsKilledLeavesTheLineFreeForTheNext) {
+  // A host killed while it holds the line exclusively never lets go of it;
+  // a real device is free once its program has gone, and so is the
+  // emulator's line.
+  EmulatorProcess emulator({"--pictures", "1"});
+  const int probe = ::open(emulator.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t host = ::fork();
+  if (host == 0) {
+    const int fd = ::open(emulator.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const char ok = fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char ok = 'n';
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_TRUE(Exclusive(probe));
+  ::kill(host, SIGKILL);
+  ::waitpid(host, nullptr, 0);
+  bool free = false;
+  for (int i = 0; i < 500 && !free; ++i) {
+    free = !Exclusive(probe);
+    if (!free) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(free);
+  ::close(probe);
+}
+
 class EmulatorUsageTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(EmulatorUsageTest, RefusesToStart) {
@@ -91,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--adapter-latency", "16"},
         std::vector<std::string>{"--speed", "9600", "--uart", "--adapter-latency", "16"},
         std::vector<std::string>{"--speed", "9600", "--adapter-latency", "0"},
+        std::vector<std::string>{"--fifo", "14"},
+        std::vector<std::string>{"--speed", "9600", "--fifo", "5"},
+        std::vector<std::string>{"--speed", "9600", "--fifo", "8", "--uart"},
+        std::vector<std::string>{"--speed", "9600", "--burst-bytes", "0"},
+        std::vector<std::string>{"--speed", "9600", "--burst-bytes", "32", "--adapter-latency",
+                                 "1"},
         std::vector<std::string>{"--camera-speed", "4800"},
         std::vector<std::string>{"--no-answer=nothing"}, std::vector<std::string>{"--echo"},
         std::vector<std::string>{"--echo=status@0"},

@@ -7,11 +7,17 @@
 //
 // The cameras are paced at 9600 bit/s, so that a copy lasts longer than the
 // wait. Each trial is a test of its own, so that trials run side by side.
+// Each copy writes its diagnostic lines (every frame, every wait that ended
+// an exchange) into a file of its own; a trial that fails shows them with
+// both emulators' frame logs.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +36,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTrials = 8;
 constexpr int kPictures = 2;
 constexpr int kFolderInUseStatus = 75;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class TwoCopies : public ::testing::TestWithParam<int> {};
 
@@ -51,16 +62,31 @@ TEST_P(TwoCopies, OneCopiesTheOtherRefusesAndNoEntryIsLost) {
     return std::vector<std::string>{"copy", "--device", c.Device(), "--out",
                                     folder, "--all",    "--html",   "--quiet"};
   };
+  const std::string debugA = dumps + "-debug-first";
+  const std::string debugB = dumps + "-debug-second";
   const auto started = Clock::now();
-  testing::CliProcess a(copy(first));
-  testing::CliProcess b(copy(second));
+  testing::CliProcess a(copy(first), std::map<std::string, std::string>{{"TOVREX_DEBUG", debugA}});
+  testing::CliProcess b(copy(second), std::map<std::string, std::string>{{"TOVREX_DEBUG", debugB}});
   const testing::CliResult ra = a.Wait(120000);
   const auto aEnded = Clock::now();
   const testing::CliResult rb = b.Wait(120000);
   const auto bEnded = Clock::now();
-  ASSERT_TRUE(ra.finished && rb.finished);
-  SCOPED_TRACE("first: " + std::to_string(ra.exitStatus) + "\n" + ra.out + ra.err +
-               "second: " + std::to_string(rb.exitStatus) + "\n" + rb.out + rb.err);
+  // What each copy did, shown when the trial fails.
+  const auto trace = [&] {
+    return "first: " + std::to_string(ra.exitStatus) + "\n" + ra.out + ra.err +
+           "\ndebug output of the first:\n" + ReadText(debugA) + "\nframes of its camera:\n" +
+           first.LogText() + "\nsecond: " + std::to_string(rb.exitStatus) + "\n" + rb.out + rb.err +
+           "\ndebug output of the second:\n" + ReadText(debugB) + "\nframes of its camera:\n" +
+           second.LogText();
+  };
+  const struct Cleanup {
+    std::string a, b;
+    ~Cleanup() {
+      fs::remove(a);
+      fs::remove(b);
+    }
+  } cleanup{debugA, debugB};
+  ASSERT_TRUE(ra.finished && rb.finished) << trace();
 
   const bool firstCopied = ra.exitStatus == 0;
   const testing::CliResult& copied = firstCopied ? ra : rb;
@@ -86,6 +112,7 @@ TEST_P(TwoCopies, OneCopiesTheOtherRefusesAndNoEntryIsLost) {
   EXPECT_EQ(gain.index, IndexPlace::Page);
   EXPECT_FALSE(gain.lockLeft);
   EXPECT_TRUE(gain.incomplete.empty());
+  if (HasFailure()) ADD_FAILURE() << trace();
   fs::remove_all(dumps);
 }
 

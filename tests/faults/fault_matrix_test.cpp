@@ -39,6 +39,12 @@ namespace fs = std::filesystem;
 constexpr int kPictures = 3;
 constexpr int kPictureSize = 5000;
 constexpr int kReadsPerPicture = 5;
+// A line that goes away: its own exit status, and the port error with a line
+// that says so.
+constexpr int kLineLostStatus = 11;
+constexpr const char* kLineLostText =
+    "**E20**\nPort error.\nThe connection to the camera was lost: check the cable and the "
+    "adapter.\n";
 constexpr int kDirectoryReads = 2;
 
 const std::vector<std::string> kCamera = {"--pictures", std::to_string(kPictures), "--picture-size",
@@ -211,16 +217,16 @@ const FaultCase kCases[] = {
     // About 1200 bytes bring the directory, each record read about 175.
     {.name = "line_drops_in_the_listing",
      .camera = Camera({"--drop-after=1500"}),
-     .status = 3,
-     .err = "**E20**\nPort error.\n",
+     .status = kLineLostStatus,
+     .err = kLineLostText,
      .summary = Summary(0, 1, false),
      .disconnect = false,
      .gain = {}},
     // The listing and the first picture take about 6900 bytes.
     {.name = "line_drops_in_a_download",
      .camera = Camera({"--drop-after=8000"}),
-     .status = 3,
-     .err = "**E20**\nPort error.\n",
+     .status = kLineLostStatus,
+     .err = kLineLostText,
      .summary = Summary(1, 1),
      .disconnect = false,
      .gain = {1, 1, 1, 1}},
@@ -230,8 +236,8 @@ const FaultCase kCases[] = {
      .camera = Paced(),
      .moment = AtQuery(2, 1),
      .strike = Strike::KillCamera,
-     .status = 3,
-     .err = "**E20**\nPort error.\n",
+     .status = kLineLostStatus,
+     .err = kLineLostText,
      .summary = Summary(0, 1, false),
      .disconnect = false,
      .gain = {}},
@@ -239,8 +245,8 @@ const FaultCase kCases[] = {
      .camera = Paced(),
      .moment = AtRead(2, 2),
      .strike = Strike::KillCamera,
-     .status = 3,
-     .err = "**E20**\nPort error.\n",
+     .status = kLineLostStatus,
+     .err = kLineLostText,
      .summary = Summary(1, 1),
      .disconnect = false,
      .gain = {1, 1, 1, 1}},

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 #include "support/counting_event_pump.h"
 #include "support/emulator_process.h"
 #include "support/recording_session.h"
@@ -106,7 +106,7 @@ class EmulatorTransfer : public ::testing::Test {
   testing::TempFolder temp;
   fs::path folder;
   std::unique_ptr<EmulatorProcess> emulator;
-  QtSerialPort port;
+  TerminalSerialPort port;
   QtEventPump qtPump;
   testing::CountingEventPump pump;
   SystemClock clock;

@@ -41,9 +41,10 @@ class ExchangeTest : public ::testing::Test {
 
 TEST_F(ExchangeTest, NineCommandsAfterAResetCarryTheSequenceInTurn) {
   Start({"--pictures", "1"});
-  link().SendCommand(kGetStatus, 1);
+  link().SendCommand(kGetStatus, std::chrono::seconds(1));
   link().SendResetFrame();
-  for (int i = 0; i < 9; ++i) ASSERT_EQ(link().SendCommand(kGetStatus, 1), ResultOk) << i;
+  for (int i = 0; i < 9; ++i)
+    ASSERT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk) << i;
   ASSERT_TRUE(emulator().WaitForHostFrames(11));
   std::vector<std::string> frames = emulator().HostFrames();
   ASSERT_EQ(frames.size(), 11u);
@@ -58,9 +59,9 @@ TEST_F(ExchangeTest, NineCommandsAfterAResetCarryTheSequenceInTurn) {
 TEST_F(ExchangeTest, TimeoutStillAdvancesTheSequence) {
   Start({"--pictures", "1", "--no-answer=status@1"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(link().SendCommand(kGetStatus, 1), ResultTimeout);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultTimeout);
   EXPECT_GE(Since(start), 1.0);
-  EXPECT_EQ(link().SendCommand(kGetStatus, 1), ResultOk);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
   ASSERT_TRUE(emulator().WaitForHostFrames(2));
   EXPECT_EQ(SequenceBytes(emulator().HostFrames()), (std::vector<std::string>{"00", "22"}));
 }
@@ -68,22 +69,22 @@ TEST_F(ExchangeTest, TimeoutStillAdvancesTheSequence) {
 TEST_F(ExchangeTest, BadChecksumReturnsWithoutWaitingForTheTimeout) {
   Start({"--pictures", "1", "--bad-checksum=status"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(link().SendCommand(kGetStatus, 10), ResultChecksum);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(10)), ResultChecksum);
   EXPECT_LT(Since(start), 5.0);
 }
 
 TEST_F(ExchangeTest, EchoOfTheRequestIsAPortError) {
   Start({"--pictures", "1", "--echo=status"});
-  EXPECT_EQ(link().SendCommand(kGetStatus, 2), ResultPortError);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(2)), ResultPortError);
 }
 
 TEST_F(ExchangeTest, CancelWritesNothing) {
   Start({"--pictures", "1"});
-  ASSERT_EQ(link().SendCommand(kGetStatus, 1), ResultOk);
+  ASSERT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
   link().RequestCancel();
-  EXPECT_EQ(link().SendCommand(kGetStatus, 1), ResultCancelled);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultCancelled);
   EXPECT_EQ(link().SequenceIndex(), 1);
-  EXPECT_EQ(link().SendCommand(kGetStatus, 1), ResultOk);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
   ASSERT_TRUE(emulator().WaitForHostFrames(2));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(SequenceBytes(emulator().HostFrames()), (std::vector<std::string>{"00", "22"}));
@@ -92,18 +93,18 @@ TEST_F(ExchangeTest, CancelWritesNothing) {
 TEST_F(ExchangeTest, NoiseAfterTheEndByteRunsIntoTheTimeout) {
   Start({"--pictures", "1", "--noise-after-end=status@1"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(link().SendCommand(kGetStatus, 1), ResultTimeout);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultTimeout);
   EXPECT_GE(Since(start), 1.0);
   // The noise left on the line does not spoil the next exchange.
-  EXPECT_EQ(link().SendCommand(kGetStatus, 1), ResultOk);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
 }
 
-TEST_F(ExchangeTest, LineDroppedInTheMiddleOfAReplyIsAPortError) {
+TEST_F(ExchangeTest, LineDroppedInTheMiddleOfAReplyIsALostLine) {
   Start({"--pictures", "1", "--drop-after=3"});
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(link().SendCommand(kGetStatus, 15), ResultPortError);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(15)), ResultLineLost);
   EXPECT_LT(Since(start), 5.0);
-  EXPECT_EQ(link().SendCommand(kGetStatus, 15), ResultPortError);
+  EXPECT_EQ(link().SendCommand(kGetStatus, std::chrono::seconds(15)), ResultLineLost);
   EXPECT_LT(Since(start), 5.0);
 }
 
@@ -114,10 +115,10 @@ TEST_F(ExchangeTest, CameraThatGoesAwayDuringAWaitEndsIt) {
     emulator().Stop();
   });
   const auto start = std::chrono::steady_clock::now();
-  const ResultCode result = link().SendCommand(kGetStatus, 15);
+  const ResultCode result = link().SendCommand(kGetStatus, std::chrono::seconds(15));
   const double waited = Since(start);
   unplug.join();
-  EXPECT_EQ(result, ResultPortError);
+  EXPECT_EQ(result, ResultLineLost);
   EXPECT_LT(waited, 5.0);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/debug_output.h"
 #include "common/texts.h"
@@ -146,6 +147,81 @@ INSTANTIATE_TEST_SUITE_P(
                    "ポートを開く権限がありません。dialout "
                    "グループに入ってから、ログインし直してください: /dev/tovrex-test-gone"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct InUseCase {
+  const char* name;
+  std::vector<PortHolder> holders;
+  int uiLanguage;
+  const char* text;
+};
+
+void PrintTo(const InUseCase& c, std::ostream* os) { *os << c.name; }
+
+class PortInUse : public PortOpenTest, public ::testing::WithParamInterface<InUseCase> {};
+
+TEST_P(PortInUse, SaysWhoHoldsThePortNotThatPermissionIsMissing) {
+  PortOpenResult raised;
+  raised.failure = PortOpenFailure::Raised;
+  raised.code = kPortInUse;
+  raised.inUse = true;
+  raised.holders = GetParam().holders;
+  raised.device = kGoneDevice;
+  raised.reason = "locked by another program";
+  port.SetOpenResult(raised);
+  EXPECT_EQ(Open(1, 2, {kGoneDevice, GetParam().uiLanguage}), 0);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, GetParam().text);
+  EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Stop);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(ended->inUse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, PortInUse,
+    ::testing::Values(
+        InUseCase{"OneProcess",
+                  {{4242, "tovrex-cli"}},
+                  1,
+                  "PORT Open Error (3)\r\n/dev/tovrex-test-gone: in use by process 4242 "
+                  "(tovrex-cli)"},
+        InUseCase{"OneProcessJapanese",
+                  {{4242, "tovrex-cli"}},
+                  0,
+                  "PORT Open Error (3)\r\n/dev/tovrex-test-gone: プロセス 4242 (tovrex-cli) "
+                  "が使用中です"},
+        InUseCase{"TwoProcessesOneWithoutAName",
+                  {{12, "minicom"}, {13, ""}},
+                  1,
+                  "PORT Open Error (3)\r\n/dev/tovrex-test-gone: in use by process 12 "
+                  "(minicom), process 13"},
+        InUseCase{"NobodyNamed",
+                  {},
+                  1,
+                  "PORT Open Error (3)\r\n/dev/tovrex-test-gone: in use by another program"},
+        InUseCase{"NobodyNamedJapanese",
+                  {},
+                  0,
+                  "PORT Open Error (3)\r\n/dev/tovrex-test-gone: ほかのプログラムが使用中です"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortOpenTest, StatusFailureMessageNamesTheDeviceAndTheReason) {
+  PortOpenResult status;
+  status.failure = PortOpenFailure::Status;
+  status.code = kPortNotALine;
+  status.device = "/dev/null";
+  status.reason = "not a terminal (Inappropriate ioctl for device)";
+  EXPECT_EQ(PortStatusFailureMessage(status, 1),
+            "**E01** \r\nCan't open communication port.\r\n/dev/null: not a terminal "
+            "(Inappropriate ioctl for device)");
+  EXPECT_EQ(PortStatusFailureMessage(status, 0),
+            "**E01** \r\n他にポートを使用しているソフトが\r\n動いていると思われます。\r\n"
+            "/dev/null: not a terminal (Inappropriate ioctl for device)");
+  // What the opening reported reaches the caller.
+  port.SetOpenResult(status);
+  PortOpenResult outcome;
+  EXPECT_EQ(OpenCameraPort(port, 1, 2, messages, {}, {"/dev/camera", 1}, &outcome), 0);
+  EXPECT_EQ(outcome.reason, status.reason);
+}
 
 TEST_F(PortOpenTest, RaisedFailureWithoutADeviceOfItsOwnNamesThePathTried) {
   PortOpenResult raised;

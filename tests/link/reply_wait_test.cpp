@@ -1,8 +1,10 @@
 // How the link waits for a reply whose length it expects, on a line whose rate
-// it knows: it sleeps while the bytes cross the line instead of waking for each
-// of them, and still takes the last byte the moment it arrives.
+// it knows: it sleeps while the bytes cross the line instead of waking for
+// each of them, waits for the last ones a delivery at a time, and takes the end
+// byte the moment it arrives, however the line hands its bytes over.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include "common/debug_output.h"
@@ -14,7 +16,10 @@
 namespace tovrex {
 namespace {
 
+using namespace std::chrono_literals;
+
 const Bytes kReadBlock{0x02, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
+constexpr std::size_t kReadBlockRequest = 12;  // the ReadBlock frame on the line
 
 // A reply payload of `length` bytes without reserved values, so that its frame
 // is `length` + 4 bytes on the line.
@@ -24,163 +29,221 @@ Bytes Payload(std::size_t length) {
   return p;
 }
 
+double ByteTime(double bitsPerSecond) { return 10.0 / bitsPerSecond; }
+
+// The last bytes of a reply that the link waits for a delivery at a time, on
+// a line that holds back `heldBack` bytes at the most.
+int Tail(double bitsPerSecond, std::size_t heldBack) {
+  const auto margin =
+      static_cast<std::size_t>(testing::InSeconds(kTailTime) / ByteTime(bitsPerSecond));
+  return static_cast<int>(heldBack + std::max(margin, kLeastTailMargin));
+}
+
+// How a line hands the bytes of a reply over: the moments at which groups of
+// them reach the host, from the end of each byte's slot on the line.
+using Delivery = std::function<std::vector<testing::ReplyPiece>(const Bytes&, double rate)>;
+
+// Each byte at the end of its slot (a UART without FIFO), after the request
+// of `requestBytes` has crossed the line and `delay` more.
+std::vector<testing::ReplyPiece> ByteByByte(const Bytes& reply, double rate,
+                                            std::size_t requestBytes = kReadBlockRequest,
+                                            double delay = 0) {
+  std::vector<testing::ReplyPiece> pieces;
+  double at = static_cast<double>(requestBytes) * ByteTime(rate) + delay;
+  for (std::uint8_t b : reply) {
+    at += ByteTime(rate);
+    pieces.push_back({{b}, at});
+  }
+  return pieces;
+}
+
+// A 16550 UART with its FIFO trigger at `trigger` bytes: a group is handed
+// over when it is full, the rest when no byte has come for four characters.
+Delivery Fifo(std::size_t trigger) {
+  return [trigger](const Bytes& reply, double rate) {
+    std::vector<testing::ReplyPiece> pieces;
+    Bytes group;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+      group.push_back(reply[i]);
+      const double slotEnd = static_cast<double>(kReadBlockRequest + i + 1) * ByteTime(rate);
+      if (group.size() == trigger) {
+        pieces.push_back({group, slotEnd});
+        group.clear();
+      } else if (i + 1 == reply.size()) {
+        pieces.push_back({group, slotEnd + 4 * ByteTime(rate)});
+      }
+    }
+    return pieces;
+  };
+}
+
+// Bursts of `size` bytes, the last one as soon as it is complete.
+Delivery Bursts(std::size_t size) {
+  return [size](const Bytes& reply, double rate) {
+    std::vector<testing::ReplyPiece> pieces;
+    for (std::size_t at = 0; at < reply.size(); at += size) {
+      const std::size_t end = std::min(reply.size(), at + size);
+      pieces.push_back({Bytes(reply.begin() + static_cast<std::ptrdiff_t>(at),
+                              reply.begin() + static_cast<std::ptrdiff_t>(end)),
+                        static_cast<double>(kReadBlockRequest + end) * ByteTime(rate)});
+    }
+    return pieces;
+  };
+}
+
+// A USB adapter: packets of up to 62 bytes, sent when full or at the next
+// tick of the latency timer (which every packet restarts, as the emulator's
+// adapter line does).
+Delivery Usb(double latency) {
+  return [latency](const Bytes& reply, double rate) {
+    const auto slotEnd = [&](std::size_t k) {
+      return static_cast<double>(kReadBlockRequest + k + 1) * ByteTime(rate);
+    };
+    std::vector<testing::ReplyPiece> pieces;
+    double lastPacket = 0;
+    for (std::size_t k = 0; k < reply.size();) {
+      double tick = lastPacket + latency;
+      if (slotEnd(k) >= tick)
+        tick += (static_cast<int>((slotEnd(k) - tick) / latency) + 1) * latency;
+      const std::size_t first = k;
+      while (k < reply.size() && slotEnd(k) < tick && k - first < 62) ++k;
+      const double sent = k - first == 62 ? slotEnd(k - 1) : tick;
+      pieces.push_back({Bytes(reply.begin() + static_cast<std::ptrdiff_t>(first),
+                              reply.begin() + static_cast<std::ptrdiff_t>(k)),
+                        sent});
+      lastPacket = sent;
+    }
+    return pieces;
+  };
+}
+
 class ReplyWaitTest : public ::testing::Test {
  protected:
-  double Elapsed() { return clock.MonotonicSeconds() - start; }
-  // The next write is answered by `reply`, one byte at a time as a UART hands
-  // them over at `bitsPerSecond` (10 bits a byte), starting `delay` after the
-  // ReadBlock request (12 bytes) has crossed the line. Returns when the last
-  // byte arrives, counted from now.
-  double QueueBytewise(const Bytes& reply, double bitsPerSecond, double delay = 0) {
-    std::vector<testing::ReplyPiece> pieces;
-    double at = 12 * 10.0 / bitsPerSecond + delay;
-    for (std::uint8_t b : reply) {
-      at += 10.0 / bitsPerSecond;
-      pieces.push_back({{b}, at});
-    }
+  double Elapsed() { return testing::InSeconds(clock.MonotonicNow() - start); }
+  // The next write is answered by `pieces`; returns when the last arrives.
+  double Queue(std::vector<testing::ReplyPiece> pieces) {
+    const double last = pieces.empty() ? 0 : pieces.back().delaySeconds;
     port.QueueReplyPieces(std::move(pieces));
-    return at;
+    return last;
   }
-  int WakeUps() const { return port.WaitCalls() + port.ByteCountWaits(); }
+
+  // Every time the link let the port wait, one way or the other.
+  int WakeUps() const { return port.WaitCalls() + port.Sleeps(); }
 
   testing::ManualClock clock;
   testing::FakeSerialPort port{clock};
   testing::CountingEventPump pump;
   CameraLink link{port, pump, clock};
-  const double start = clock.MonotonicSeconds();
+  const MonotonicTime start = clock.MonotonicNow();
 };
 
-struct RateCase {
+struct LineCase {
+  const char* name;
   int bitsPerSecond;
-  const char* settings;
+  Delivery delivery;
+  std::size_t deliveryBytes;  // the most the line hands over at once
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) { *os << c.bitsPerSecond; }
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name << " " << c.bitsPerSecond; }
 
-class FullBlock : public ReplyWaitTest, public ::testing::WithParamInterface<RateCase> {};
+class EveryLine : public ReplyWaitTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(FullBlock, WakesForSlicesNotBytesAndTakesTheLastByteAtOnce) {
-  port.ApplySettings(LineSettings{GetParam().bitsPerSecond});
+TEST_P(EveryLine, EndOfEveryBlockIsTakenAsItArrivesWithAWakeUpPerSlice) {
+  const LineCase& c = GetParam();
+  port.ApplySettings(LineSettings{c.bitsPerSecond});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
   ASSERT_EQ(reply.size(), 1035u);
-  const double last = QueueBytewise(reply, GetParam().bitsPerSecond);
-
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
-  EXPECT_EQ(link.ReplyFrame(), reply);
-  // No time added behind the end byte.
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-  // A wake-up a sleep and a few for the last bytes, where a byte at a time
-  // would have been one for each of 1035 bytes.
-  const int sleep = kFrameSleepMilliseconds * 1000;
-  const int slices = static_cast<int>(last * 1e6 / sleep);
-  EXPECT_GE(WakeUps(), slices);
-  EXPECT_LE(WakeUps(), slices + 8);
-  EXPECT_LE(port.LongestByteCountWait(), sleep);
+  // Four blocks: the first on a line the link does not know yet, the others
+  // once it has seen how the line hands its last bytes over.
+  for (int block = 0; block < 4; ++block) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const MonotonicTime begin = clock.MonotonicNow();
+    const int wakeUpsBefore = WakeUps();
+    const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+    EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+    EXPECT_EQ(link.ReplyFrame(), reply);
+    // No time added behind the end byte.
+    EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
+    // A wake-up an event slice and one for each delivery of the last bytes,
+    // where a byte at a time would have been one for each of 1035 bytes.
+    const int slices = static_cast<int>(last / testing::InSeconds(kEventSlice));
+    const int tail = Tail(c.bitsPerSecond, block == 0 ? kFirstHeldBack : c.deliveryBytes);
+    EXPECT_LE(WakeUps() - wakeUpsBefore, slices + tail + kDeliveriesLearnt + 3);
+  }
+  EXPECT_LE(port.LongestWaitAsked(), kEventSlice);
+  EXPECT_LE(port.LongestSleep(), kEventSlice);
   // Events are still pumped after every wait, but not between the end byte
   // and the look that completes the frame.
   EXPECT_EQ(pump.Calls(), WakeUps());
 }
 
-INSTANTIATE_TEST_SUITE_P(Link, FullBlock,
-                         ::testing::Values(RateCase{9600, "9600,N,8,1"},
-                                           RateCase{38400, "38400,N,8,1"}),
-                         [](const auto& info) { return std::to_string(info.param.bitsPerSecond); });
-
-TEST_F(ReplyWaitTest, WithoutAnExpectedLengthEveryByteIsWaitedFor) {
-  port.ApplySettings(LineSettings{38400});
-  const Bytes reply = testing::CameraReplyFrame(Payload(96));
-  const double last = QueueBytewise(reply, 38400);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5), ResultOk);
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-  EXPECT_EQ(port.ByteCountWaits(), 0);
-  EXPECT_GE(port.WaitCalls(), static_cast<int>(reply.size()));
-}
-
-TEST_F(ReplyWaitTest, WithoutALineRateEveryByteIsWaitedFor) {
-  const Bytes reply = testing::CameraReplyFrame(Payload(96));
-  QueueBytewise(reply, 38400);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
-  EXPECT_EQ(port.ByteCountWaits(), 0);
-}
-
-TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneSleep) {
-  // The last block of a file: far less than the 1024 bytes asked for.
-  port.ApplySettings(LineSettings{38400});
-  const Bytes reply = testing::CameraReplyFrame(Payload(307));
-  const double last = QueueBytewise(reply, 38400);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
-  EXPECT_EQ(link.ReplyFrame(), reply);
-  EXPECT_GE(Elapsed(), last);
-  EXPECT_LE(Elapsed(), last + kFrameSleepMilliseconds / 1000.0 + 1e-9);
-}
-
-TEST_F(ReplyWaitTest, ShortReplyEndsWithinTheFirstSleep) {
-  // The last block of a file whose length nobody knew (the directory's): a
-  // reply that ends soon after it has begun costs at most the first sleep.
-  port.ApplySettings(LineSettings{38400});
-  const Bytes reply = testing::CameraReplyFrame(Payload(55));
-  const double last = QueueBytewise(reply, 38400);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
-  EXPECT_EQ(link.ReplyFrame(), reply);
-  EXPECT_GE(Elapsed(), last);
-  EXPECT_LE(Elapsed(), kFirstFrameSleepMilliseconds / 1000.0 + 1e-9);
-}
-
-TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
-  port.ApplySettings(LineSettings{9600});
-  const Bytes reply = testing::CameraReplyFrame(Payload(200));
-  const double last = QueueBytewise(reply, 9600 * 1.02);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
+TEST_P(EveryLine, EndOfAShortReplyIsTakenAsItArrives) {
+  const LineCase& c = GetParam();
+  port.ApplySettings(LineSettings{c.bitsPerSecond});
+  // A status reply: three bytes longer than the shortest a reply can be.
+  const Bytes reply = testing::CameraReplyFrame({0x03, 0x02, 0x00, 0x00, 0x00, 0x01});
+  const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 7), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
 }
 
-TEST_F(ReplyWaitTest, BurstsOfAFifoAreStillTakenAtTheLastByte) {
-  // A UART with a FIFO hands over what it holds once a millisecond; the last
-  // bytes of the reply come together, the end byte with them.
+TEST_P(EveryLine, SleepThatEndsLateStillEndsBeforeTheReply) {
+  // On a busy machine a sleep may end a few milliseconds after its time; the
+  // bytes waited for a delivery at a time leave room for that.
+  const LineCase& c = GetParam();
+  port.ApplySettings(LineSettings{c.bitsPerSecond});
+  port.SetSleepsLate(kTailTime - std::chrono::milliseconds(1));
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  for (int block = 0; block < 3; ++block) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const MonotonicTime begin = clock.MonotonicNow();
+    const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+    EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+    EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
+  }
+}
+
+TEST_P(EveryLine, SleepsThatEndVeryLateWidenTheLastBytesWaitedFor) {
+  // A machine so busy that sleeps end 15 ms late: after the first reply the
+  // link waits for enough of the last bytes a delivery at a time.
+  const LineCase& c = GetParam();
+  port.ApplySettings(LineSettings{c.bitsPerSecond});
+  port.SetSleepsLate(std::chrono::milliseconds(15));
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  Queue(c.delivery(reply, c.bitsPerSecond));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  for (int block = 1; block < 3; ++block) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const MonotonicTime begin = clock.MonotonicNow();
+    const double last = Queue(c.delivery(reply, c.bitsPerSecond));
+    EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+    EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, EveryLine,
+    ::testing::Values(
+        LineCase{"uart", 38400, [](const Bytes& r, double rate) { return ByteByByte(r, rate); }, 1},
+        LineCase{"uart", 9600, [](const Bytes& r, double rate) { return ByteByByte(r, rate); }, 1},
+        LineCase{"fifo4", 38400, Fifo(4), 4}, LineCase{"fifo8", 38400, Fifo(8), 8},
+        LineCase{"fifo14", 38400, Fifo(14), 14}, LineCase{"fifo14", 9600, Fifo(14), 14},
+        LineCase{"burst32", 38400, Bursts(32), 32}, LineCase{"burst32", 9600, Bursts(32), 32},
+        LineCase{"usb1ms", 38400, Usb(0.001), 4}, LineCase{"usb16ms", 38400, Usb(0.016), 62},
+        LineCase{"usb16ms", 9600, Usb(0.016), 16}),
+    [](const auto& info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.bitsPerSecond);
+    });
+
+TEST_F(ReplyWaitTest, BulkOfAReplyIsSleptThrough) {
+  // Linux wakes a reader that waits for a count of bytes at every byte all
+  // the same (to see whether the count is there): only a sleep wakes nothing.
   port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
-  const double byte = 10.0 / 38400;
-  std::vector<testing::ReplyPiece> pieces;
-  Bytes burst;
-  double due = 12 * byte + 0.001;
-  for (std::size_t i = 0; i < reply.size(); ++i) {
-    burst.push_back(reply[i]);
-    const double slotEnd = (12 + i + 1) * byte;
-    if (i + 1 == reply.size() || (12 + i + 2) * byte > due) {
-      pieces.push_back({burst, i + 1 == reply.size() ? slotEnd : due});
-      burst.clear();
-      due += 0.001;
-    }
-  }
-  const double last = pieces.back().delaySeconds;
-  port.QueueReplyPieces(std::move(pieces));
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-}
-
-TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
-  // The camera thinks a while before it answers; the sleeps assume no more
-  // than that the rest could come at the line rate from now on.
-  port.ApplySettings(LineSettings{38400});
-  const Bytes reply = testing::CameraReplyFrame(Payload(500));
-  const double last = QueueBytewise(reply, 38400, 0.250);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-}
-
-TEST_F(ReplyWaitTest, LongRequestIsSleptThroughAndTheReplyTakenAtItsLastByte) {
-  // The identification crosses the line first (40 bytes, 42 ms at 9600
-  // bit/s); the camera answers at once.
-  port.ApplySettings(LineSettings{9600});
-  Bytes identify{0x01, 0x01};
-  identify.resize(32, 0x20);
-  const Bytes reply = testing::CameraReplyFrame({0x01, 0x01, 0x00});
-  const double last = QueueBytewise(reply, 9600, (40 - 12) * 10.0 / 9600);
-  EXPECT_EQ(link.SendCommand(identify, 1, 7), ResultOk);
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-  // Sleeps while the request and the reply cross, then the last bytes one by
-  // one.
-  EXPECT_LE(WakeUps(), 8);
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  EXPECT_GE(port.Sleeps(), static_cast<int>((last - 0.020) / testing::InSeconds(kEventSlice)));
+  EXPECT_LE(port.WaitCalls(), Tail(38400, kFirstHeldBack) + kDeliveriesLearnt + 2);
 }
 
 TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
@@ -190,51 +253,152 @@ TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
   port.SetResponder([](const Bytes&, testing::FakeSerialPort& p) {
     p.Deliver(testing::CameraReplyFrame(Payload(1031)), 0.001);
   });
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
   const double first = Elapsed();
-  EXPECT_EQ(port.ByteCountWaits(), 1);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
-  EXPECT_EQ(port.ByteCountWaits(), 1);
+  const int sleeps = port.Sleeps();
+  EXPECT_LE(sleeps, 1);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(port.Sleeps(), sleeps);
   EXPECT_NEAR(Elapsed() - first, 0.001, 1e-9);
   // A new rate is trusted again until it too is seen to be exceeded.
   port.ApplySettings(LineSettings{9600});
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
-  EXPECT_EQ(port.ByteCountWaits(), 2);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(port.Sleeps(), sleeps + 1);
 }
 
-TEST_F(ReplyWaitTest, SilentCameraCostsNoMoreWakeUpsThanWithoutAnExpectedLength) {
-  // A short reply expected, none coming: after one sleep, waits that wake at
-  // the first byte, ten milliseconds each.
+TEST_F(ReplyWaitTest, EscapesMakeTheReplyLongerAndItsEndIsStillTakenAsItArrives) {
+  // Twenty reserved bytes near the end of the block: the line carries twenty
+  // bytes more than the expected length.
   port.ApplySettings(LineSettings{38400});
-  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1, 7), ResultTimeout);
-  EXPECT_LE(WakeUps(), 1000 / kWaitSliceMilliseconds + 2);
-  EXPECT_LE(port.ByteCountWaits(), 1);
+  Bytes payload = Payload(1031);
+  for (std::size_t i = 1000; i < 1020; ++i) payload[i] = 0x7D;
+  const Bytes reply = testing::CameraReplyFrame(payload);
+  ASSERT_EQ(reply.size(), 1055u);
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(link.ReplyPayload(), payload);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
 }
 
-TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForByteByByteUntilItFlowsAgain) {
+TEST_F(ReplyWaitTest, WithoutAnExpectedLengthEveryByteIsWaitedFor) {
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(96));
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+  EXPECT_EQ(port.Sleeps(), 0);
+  EXPECT_GE(port.WaitCalls(), static_cast<int>(reply.size()));
+}
+
+TEST_F(ReplyWaitTest, WithoutALineRateEveryByteIsWaitedFor) {
+  const Bytes reply = testing::CameraReplyFrame(Payload(96));
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+  EXPECT_EQ(port.Sleeps(), 0);
+}
+
+TEST_F(ReplyWaitTest, ReplyShorterThanExpectedCostsAtMostOneWait) {
+  // The last block of a file whose length nobody knew (the directory's).
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(307));
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(link.ReplyFrame(), reply);
+  EXPECT_GE(Elapsed(), last);
+  EXPECT_LE(Elapsed(), last + testing::InSeconds(kEventSlice) + 1e-9);
+}
+
+TEST_F(ReplyWaitTest, ShortReplyEndsWithinTheFirstWait) {
+  // A reply that ends soon after it has begun costs no more than one slice.
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(55));
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
+  EXPECT_EQ(link.ReplyFrame(), reply);
+  EXPECT_GE(Elapsed(), last);
+  EXPECT_LE(Elapsed(), testing::InSeconds(kEventSlice) + 1e-9);
+}
+
+TEST_F(ReplyWaitTest, ReplyShorterThanTheFewBytesExpectedIsLookedAtSoon) {
+  // The no-such-file answer to a query is three bytes shorter than the
+  // answer of a file that exists: the wait for it ends a little after its
+  // time on the line.
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame({0x02, 0x0F, 0xFE});
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 10), ResultOk);
+  EXPECT_GE(Elapsed(), last - 1e-9);
+  EXPECT_LE(Elapsed(),
+            (kReadBlockRequest + 10) * ByteTime(38400) + testing::InSeconds(kLateBytes) + 1e-9);
+}
+
+TEST_F(ReplyWaitTest, LineAFewPercentFastIsStillTakenAtItsLastByte) {
+  port.ApplySettings(LineSettings{9600});
+  const Bytes reply = testing::CameraReplyFrame(Payload(200));
+  const double last = Queue(ByteByByte(reply, 9600 * 1.02));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+}
+
+TEST_F(ReplyWaitTest, LineAFewPercentSlowIsStillTakenAtItsLastByte) {
+  port.ApplySettings(LineSettings{9600});
+  const Bytes reply = testing::CameraReplyFrame(Payload(200));
+  const double last = Queue(ByteByByte(reply, 9600 * 0.97));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+}
+
+TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
+  // The camera thinks a while before it answers.
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(500));
+  const double last = Queue(ByteByByte(reply, 38400, kReadBlockRequest, 0.250));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+  // The silence costs a wake-up a slice, not one a byte.
+  EXPECT_LE(WakeUps(), static_cast<int>(last / testing::InSeconds(kEventSlice)) +
+                           Tail(38400, kFirstHeldBack) + kDeliveriesLearnt + 4);
+}
+
+TEST_F(ReplyWaitTest, LongRequestIsWaitedThroughAndTheReplyTakenAtItsLastByte) {
+  // The identification crosses the line first (40 bytes, 42 ms at 9600
+  // bit/s); the camera answers at once.
+  port.ApplySettings(LineSettings{9600});
+  Bytes identify{0x01, 0x01};
+  identify.resize(32, 0x20);
+  const Bytes reply = testing::CameraReplyFrame({0x01, 0x01, 0x00});
+  const double last = Queue(ByteByByte(reply, 9600, 40));
+  EXPECT_EQ(link.SendCommand(identify, 1s, 7), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+  EXPECT_LE(WakeUps(), 12);
+}
+
+TEST_F(ReplyWaitTest, SilentCameraCostsAWakeUpASlice) {
+  port.ApplySettings(LineSettings{38400});
+  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1s, 7), ResultTimeout);
+  EXPECT_LE(WakeUps(), static_cast<int>(1s / kEventSlice) + 3);
+  EXPECT_FALSE(port.SpinDetected());
+}
+
+TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForUntilItFlowsAgain) {
   port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
-  const double byte = 10.0 / 38400;
   // Half the reply, a pause of half a second, the other half.
-  std::vector<testing::ReplyPiece> pieces;
-  double at = 12 * byte;
-  for (std::size_t i = 0; i < reply.size(); ++i) {
-    at += byte + (i == 500 ? 0.5 : 0);
-    pieces.push_back({{reply[i]}, at});
-  }
-  port.QueueReplyPieces(std::move(pieces));
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, reply.size()), ResultOk);
-  EXPECT_NEAR(Elapsed(), at, 1e-9);
-  // The pause costs waits of ten milliseconds, not a sleep every few bytes.
-  EXPECT_LE(WakeUps(), 2 * static_cast<int>(0.55 * 1000 / kFrameSleepMilliseconds) +
-                           500 / kWaitSliceMilliseconds + 16);
+  std::vector<testing::ReplyPiece> pieces = ByteByByte(reply, 38400);
+  for (std::size_t i = 500; i < pieces.size(); ++i) pieces[i].delaySeconds += 0.5;
+  const double last = Queue(std::move(pieces));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+  EXPECT_LE(WakeUps(), 2 * static_cast<int>(last / testing::InSeconds(kEventSlice)) +
+                           2 * Tail(38400, kFirstHeldBack) + 2 * kDeliveriesLearnt + 6);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {
   port.ApplySettings(LineSettings{38400});
-  EXPECT_EQ(link.SendCommand(kReadBlock, 2, 1035), ResultTimeout);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 2s, 1035), ResultTimeout);
   EXPECT_GE(Elapsed(), 2.0);
-  EXPECT_LT(Elapsed(), 2.0 + kFrameSleepMilliseconds / 1000.0 + 0.001);
+  EXPECT_LT(Elapsed(), 2.0 + 0.002);
   EXPECT_FALSE(port.SpinDetected());
 }
 
@@ -261,20 +425,20 @@ TEST_P(Flood, ReplyPastTheBoundEndsWithTheDataLengthResult) {
       pieces.push_back(
           {Bytes(flood.begin() + static_cast<std::ptrdiff_t>(at),
                  flood.begin() + static_cast<std::ptrdiff_t>(std::min(flood.size(), at + c.piece))),
-           static_cast<double>(at) * 10 / 38400});
+           static_cast<double>(at) * ByteTime(38400)});
     }
     port.QueueReplyPieces(std::move(pieces));
   }
-  EXPECT_EQ(link.SendCommand(kReadBlock, 15, c.expected), ResultLength);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 15s, c.expected), ResultLength);
   EXPECT_EQ(link.ReplyFrame().size(), kMaxReplyLength);
   // Ended by the bound, not by the 15-second deadline.
-  EXPECT_LT(Elapsed(), static_cast<double>(kMaxReplyLength) * 10 / 38400 + 0.1);
+  EXPECT_LT(Elapsed(), static_cast<double>(kMaxReplyLength) * ByteTime(38400) + 0.1);
 
   // Once the flood is over, what is left of it is dropped before the next
   // request.
-  clock.AdvanceTo(start + static_cast<double>(c.bytes) * 10 / 38400 + 1);
+  clock.AdvanceTo(start + testing::SecondsOf(static_cast<double>(c.bytes) * ByteTime(38400) + 1));
   port.QueueReply(testing::CameraReplyFrame({0x03, 0x02, 0x00}), 10);
-  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 15), ResultOk);
+  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 15s), ResultOk);
   EXPECT_EQ(HexText(link.ReplyPayload()), "03 02 00");
 }
 
@@ -291,7 +455,7 @@ TEST_F(ReplyWaitTest, ReplyOfTheLongestEscapedBlockIsTaken) {
   const Bytes reply = testing::CameraReplyFrame(payload);
   ASSERT_GT(reply.size(), 2000u);
   port.QueueReply(reply);
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5, 1035), ResultOk);
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, 1035), ResultOk);
   EXPECT_EQ(link.ReplyPayload(), payload);
 }
 
@@ -299,7 +463,7 @@ TEST_F(ReplyWaitTest, FrameTraceIsWrittenWhenTheDebugOutputIsOn) {
   std::string debug;
   SetDebugSink([&](std::string_view t) { debug += t; });
   port.QueueReply(testing::CameraReplyFrame({0x03, 0x02, 0x00}));
-  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1), ResultOk);
+  EXPECT_EQ(link.SendCommand({0x03, 0x02}, 1s), ResultOk);
   SetDebugSink({});
   EXPECT_NE(debug.find("> C0 00 03 02 FB C1\n"), std::string::npos) << debug;
   EXPECT_NE(debug.find("< C0 11 03 02 00 EA C1\n"), std::string::npos) << debug;

@@ -172,11 +172,12 @@ TEST_F(DownloadTest, OnAPacedLineNoWaitRunsPastAReply) {
   // line time of its frames, to the microsecond.
   port.ApplySettings(LineSettings{38400});
   camera.SetLineRate(38400);
-  const double start = clock.MonotonicSeconds();
+  const MonotonicTime start = clock.MonotonicNow();
   ASSERT_EQ(Download(), ResultOk);
   std::size_t lineBytes = camera.LineBytesSent();
   for (const Bytes& w : port.Writes()) lineBytes += w.size();
-  EXPECT_NEAR(clock.MonotonicSeconds() - start, static_cast<double>(lineBytes) * 10 / 38400, 1e-6);
+  EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - start),
+              static_cast<double>(lineBytes) * 10 / 38400, 1e-6);
   EXPECT_EQ(ReadFile(folder / outputFileName).size(), cameraFile.size());
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,6 +66,39 @@ TEST(PortDevices, ChoicesNameEveryComEntryAndItsDevice) {
   EXPECT_EQ(choices[2].device, "/tmp/camera-link");
   // The live mapping agrees with the list.
   EXPECT_EQ(DeviceForPort(1), choices[0].device);
+}
+
+TEST(PortDevices, SystemPortsAreTheTerminalsWithADeviceAndAUart) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/tovrex-sysfs-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path tty = fs::path(pattern) / "class" / "tty";
+  const auto add = [&](const std::string& name, bool device, const char* uart) {
+    fs::create_directories(tty / name);
+    if (device) fs::create_directories(tty / name / "device");
+    if (uart != nullptr) std::ofstream(tty / name / "type") << uart << "\n";
+  };
+  add("tty0", false, nullptr);    // a console
+  add("ptmx", false, nullptr);    // the pseudo-terminal multiplexer
+  add("ttyS0", true, "4");        // a 16550A
+  add("ttyS1", true, "0");        // a port the kernel made with no UART behind it
+  add("ttyUSB0", true, nullptr);  // a USB adapter
+  add("ttyACM0", true, nullptr);  // a modem-class adapter
+  add("ttyAMA0", true, "0");      // no UART either
+  EXPECT_EQ(SystemSerialDevices(pattern), (Devices{"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS0"}));
+  EXPECT_TRUE(SystemSerialDevices(std::string(pattern) + "/none").empty());
+  fs::remove_all(pattern);
+}
+
+TEST(PortDevices, ChoicesWithoutALookAtTheSystemNameOnlyTheEnvironmentsDevices) {
+  ::setenv("TOVREX_COM2", "/tmp/camera-link", 1);
+  const std::vector<PortChoice> choices = PortChoicesUnscanned();
+  ::unsetenv("TOVREX_COM2");
+  ASSERT_EQ(choices.size(), 5u);
+  EXPECT_EQ(choices[1].device, "/tmp/camera-link");
+  EXPECT_EQ(choices[0].label, "COM 1");
+  EXPECT_TRUE(choices[0].device.empty());
+  EXPECT_EQ(PortChoicesOf({"/dev/ttyUSB3"})[0].device, "/dev/ttyUSB3");
 }
 
 }  // namespace

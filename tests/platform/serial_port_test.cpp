@@ -5,21 +5,26 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <QtCore/QCoreApplication>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/port_holders.h"
+#include "platform/terminal_serial_port.h"
 
 namespace tovrex {
 namespace {
@@ -71,17 +76,18 @@ class PtyPair {
   std::string device_;
 };
 
+using namespace std::chrono_literals;
+
 class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureCoreApplication();
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
     port.ApplySettings(LineSettings{38400});
     port.SetDevice(pty.Device());
   }
 
   PtyPair pty;
-  QtSerialPort port;
+  TerminalSerialPort port;
 };
 
 TEST_F(SerialPortTest, OpensATypedPseudoTerminalPathInRawMode) {
@@ -98,6 +104,9 @@ TEST_F(SerialPortTest, OpensATypedPseudoTerminalPathInRawMode) {
   EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
   EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);  // no echo of the host's frames
+  // Reads never block, and a wait wakes for a byte until told otherwise.
+  EXPECT_EQ(tio.c_cc[VMIN], 1);
+  EXPECT_EQ(tio.c_cc[VTIME], 0);
 
   port.ApplySettings(LineSettings{9600});
   ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
@@ -122,22 +131,21 @@ TEST_F(SerialPortTest, BytesWaitingLooksAtTheLineWithoutAnEventLoop) {
   EXPECT_EQ(port.BytesWaiting(), 0u);
 }
 
-TEST_F(SerialPortTest, BytesStayInOrderWhenQtsOwnReadsComeBetween) {
+TEST_F(SerialPortTest, EveryByteIsHandedOverOnceInOrder) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   pty.Send({0x01, 0x02, 0x03});
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   ASSERT_EQ(port.BytesWaiting(), 3u);
-  // More comes, and the event loop (as a window's pump runs it) reads it
-  // before the first bytes are taken.
+  // More comes between the look and the read; the read takes it too.
   pty.Send({0x04, 0x05});
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  QCoreApplication::processEvents();
   Bytes all = port.ReadAll();
   for (int i = 0; i < 20 && all.size() < 5; ++i) {
-    port.WaitForBytes(10);
+    port.WaitForBytes(10ms);
     if (port.BytesWaiting() > 0) Append(all, port.ReadAll());
   }
   EXPECT_EQ(HexText(all), "01 02 03 04 05");
+  EXPECT_EQ(port.BytesWaiting(), 0u);
 }
 
 TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
@@ -147,7 +155,7 @@ TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
     pty.Send({0x42});
   });
   const auto start = std::chrono::steady_clock::now();
-  const bool arrived = port.WaitForBytes(5000);
+  const bool arrived = port.WaitForBytes(5s);
   const double waited = Since(start);
   camera.join();
   EXPECT_TRUE(arrived);
@@ -158,7 +166,7 @@ TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
 TEST_F(SerialPortTest, WaitForBytesSleepsWhenNothingComes) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(port.WaitForBytes(60));
+  EXPECT_FALSE(port.WaitForBytes(60ms));
   EXPECT_GE(Since(start), 0.05);
   EXPECT_FALSE(port.LineLost());
 }
@@ -168,7 +176,7 @@ TEST_F(SerialPortTest, HungUpLineIsLostAndNeverWaitedOn) {
   pty.CloseMaster();
   // The hung-up tty reads 0 bytes at once; that must not pass for "no data yet".
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 5 && !port.LineLost(); ++i) port.WaitForBytes(10);
+  for (int i = 0; i < 5 && !port.LineLost(); ++i) port.WaitForBytes(10ms);
   EXPECT_TRUE(port.LineLost());
   EXPECT_LT(Since(start), 1.0);
   EXPECT_EQ(port.BytesWaiting(), 0u);
@@ -190,20 +198,165 @@ TEST_F(SerialPortTest, MissingDeviceIsRaised) {
   port.SetDevice("/dev/tovrex-no-such-port");
   const PortOpenResult r = port.Open();
   EXPECT_EQ(r.failure, PortOpenFailure::Raised);
-  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.code, kPortMissing);
   EXPECT_FALSE(r.permissionDenied);
+  EXPECT_FALSE(r.inUse);
+  EXPECT_EQ(r.detail, "/dev/tovrex-no-such-port: No such file or directory");
   EXPECT_FALSE(port.IsOpen());
 }
 
-TEST_F(SerialPortTest, PortHeldByAnotherIsRaisedWithoutBlamingPermissions) {
-  QtSerialPort other;
+TEST_F(SerialPortTest, PortHeldByAnotherIsInUseNotAPermissionProblem) {
+  TerminalSerialPort other;
   other.ApplySettings(LineSettings{38400});
   other.SetDevice(pty.Device());
   ASSERT_EQ(other.Open().failure, PortOpenFailure::None);
   const PortOpenResult r = port.Open();
   EXPECT_EQ(r.failure, PortOpenFailure::Raised);
+  EXPECT_EQ(r.code, kPortInUse);
+  EXPECT_TRUE(r.inUse);
   EXPECT_FALSE(r.permissionDenied);
   EXPECT_FALSE(port.IsOpen());
+  // The holder is this very process (the other port of the test).
+  ASSERT_FALSE(r.holders.empty()) << r.detail;
+  EXPECT_EQ(r.holders.front().pid, ::getpid());
+  // Once the other lets go, the port opens.
+  other.Close();
+  EXPECT_EQ(port.Open().failure, PortOpenFailure::None);
+}
+
+TEST_F(SerialPortTest, DeviceIsOpenedExclusivelyAndLetGoAtClose) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  // Another open is refused by the terminal driver, or (for root, whom it
+  // does not refuse) finds the device marked exclusive and locked.
+  const int fd = ::open(pty.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    EXPECT_EQ(errno, EBUSY);
+  } else {
+    int exclusive = 0;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+  }
+  port.Close();
+  const int again = ::open(pty.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(again, 0) << std::strerror(errno);
+  int exclusive = 1;
+  EXPECT_EQ(::ioctl(again, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0);
+  ::close(again);
+}
+
+// A process of the test that holds the device with a flock, as another copy
+// of the program would.
+class Holder {
+ public:
+  explicit Holder(const std::string& device) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 'n';
+    (void)!::read(ready[0], &ok, 1);
+    ::close(ready[0]);
+    holding_ = ok == 'y';
+  }
+  ~Holder() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Holding() const { return holding_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holding_ = false;
+};
+
+TEST_F(SerialPortTest, PortLockedByAnotherProcessNamesThatProcess) {
+  const Holder holder(pty.Device());
+  ASSERT_TRUE(holder.Holding());
+  const PortOpenResult r = port.Open();
+  EXPECT_EQ(r.failure, PortOpenFailure::Raised);
+  EXPECT_EQ(r.code, kPortInUse);
+  EXPECT_TRUE(r.inUse);
+  ASSERT_EQ(r.holders.size(), 1u) << r.detail;
+  EXPECT_EQ(r.holders[0].pid, holder.Pid());
+  EXPECT_FALSE(r.holders[0].program.empty());
+}
+
+// Lock files of the serial kind in a folder of the test's own.
+class LockFileTest : public SerialPortTest {
+ protected:
+  void SetUp() override {
+    SerialPortTest::SetUp();
+    if (IsSkipped()) return;
+    char pattern[] = "/tmp/tovrex-locks-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    SerialPortTest::TearDown();
+  }
+  void LockFileOf(int pid) {
+    std::ofstream(folder_ + "/" + SerialLockFileName(pty.Device())) << "      " << pid << "\n";
+  }
+
+  std::string folder_;
+};
+
+TEST_F(LockFileTest, LockFileOfAProcessThatIsGoneIsNoObstacle) {
+  // A copy killed at the wrong moment leaves its lock file behind.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  LockFileOf(gone);
+  TerminalSerialPort mine(SystemLowLatencyControl(), {folder_});
+  mine.ApplySettings(LineSettings{38400});
+  mine.SetDevice(pty.Device());
+  const PortOpenResult r = mine.Open();
+  EXPECT_EQ(r.failure, PortOpenFailure::None) << r.detail;
+  EXPECT_TRUE(mine.IsOpen());
+  // The other program's file is left where it is.
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + SerialLockFileName(pty.Device())));
+}
+
+TEST_F(LockFileTest, LockFileOfALiveProcessNamesIt) {
+  const pid_t live = ::fork();
+  if (live == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  LockFileOf(live);
+  TerminalSerialPort mine(SystemLowLatencyControl(), {folder_});
+  mine.SetDevice(pty.Device());
+  const PortOpenResult r = mine.Open();
+  ::kill(live, SIGKILL);
+  ::waitpid(live, nullptr, 0);
+  EXPECT_EQ(r.failure, PortOpenFailure::Raised);
+  EXPECT_EQ(r.code, kPortInUse);
+  EXPECT_TRUE(r.inUse);
+  EXPECT_FALSE(r.permissionDenied);
+  ASSERT_EQ(r.holders.size(), 1u);
+  EXPECT_EQ(r.holders[0].pid, live);
+  EXPECT_FALSE(mine.IsOpen());
+}
+
+TEST(SerialLockFile, NameFollowsTheDevicePathBelowDev) {
+  EXPECT_EQ(SerialLockFileName("/dev/tovrex-none/ttyUSB7"), "LCK..tovrex-none_ttyUSB7");
+  EXPECT_EQ(SerialLockFileName("/dev/ttyS0"), "LCK..ttyS0");
+  EXPECT_EQ(SerialLockFileName("/tmp/tovrex-no-such-link"), "LCK..tovrex-no-such-link");
 }
 
 TEST_F(SerialPortTest, OpeningTwiceIsRaised) {
@@ -226,7 +379,7 @@ TEST_F(SerialPortTest, DeviceTheUserMayNotOpenIsAPermissionFailure) {
         ::setuid(nobody->pw_uid) != 0) {
       ::_exit(10);
     }
-    QtSerialPort mine;
+    TerminalSerialPort mine;
     mine.ApplySettings(LineSettings{38400});
     mine.SetDevice(pty.Device());
     const PortOpenResult r = mine.Open();
@@ -269,19 +422,20 @@ class RecordingLowLatency final : public LowLatencyControl {
 class LowLatencyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureCoreApplication();
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal available";
   }
   // Opens a port over `control`, and shows that it carries bytes both ways.
-  void OpenAndUse(QtSerialPort& port) {
+  void OpenAndUse(TerminalSerialPort& port) {
     port.ApplySettings(LineSettings{38400});
     port.SetDevice(pty.Device());
     ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
     ASSERT_TRUE(port.Write({0xC0, 0x85, 0x7B, 0xC1}));
     EXPECT_EQ(HexText(pty.Receive(4, 1.0)), "C0 85 7B C1");
     pty.Send({0xC0, 0x11, 0x85, 0x00, 0x6A, 0xC1});
-    port.WaitForBytes(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && port.BytesWaiting() < 6; ++i) {
+      port.WaitForBytes(std::chrono::seconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(port.BytesWaiting(), 6u);
     EXPECT_EQ(HexText(port.ReadAll()), "C0 11 85 00 6A C1");
   }
@@ -291,7 +445,7 @@ class LowLatencyTest : public ::testing::Test {
 
 TEST_F(LowLatencyTest, IsAskedForOnOpenAndPutBackOnClose) {
   RecordingLowLatency driver(false);
-  QtSerialPort port(driver);
+  TerminalSerialPort port(driver);
   OpenAndUse(port);
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"get", "on"}));
   EXPECT_EQ(port.LowLatencyState(), LowLatency::TurnedOn);
@@ -308,7 +462,7 @@ TEST_F(LowLatencyTest, IsAskedForOnOpenAndPutBackOnClose) {
 TEST_F(LowLatencyTest, IsPutBackWhenThePortGoesWithoutClose) {
   RecordingLowLatency driver(false);
   {
-    QtSerialPort port(driver);
+    TerminalSerialPort port(driver);
     OpenAndUse(port);
   }
   EXPECT_EQ(driver.calls.back(), "off");
@@ -317,7 +471,7 @@ TEST_F(LowLatencyTest, IsPutBackWhenThePortGoesWithoutClose) {
 
 TEST_F(LowLatencyTest, AdapterAlreadyLowIsLeftAsItIs) {
   RecordingLowLatency driver(true);
-  QtSerialPort port(driver);
+  TerminalSerialPort port(driver);
   OpenAndUse(port);
   EXPECT_EQ(port.LowLatencyState(), LowLatency::AlreadyOn);
   port.Close();
@@ -327,7 +481,7 @@ TEST_F(LowLatencyTest, AdapterAlreadyLowIsLeftAsItIs) {
 
 TEST_F(LowLatencyTest, DriverWithoutTheSettingIsUsedAsItIs) {
   RecordingLowLatency driver(std::nullopt);
-  QtSerialPort port(driver);
+  TerminalSerialPort port(driver);
   OpenAndUse(port);
   EXPECT_EQ(port.LowLatencyState(), LowLatency::NotSupported);
   port.Close();
@@ -336,7 +490,7 @@ TEST_F(LowLatencyTest, DriverWithoutTheSettingIsUsedAsItIs) {
 
 TEST_F(LowLatencyTest, DriverThatRefusesIsUsedAsItIs) {
   RecordingLowLatency driver(false, true);
-  QtSerialPort port(driver);
+  TerminalSerialPort port(driver);
   OpenAndUse(port);
   EXPECT_EQ(port.LowLatencyState(), LowLatency::Refused);
   port.Close();
@@ -345,7 +499,7 @@ TEST_F(LowLatencyTest, DriverThatRefusesIsUsedAsItIs) {
 }
 
 TEST_F(LowLatencyTest, PseudoTerminalHasNoSuchSettingAndStillWorks) {
-  QtSerialPort port;  // the system's own control
+  TerminalSerialPort port;  // the system's own control
   OpenAndUse(port);
   EXPECT_EQ(port.LowLatencyState(), LowLatency::NotSupported);
 }
@@ -359,7 +513,7 @@ TEST_F(SerialPortTest, KnowsItsLineRateFromTheSettings) {
   EXPECT_EQ(port.BitsPerSecond(), 19200);
 }
 
-TEST_F(SerialPortTest, WaitForByteCountSleepsThroughAReplyAndLeavesItWhole) {
+TEST_F(SerialPortTest, SleepLetsTheBytesCollectAndLeavesThemWhole) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   std::thread camera([this] {
     for (int i = 0; i < 40; ++i) {
@@ -367,14 +521,39 @@ TEST_F(SerialPortTest, WaitForByteCountSleepsThroughAReplyAndLeavesItWhole) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
-  const auto start = std::chrono::steady_clock::now();
-  port.WaitForByteCount(40, 60000);
-  const double slept = Since(start);
   camera.join();
+  port.Sleep(20ms);
+  Bytes all;
+  for (int i = 0; i < 100 && all.size() < 40; ++i) {
+    if (port.BytesWaiting() > 0) Append(all, port.ReadAll());
+    if (all.size() < 40) port.WaitForBytes(50ms);
+  }
+  ASSERT_EQ(all.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)], 0x20 + i);
+}
+
+TEST_F(SerialPortTest, ReadThatFindsNothingIsNoEndOfTheLine) {
+  // The line waits for one byte at the least, without a time: a read that
+  // finds nothing says so, and the line is not taken for gone.
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
+  EXPECT_EQ(tio.c_cc[VMIN], 1);
+  EXPECT_EQ(tio.c_cc[VTIME], 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(port.BytesWaiting(), 0u);
+  EXPECT_FALSE(port.LineLost());
+}
+
+TEST_F(SerialPortTest, InputIsDiscardedOnRequest) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  pty.Send({0x01, 0x02, 0x03});
+  ASSERT_TRUE(port.WaitForBytes(5s));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_GE(slept, 0.055);
-  EXPECT_EQ(port.BytesWaiting(), 40u);
-  EXPECT_EQ(port.ReadAll().size(), 40u);
+  port.DiscardInput();
+  EXPECT_EQ(port.BytesWaiting(), 0u);
+  pty.Send({0x04});
+  ASSERT_TRUE(port.WaitForBytes(5s));
+  EXPECT_EQ(HexText(port.ReadAll()), "04");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "link/port_open.h"
 #include "platform/clock.h"
 #include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 #include "support/emulator_process.h"
 
 namespace tovrex::testing {
@@ -33,13 +33,13 @@ class EmulatorLink {
   const PortOpenResult& OpenResult() const { return openResult_; }
 
   EmulatorProcess& Emulator() { return emulator_; }
-  QtSerialPort& Port() { return port_; }
+  TerminalSerialPort& Port() { return port_; }
   CameraLink& Link() { return link_; }
   SystemClock& TheClock() { return clock_; }
 
  private:
   EmulatorProcess emulator_;
-  QtSerialPort port_;
+  TerminalSerialPort port_;
   QtEventPump pump_;
   SystemClock clock_;
   CameraLink link_{port_, pump_, clock_};

@@ -54,9 +54,9 @@ void FakeSerialPort::Deliver(const Bytes& bytes, double delaySeconds) {
   // and would hold the waiting link (and the fake clock) for ever.
   if (lost_ || bytes.empty()) return;
   // In time order; an arrival at the same moment as others comes after them.
-  const double at = clock_.MonotonicSeconds() + delaySeconds;
+  const MonotonicTime at = clock_.MonotonicNow() + SecondsOf(delaySeconds);
   const auto place = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
-                                      [](double t, const Arrival& a) { return t < a.at; });
+                                      [](MonotonicTime t, const Arrival& a) { return t < a.at; });
   arrivals_.insert(place, Arrival{at, bytes});
 }
 
@@ -93,7 +93,7 @@ std::size_t FakeSerialPort::Arrived() const {
   if (lost_) return 0;
   std::size_t n = 0;
   for (const Arrival& a : arrivals_) {
-    if (a.at > clock_.MonotonicSeconds()) break;
+    if (a.at > clock_.MonotonicNow()) break;
     n += a.bytes.size();
   }
   return n;
@@ -107,7 +107,7 @@ void FakeSerialPort::NoteLook(bool found) {
   if (++emptyLooksInARow_ >= kSpinLooks) {
     spinDetected_ = true;
     emptyLooksInARow_ = 0;
-    clock_.Advance(0.001);
+    clock_.Advance(std::chrono::milliseconds(1));
   }
 }
 
@@ -120,36 +120,36 @@ std::size_t FakeSerialPort::BytesWaiting() {
 Bytes FakeSerialPort::ReadAll() {
   Bytes out;
   if (lost_) return out;
-  const double now = clock_.MonotonicSeconds();
+  const MonotonicTime now = clock_.MonotonicNow();
   auto it = arrivals_.begin();
   for (; it != arrivals_.end() && it->at <= now; ++it) Append(out, it->bytes);
   arrivals_.erase(arrivals_.begin(), it);
   return out;
 }
 
-bool FakeSerialPort::WaitForBytes(int milliseconds) {
+bool FakeSerialPort::WaitForBytes(Duration timeout) {
   ++waitCalls_;
   emptyLooksInARow_ = 0;
-  longestWait_ = std::max(longestWait_, milliseconds);
+  if (timeout < Duration::zero()) timeout = Duration::zero();
+  longestWait_ = std::max(longestWait_, timeout);
   if (Arrived() > 0) return true;
-  double until = clock_.MonotonicSeconds() + std::max(milliseconds, 0) / 1000.0;
+  MonotonicTime until = clock_.MonotonicNow() + timeout;
   if (!lost_ && !arrivals_.empty()) until = std::min(until, arrivals_.front().at);
   clock_.AdvanceTo(until);
   return Arrived() > 0;
 }
 
-}  // namespace tovrex::testing
-
-namespace tovrex::testing {
-
-void FakeSerialPort::WaitForByteCount(std::size_t count, int microseconds) {
-  // The whole time passes, as with the real port, which sleeps: whatever
-  // arrives meanwhile waits to be read.
-  (void)count;
-  ++byteCountWaits_;
+void FakeSerialPort::Sleep(Duration duration) {
+  ++sleeps_;
   emptyLooksInARow_ = 0;
-  longestByteCountWait_ = std::max(longestByteCountWait_, microseconds);
-  clock_.Advance(std::max(microseconds, 0) / 1e6);
+  if (duration < Duration::zero()) duration = Duration::zero();
+  longestSleep_ = std::max(longestSleep_, duration);
+  clock_.Advance(duration + sleepsLate_);
+}
+
+void FakeSerialPort::DiscardInput() {
+  ++discards_;
+  ReadAll();
 }
 
 }  // namespace tovrex::testing

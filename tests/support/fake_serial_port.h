@@ -1,9 +1,9 @@
 #pragma once
 // A serial port played by the test. Every frame the host writes is recorded
 // and may be answered from a queue of replies or by a responder function;
-// replies can arrive in pieces and late. Time is a ManualClock: a wait that
-// finds no bytes moves it on to the next arrival or to the end of the wait, so
-// time-outs of many seconds pass at once.
+// replies can arrive in pieces and late. Time is a ManualClock: a wait moves
+// it on to the moment the bytes it waits for have arrived, or to the end of
+// the wait, so time-outs of many seconds pass at once.
 
 #include <cstdint>
 #include <deque>
@@ -53,19 +53,23 @@ class FakeSerialPort final : public SerialPort {
   void SetOpenResult(const PortOpenResult& result) { openResult_ = result; }
   // Writes are refused from now on.
   void SetWriteFails(bool fails) { writeFails_ = fails; }
+  // Every sleep lasts this much longer than asked, as on a busy machine.
+  void SetSleepsLate(Duration late) { sleepsLate_ = late; }
 
   // --- What the host did ---
   const std::vector<Bytes>& Writes() const { return writes_; }
   const std::vector<std::string>& AppliedSettings() const { return settings_; }
   int OpenCalls() const { return openCalls_; }
   int CloseCalls() const { return closeCalls_; }
+  // Waits on the port: the host's wake-ups.
   int WaitCalls() const { return waitCalls_; }
-  // Waits for a number of bytes (WaitForByteCount), and the longest one, in
-  // microseconds.
-  int ByteCountWaits() const { return byteCountWaits_; }
-  int LongestByteCountWait() const { return longestByteCountWait_; }
-  // The longest wait asked for, in milliseconds.
-  int LongestWaitAsked() const { return longestWait_; }
+  // The longest wait asked for.
+  Duration LongestWaitAsked() const { return longestWait_; }
+  // Sleeps, and the longest one.
+  int Sleeps() const { return sleeps_; }
+  Duration LongestSleep() const { return longestSleep_; }
+  // Times DiscardInput() was called.
+  int Discards() const { return discards_; }
   // Set when the host looked for bytes many times in a row without waiting;
   // the clock is then moved on a little so that a spinning loop still ends.
   bool SpinDetected() const { return spinDetected_; }
@@ -82,14 +86,17 @@ class FakeSerialPort final : public SerialPort {
   bool Write(const Bytes& bytes) override;
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
-  bool WaitForBytes(int milliseconds) override;
-  // Moves the clock on by the whole wait, as the real port's sleep takes it.
-  void WaitForByteCount(std::size_t count, int microseconds) override;
+  // Moves the clock on to the next arrival, or to the end of the wait.
+  bool WaitForBytes(Duration timeout) override;
+  // The whole time passes, as with the real port: whatever arrives meanwhile
+  // waits to be read.
+  void Sleep(Duration duration) override;
+  void DiscardInput() override;
   bool LineLost() override { return lost_; }
 
  private:
   struct Arrival {
-    double at = 0;
+    MonotonicTime at;
     Bytes bytes;
   };
   std::size_t Arrived() const;
@@ -109,9 +116,11 @@ class FakeSerialPort final : public SerialPort {
   int openCalls_ = 0;
   int closeCalls_ = 0;
   int waitCalls_ = 0;
-  int longestWait_ = 0;
-  int byteCountWaits_ = 0;
-  int longestByteCountWait_ = 0;
+  Duration longestWait_{};
+  int sleeps_ = 0;
+  Duration longestSleep_{};
+  Duration sleepsLate_{};
+  int discards_ = 0;
   int bitsPerSecond_ = 0;
   int emptyLooksInARow_ = 0;
   bool spinDetected_ = false;

@@ -1,25 +1,34 @@
 #pragma once
 // A clock that moves only when told, for tests of waits and time-outs.
 
+#include <chrono>
+
 #include "platform/clock.h"
 
 namespace tovrex::testing {
 
+// Seconds written as a number, for the arithmetic of tests.
+inline Duration SecondsOf(double seconds) {
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+}
+inline double InSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+
 class ManualClock final : public Clock {
  public:
-  explicit ManualClock(double startSeconds = 1000.0) : now_(startSeconds) {}
+  explicit ManualClock(Duration start = std::chrono::seconds(1000))
+      : now_(MonotonicTime{} + start) {}
 
-  double MonotonicSeconds() override { return now_; }
+  MonotonicTime MonotonicNow() override { return now_; }
   LocalDateTime Now() override { return dateTime_; }
 
-  void Advance(double seconds) { now_ += seconds; }
-  void AdvanceTo(double seconds) {
-    if (seconds > now_) now_ = seconds;
+  void Advance(Duration d) { now_ += d; }
+  void AdvanceTo(MonotonicTime t) {
+    if (t > now_) now_ = t;
   }
   void SetDateTime(const LocalDateTime& t) { dateTime_ = t; }
 
  private:
-  double now_;
+  MonotonicTime now_;
   LocalDateTime dateTime_;
 };
 

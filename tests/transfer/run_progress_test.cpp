@@ -27,7 +27,7 @@ class RunProgressTest : public ::testing::Test {
     progress.PictureStarted(CellNumber(cell));
     progress.OutputNamed(CellNumber(cell), "x.jpg");
     for (std::int64_t got = 1024; got <= 4096; got += 1024) {
-      clock.Advance(seconds);
+      clock.Advance(testing::SecondsOf(seconds));
       progress.BytesDone(CellNumber(cell), got, 4096);
     }
     SavedPicture saved;
@@ -59,7 +59,7 @@ TEST_F(RunProgressTest, CountsPicturesAndBytesAndTellsTheTimeLeftFromTheLinesRat
   EXPECT_DOUBLE_EQ(s.Fraction(), 1.0 / 3);
 
   // A pause between pictures (the camera's commands) counts in the rate.
-  clock.Advance(1.5);
+  clock.Advance(testing::SecondsOf(1.5));
   progress.PictureStarted(CellNumber(2));
   progress.OutputNamed(CellNumber(2), "y.jpg");
   progress.BytesDone(CellNumber(2), 1024, 4096);
@@ -76,15 +76,15 @@ TEST_F(RunProgressTest, ASecondAttemptStartsThePictureAgain) {
   Start({1});
   progress.PictureStarted(CellNumber(1));
   progress.OutputNamed(CellNumber(1), "a.jpg");
-  clock.Advance(1);
+  clock.Advance(testing::SecondsOf(1));
   progress.BytesDone(CellNumber(1), 1024, 4096);
-  clock.Advance(1);
+  clock.Advance(testing::SecondsOf(1));
   progress.BytesDone(CellNumber(1), 3072, 4096);
   EXPECT_EQ(progress.State().bytesDone, 3072);
   // The length did not match: the picture is read again into a new file.
   progress.OutputNamed(CellNumber(1), "a-1.jpg");
   EXPECT_EQ(progress.State().bytesDone, 0);
-  clock.Advance(1);
+  clock.Advance(testing::SecondsOf(1));
   progress.BytesDone(CellNumber(1), 1024, 4096);
   const RunProgressState s = progress.State();
   EXPECT_EQ(s.bytesDone, 1024);

@@ -203,8 +203,15 @@ TEST_F(MainWindow, DefaultsShowEnglishCom1And38400JpegAndHtml) {
 TEST_F(MainWindow, PortListNamesTheDeviceOfEachEntry) {
   qputenv("TOVREX_COM2", "/dev/pts/77");
   Load();
-  qunsetenv("TOVREX_COM2");
   auto* ports = Child<PortList>(W(), "cmbPort");
+  // The variable's device is known at once; the system's list is asked once
+  // the window has been painted.
+  EXPECT_EQ(ports->DeviceOf(1), "/dev/pts/77");
+  EXPECT_TRUE(ports->ScanPending());
+  W().show();
+  for (int i = 0; i < 500 && ports->ScanPending(); ++i) QTest::qWait(10);
+  qunsetenv("TOVREX_COM2");
+  EXPECT_FALSE(ports->ScanPending());
   EXPECT_EQ(ports->DeviceOf(1), "/dev/pts/77");
   EXPECT_EQ(ports->itemText(1), "COM 2");  // the entry itself stays as it is
   ports->setCurrentIndex(1);
@@ -680,9 +687,14 @@ TEST_P(MainWindowCopy, PortThatDoesNotOpenShowsE01InTheCurrentLanguage) {
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_EQ(box.buttons, QMessageBox::Ok);
   }
+  // The device and the system's reason follow the message, as with the
+  // other port failures.
   EXPECT_EQ(t.boxes.Boxes()[0].text,
-            "**E01** \n他にポートを使用しているソフトが\n動いていると思われます。");
-  EXPECT_EQ(t.boxes.Boxes()[1].text, "**E01** \nCan't open communication port.");
+            "**E01** \n他にポートを使用しているソフトが\n動いていると思われます。\n"
+            "/dev/ttyUSB9: not a terminal (Inappropriate ioctl for device)");
+  EXPECT_EQ(t.boxes.Boxes()[1].text,
+            "**E01** \nCan't open communication port.\n"
+            "/dev/ttyUSB9: not a terminal (Inappropriate ioctl for device)");
   EXPECT_EQ(port.initSequences, 0);
   EXPECT_TRUE(transfer.modes.empty());
   EXPECT_TRUE(t.programEnds.empty());

@@ -31,7 +31,7 @@ class RunWatchTest : public ::testing::Test {
     w.PictureStarted(CellNumber(cell));
     w.OutputNamed(CellNumber(cell), "75NE07K.jpg");
     for (std::int64_t got = 1024; got <= 20480; got += 1024) {
-      clock.Advance(0.25);
+      clock.Advance(testing::SecondsOf(0.25));
       w.BytesDone(CellNumber(cell), got, 20480);
     }
     SavedPicture saved;
@@ -81,7 +81,7 @@ TEST_F(RunWatchTest, TheTitleIsShownAgainAtMostOnceASecondWhileBytesCome) {
   int changes = 0;
   std::string last = Title();
   for (std::int64_t got = 1024; got <= 20480; got += 1024) {
-    clock.Advance(0.1);
+    clock.Advance(testing::SecondsOf(0.1));
     w.BytesDone(CellNumber(1), got, 20480);
     if (Title() != last) ++changes;
     last = Title();

@@ -63,7 +63,11 @@ class FakeCameraPort final : public CameraPort {
     openedWith.push_back({request.portNumber, request.speedIndex});
     if (onOpen) onOpen();
     PortOpenResult outcome;
-    if (result == PortOpening::NotOpen) outcome.failure = PortOpenFailure::Status;
+    if (result == PortOpening::NotOpen) {
+      outcome.failure = PortOpenFailure::Status;
+      outcome.device = "/dev/ttyUSB9";
+      outcome.reason = "not a terminal (Inappropriate ioctl for device)";
+    }
     if (result == PortOpening::Ending) {
       outcome.failure = PortOpenFailure::Raised;
       outcome.code = 2;

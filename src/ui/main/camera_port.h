@@ -6,7 +6,7 @@
 #include "link/camera_link.h"
 #include "platform/clock.h"
 #include "platform/qt_event_pump.h"
-#include "platform/qt_serial_port.h"
+#include "platform/terminal_serial_port.h"
 #include "transfer/copy_request.h"
 #include "ui/main/program_context.h"
 
@@ -33,7 +33,7 @@ class SerialCameraPort final : public CameraPort {
 
  private:
   ProgramContext& context_;
-  QtSerialPort port_;
+  TerminalSerialPort port_;
   QtEventPump pump_;
   SystemClock clock_;
   CameraLink link_;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 
 namespace tovrex {
@@ -31,7 +32,9 @@ QString PortEntryWithDevice(const QString& label, const QString& device) {
 }
 
 PortList::PortList(QWidget* parent, ChoiceSource source)
-    : QComboBox(parent), source_(source ? std::move(source) : ChoiceSource(&PortChoices)) {
+    : QComboBox(parent),
+      systemSource_(!source),
+      source_(source ? std::move(source) : ChoiceSource(&PortChoices)) {
   setEditable(false);
   view()->setItemDelegate(new DeviceDelegate(view()));
   connect(this, &QComboBox::currentIndexChanged, this, &PortList::UpdateToolTip);
@@ -40,13 +43,15 @@ PortList::PortList(QWidget* parent, ChoiceSource source)
 void PortList::FillEntries() {
   const QSignalBlocker blocker(this);
   clear();
-  for (const PortChoice& choice : source_()) {
+  scanPending_ = systemSource_;
+  for (const PortChoice& choice : systemSource_ ? PortChoicesUnscanned() : source_()) {
     addItem(QString::fromStdString(choice.label), QString::fromStdString(choice.device));
   }
   UpdateToolTip();
 }
 
 void PortList::RefreshDevices() {
+  scanPending_ = false;
   const std::vector<PortChoice> choices = source_();
   const QSignalBlocker blocker(this);
   for (int i = 0; i < count() && i < static_cast<int>(choices.size()); ++i) {
@@ -54,6 +59,16 @@ void PortList::RefreshDevices() {
                 kDeviceRole);
   }
   UpdateToolTip();
+}
+
+void PortList::paintEvent(QPaintEvent* event) {
+  QComboBox::paintEvent(event);
+  if (!scanPending_) return;
+  // Once the window is on the screen, as soon as the events of its first
+  // paint are done.
+  QTimer::singleShot(0, this, [this] {
+    if (scanPending_) RefreshDevices();
+  });
 }
 
 QString PortList::DeviceOf(int index) const { return itemData(index, kDeviceRole).toString(); }

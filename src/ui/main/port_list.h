@@ -3,6 +3,9 @@
 // beside each entry the device it stands for on this machine, and the closed
 // list names the chosen entry's device in its tool tip. The devices are looked
 // up again every time the list opens, so an adapter plugged in later shows.
+// With the system's own list, the first look waits until the list has been
+// painted once, so that the window is on the screen before the system is
+// asked; until then only the devices of TOVREX_COM<n> are known.
 
 #include <QComboBox>
 #include <functional>
@@ -22,6 +25,8 @@ class PortList : public QComboBox {
 
   // Puts in the five entries (without any selection signal).
   void FillEntries();
+  // True until the devices of the system's list have been looked up.
+  bool ScanPending() const { return scanPending_; }
   // Reads the devices again; the chosen entry stays.
   void RefreshDevices();
   // The device entry `index` stands for.
@@ -29,10 +34,13 @@ class PortList : public QComboBox {
 
  protected:
   void showPopup() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void UpdateToolTip();
+  bool systemSource_;  // the system's own list, looked at after the first paint
   ChoiceSource source_;
+  bool scanPending_ = false;
 };
 
 // "COM 1  /dev/ttyUSB0": an entry as the open list shows it.

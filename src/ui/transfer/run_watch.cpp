@@ -120,7 +120,7 @@ void RunWatch::SessionClosed() {
 void RunWatch::ShowProgress(bool now) {
   const RunProgressState state = progress_.State();
   if (!state.running) return;
-  const double at = clock_.MonotonicSeconds();
+  const double at = std::chrono::duration<double>(clock_.MonotonicNow().time_since_epoch()).count();
   if (now || title_.empty() || at - titleShownAt_ >= kTitleInterval) {
     const std::string title = RunProgressTitle(state, LanguageOf(settings_.UiLanguage));
     titleShownAt_ = at;
