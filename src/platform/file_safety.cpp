@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -267,18 +268,30 @@ FileResult FileWriter::Write(std::string_view bytes) {
   return Ok();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> filesFlushed{0};
+
+}  // namespace
+
+std::uint64_t FilesFlushed() { return filesFlushed.load(std::memory_order_relaxed); }
+
 FileResult FileWriter::Flush() {
   if (!IsOpen()) return FailureFromErrno(EBADF, "flush", path_);
   const int fd = static_cast<int>(handle_);
 #ifdef __APPLE__
   // fsync alone leaves the bytes in the drive's cache on this system.
-  if (::fcntl(fd, F_FULLFSYNC) == 0) return Ok();
+  if (::fcntl(fd, F_FULLFSYNC) == 0) {
+    filesFlushed.fetch_add(1, std::memory_order_relaxed);
+    return Ok();
+  }
 #endif
   int rc;
   do {
     rc = ::fsync(fd);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return LastFailure("flush", path_);
+  filesFlushed.fetch_add(1, std::memory_order_relaxed);
   return Ok();
 }
 

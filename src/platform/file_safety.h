@@ -213,6 +213,11 @@ FileResult RenameNoReplace(const std::string& from, const std::string& to);
 // file system or a system that cannot flush a folder is not a failure.
 FileResult FlushFolder(const std::string& folder);
 
+// How many times this process flushed a written file to the disk
+// (FileWriter::Flush that succeeded): what a caller that must flush before
+// a step can be checked by.
+std::uint64_t FilesFlushed();
+
 // Removes the name (a file or a link, never a folder); a missing name is a
 // failure with FailFileNotFound.
 FileResult RemoveFile(const std::string& path);

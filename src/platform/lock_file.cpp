@@ -54,6 +54,7 @@ LockTake LockFile::TryLock(const std::string& path, FileResult& failure) {
       failure = NotUsable(path_);
       return LockTake::Failed;
     }
+    BeforeLock();
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder before us removes the name before it lets go: a file
       // locked after that is no longer the lock file.

@@ -26,7 +26,7 @@ enum class LockTake {
 class LockFile {
  public:
   LockFile() = default;
-  ~LockFile();  // lets go of a lock still held
+  virtual ~LockFile();  // lets go of a lock still held
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
 
@@ -37,6 +37,11 @@ class LockFile {
   // not held.
   void Unlock();
   bool Held() const { return handle_ != -1; }
+
+ protected:
+  // Between opening the file and taking its lock: where another holder may
+  // let go and remove the name (a test acts there).
+  virtual void BeforeLock() {}
 
  private:
   std::intptr_t handle_ = -1;

@@ -68,6 +68,12 @@ TEST(Error, ALostLineIsOfItsOwnCategoryWithTheLinksNumber) {
   EXPECT_TRUE(lost.Is(LineCategory()));
   EXPECT_TRUE(lost.IsLink(ResultLineLost));
   EXPECT_EQ(ExitStatusOf(lost), 11);
+  // The port error, with a line of its own that says what went away.
+  for (const Language language : {Language::English, Language::Japanese}) {
+    EXPECT_EQ(MessageOf(lost, language).text, "**E20**\r\n" +
+                                                  Text(TextId::LinkPortError, language) + "\r\n" +
+                                                  Text(TextId::LinkLineLost, language));
+  }
   EXPECT_TRUE(LinkError(ResultTimeout).Is(LinkCategory()));
   EXPECT_FALSE(LinkError(ResultOk));
   EXPECT_FALSE(FileError(FailDiskFull).IsLink(FailDiskFull));

@@ -16,6 +16,7 @@
 #include "photoindex/picture_page.h"
 #include "pictures/manifest.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 #include "platform/output_file.h"
 #include "platform/sha256.h"
 #include "support/cells.h"
@@ -144,6 +145,20 @@ TEST_F(Recovery, StoppedAfterThePictureWasNamed) {
   NamePicture();
   ExpectOnePictureFinished(Recover());
   ExpectWholeUnit();
+}
+
+// The picture a run named before it could give it its time, and the page
+// written now, carry the shot time as a finished download's files do.
+TEST_F(Recovery, TheFinishedUnitCarriesTheShotTime) {
+  NamePicture();
+  ExpectOnePictureFinished(Recover());
+  const std::optional<std::int64_t> shot = ShotSeconds(kRecord);
+  ASSERT_TRUE(shot);
+  for (const char* name : {"75NE07K.jpg", "75NE07K.htm"}) {
+    FileIdentity file;
+    ASSERT_TRUE(IdentityOf(In(name), file)) << name;
+    EXPECT_EQ(file.modified, *shot * 1000000000) << name;
+  }
 }
 
 TEST_F(Recovery, StoppedAfterThePageWasWritten) {
