@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 // Every test runs both ways a file is written: without a name until Close
 // (this system), and under a temporary name (systems without such files).
 enum class Way { Unnamed, TemporaryName };
+void PrintTo(Way way, std::ostream* os) {
+  *os << (way == Way::Unnamed ? "unnamed until Close" : "under a temporary name");
+}
 
 class OutputFileTest : public ::testing::TestWithParam<Way> {
  protected:

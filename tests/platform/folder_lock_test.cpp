@@ -179,6 +179,8 @@ std::string PlantedName(Planted planted) {
   return kNames[static_cast<int>(planted)];
 }
 
+void PrintTo(Planted planted, std::ostream* os) { *os << PlantedName(planted); }
+
 class PlantedLockName : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(PlantedLockName, FailsWithoutWaitingOrWritingElsewhere) {

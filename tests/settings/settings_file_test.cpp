@@ -40,6 +40,9 @@ struct NumberCase {
   const char* written;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << c.value << " as \"" << c.written << "\"";
+}
 class SettingsNumberForm : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(SettingsNumberForm, SignPositionShortestFormOneBlank) {
@@ -61,6 +64,9 @@ struct ZoneCase {
   std::size_t secondColumn;  // counted from 1
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+  *os << c.left << ": " << c.width << " characters, second number in column " << c.secondColumn;
+}
 class SettingsPrintZone : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(SettingsPrintZone, SecondNumberOfLine7StartsInTheNextZone) {
@@ -137,6 +143,7 @@ Settings Values(std::int16_t port, std::int16_t speed, std::int16_t language, st
   return s;
 }
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, ItemsByLineEndCommaOrBlank) {

@@ -252,6 +252,10 @@ struct CaptionCase {
   std::string caption;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << "language " << c.language << ", control " << static_cast<int>(c.control) << " " << c.index
+      << ": \"" << c.caption << "\"";
+}
 class Captions : public TransferFixture, public ::testing::WithParamInterface<CaptionCase> {};
 
 TEST_P(Captions, BothLanguages) {
