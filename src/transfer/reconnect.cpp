@@ -25,18 +25,18 @@ class KeptMessages final : public MessageSink {
 };
 
 bool SamePictures(const PictureTable& a, const PictureTable& b) {
-  for (int i = 1; i <= kCellCount; ++i) {
+  for (const CellNumber cell : AllCells()) {
+    const Picture& p = a[cell];
+    const Picture& q = b[cell];
     const bool same =
-        a.PictureNumber[i] == b.PictureNumber[i] &&
-        (a.PictureNumber[i] == kNoPicture || (a.PictureFileSize[i] == b.PictureFileSize[i] &&
-                                              a.PictureRecord[i] == b.PictureRecord[i]));
+        p.number == q.number && (p.number == kNoPicture ||
+                                 (p.FileSize() == q.FileSize() && p.recordBytes == q.recordBytes));
     if (!same) {
-      DebugLine("cell " + std::to_string(i) + " differs: picture " +
-                std::to_string(a.PictureNumber[i]) + " / " + std::to_string(b.PictureNumber[i]) +
-                ", " + std::to_string(a.PictureFileSize[i]) + " / " +
-                std::to_string(b.PictureFileSize[i]) + " bytes, record of " +
-                std::to_string(a.PictureRecord[i].size()) + " / " +
-                std::to_string(b.PictureRecord[i].size()) + " bytes");
+      DebugLine("cell " + std::to_string(cell.Number()) + " differs: picture " +
+                std::to_string(p.number) + " / " + std::to_string(q.number) + ", " +
+                std::to_string(p.FileSize()) + " / " + std::to_string(q.FileSize()) +
+                " bytes, record of " + std::to_string(p.recordBytes.size()) + " / " +
+                std::to_string(q.recordBytes.size()) + " bytes");
       return false;
     }
   }
@@ -56,9 +56,10 @@ void CopySession::PrepareReconnect() {
   if (!r.sleep) r.sleep = [](Duration d) { std::this_thread::sleep_for(d); };
 }
 
-ResultCode CopySession::ResumeAfterLostLine(int cell) {
+Error CopySession::ResumeAfterLostLine(CellNumber cell) {
+  const Error lost = LinkError(ResultLineLost);
   const ReconnectSetup& r = setup_.reconnect;
-  if (r.mode == ReconnectMode::Off || Closed()) return ResultLineLost;
+  if (r.mode == ReconnectMode::Off || Closed()) return lost;
   const std::string device = link_.Port().Device();
   try {
     link_.Port().Close();
@@ -74,19 +75,19 @@ ResultCode CopySession::ResumeAfterLostLine(int cell) {
       box.icon = MessageIcon::Exclamation;
       box.buttons = MessageButtons::RetryCancel;
       const MessageAnswer answer = messages_.Show(box);
-      if (Closed()) return ResultLineLost;
+      if (Closed()) return lost;
       if (answer != MessageAnswer::Retry) {
         observer_.ResumeRefused(ResumeRefusal::Declined);
-        return ResultLineLost;
+        return lost;
       }
     }
     switch (WaitForCameraAgain(device)) {
       case WaitOutcome::Back:
         observer_.RunResumed(cell);
-        return ResultOk;
+        return {};
       case WaitOutcome::Cancelled:
         observer_.ResumeRefused(ResumeRefusal::Cancelled);
-        return ResultCancelled;
+        return LinkError(ResultCancelled);
       case WaitOutcome::OtherPictures: {
         observer_.ResumeRefused(ResumeRefusal::OtherPictures);
         MessageRequest box;
@@ -94,12 +95,12 @@ ResultCode CopySession::ResumeAfterLostLine(int cell) {
         box.title = Text(TextId::DefaultTitle, language);
         box.icon = MessageIcon::Stop;
         if (!Closed()) messages_.Show(box);
-        return ResultLineLost;
+        return lost;
       }
       case WaitOutcome::TimedOut:
         observer_.ResumeRefused(ResumeRefusal::TimedOut);
         // The window asks again; the command line ends.
-        if (r.mode != ReconnectMode::Ask) return ResultLineLost;
+        if (r.mode != ReconnectMode::Ask) return lost;
         break;
     }
   }
@@ -134,10 +135,10 @@ CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& devi
         DebugLine("-----Port open again: " + *found);
         link_.InitSequence();
         observer_.CameraBack(*found);
-        ResultCode listing = ResultOk;
+        Error listing;
         const bool same = SamePicturesAgain(listing);
         if (Closed()) return WaitOutcome::Cancelled;
-        if (listing == ResultOk) {
+        if (!listing) {
           if (same) return WaitOutcome::Back;
           // A camera session of its own was opened for the listing.
           try {
@@ -147,13 +148,13 @@ CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& devi
           port.Close();
           return WaitOutcome::OtherPictures;
         }
-        if (listing == ResultCancelled || link_.CancelRequested()) {
+        if (listing.IsLink(ResultCancelled) || link_.CancelRequested()) {
           port.Close();
           return WaitOutcome::Cancelled;
         }
         // The adapter is back, the camera not yet (switched off, its plug
         // still loose): the wait goes on.
-        DebugLine("listing again: result " + std::to_string(listing));
+        DebugLine("listing again: result " + std::to_string(listing.Number()));
       }
       try {
         port.Close();
@@ -166,14 +167,15 @@ CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& devi
   }
 }
 
-bool CopySession::SamePicturesAgain(ResultCode& listing) {
+bool CopySession::SamePicturesAgain(Error& listing) {
   PictureTable fresh;
   NoListingObserver none;
   KeptMessages kept;
   ListingContext context{link_, fresh, kListingTimeout, settings_.UiLanguage, kept, none};
   context.triedSpeeds = setup_.triedSpeeds;
+  context.emptyReplyLimit = setup_.emptyReplyLimit;
   listing = FetchPictureList(context);
-  return listing == ResultOk && SamePictures(fresh, pictures_);
+  return !listing && SamePictures(fresh, pictures_);
 }
 
 }  // namespace tovrex

@@ -78,7 +78,7 @@ class ReconnectSession : public ::testing::Test {
       return std::string(kBack);
     };
     setup.reconnect.sleep = [this](Duration d) { clock.Advance(d); };
-    settings.JpegOutput = 1;
+    settings.JpegOutput = PictureFormat::Jpeg;
     session =
         std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
     return *session;
