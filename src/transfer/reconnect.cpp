@@ -69,10 +69,8 @@ Error CopySession::ResumeAfterLostLine(CellNumber cell) {
   const Language language = LanguageOf(settings_.UiLanguage);
   while (true) {
     if (r.mode == ReconnectMode::Ask) {
-      MessageRequest box;
-      box.text = Text(TextId::ConnectionLostRetry, language) + kCrLf + device;
-      box.title = Text(TextId::DefaultTitle, language);
-      box.icon = MessageIcon::Exclamation;
+      MessageRequest box = BoxOf(Text(TextId::ConnectionLostRetry, language) + kCrLf + device,
+                                 MessageIcon::Exclamation);
       box.buttons = MessageButtons::RetryCancel;
       const MessageAnswer answer = messages_.Show(box);
       if (Closed()) return lost;
@@ -90,11 +88,9 @@ Error CopySession::ResumeAfterLostLine(CellNumber cell) {
         return LinkError(ResultCancelled);
       case WaitOutcome::OtherPictures: {
         observer_.ResumeRefused(ResumeRefusal::OtherPictures);
-        MessageRequest box;
-        box.text = Text(TextId::ReconnectOtherPictures, language);
-        box.title = Text(TextId::DefaultTitle, language);
-        box.icon = MessageIcon::Stop;
-        if (!Closed()) messages_.Show(box);
+        if (!Closed()) {
+          messages_.Show(BoxOf(Text(TextId::ReconnectOtherPictures, language), MessageIcon::Stop));
+        }
         return lost;
       }
       case WaitOutcome::TimedOut:
