@@ -6,6 +6,7 @@
 
 #include "camera/directory.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kUntouched = 777;
-constexpr int kDataTimeout = 15;
+constexpr std::chrono::seconds kDataTimeout{15};
 
 }  // namespace
 

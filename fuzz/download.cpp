@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pictures.PictureNumber[kCell] = data[4];
   pictures.PictureFileSize[kCell] = expected;
   pictures.PictureInfoText[kCell] = kInfoText;
-  int dataTimeout = 15;
+  std::chrono::seconds dataTimeout{15};
   std::string outputFileName;
   CountingMessages messages;
   RecordingView view;

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::PictureTable pictures;
   CountingMessages messages;
   RecordingView view;
-  tovrex::ListingContext context{camera.link, pictures, 15, 1, messages, view};
+  tovrex::ListingContext context{camera.link, pictures, std::chrono::seconds(15),
+                                 1,           messages, view};
 
   const tovrex::ResultCode result = tovrex::FetchPictureList(context);
 

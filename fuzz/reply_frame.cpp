@@ -102,23 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   port.QueueReply(tovrex::testing::CameraReplyFrame(secondPayload));
 
   tovrex::CameraLink link(port, pump, clock);
-  const double start = clock.MonotonicSeconds();
+  const tovrex::MonotonicTime start = clock.MonotonicNow();
   if (reset) {
     link.SendResetFrame();
     FUZZ_CHECK(link.SequenceIndex() == 0, "the reset rewinds the sequence");
-    FUZZ_CHECK(clock.MonotonicSeconds() - start <= 1.1, "the reset waits one second at most");
+    FUZZ_CHECK(clock.MonotonicNow() - start <= tovrex::testing::SecondsOf(1.1),
+               "the reset waits one second at most");
   } else {
-    const tovrex::ResultCode result = link.SendCommand(tovrex::cmdGetStatus(), timeout, expected);
+    const tovrex::ResultCode result =
+        link.SendCommand(tovrex::cmdGetStatus(), std::chrono::seconds(timeout), expected);
     CheckReply(link, result, line.size());
     FUZZ_CHECK(link.SequenceIndex() == 1, "every frame written moves the sequence on");
-    const double budget = tovrex::ReplyTimeoutSeconds(timeout);
-    FUZZ_CHECK(clock.MonotonicSeconds() - start <= budget + 0.1,
+    const tovrex::Duration budget = tovrex::ReplyTimeout(std::chrono::seconds(timeout));
+    FUZZ_CHECK(clock.MonotonicNow() - start <= budget + std::chrono::milliseconds(100),
                "the deadline holds for the whole reply");
   }
 
   // Whatever of the first reply has arrived by now is stale; the next
   // exchange must still read its own reply exactly.
-  const bool allArrived = clock.MonotonicSeconds() >= start + lastArrival;
+  const bool allArrived = clock.MonotonicNow() >= start + tovrex::testing::SecondsOf(lastArrival);
   const tovrex::ResultCode second =
       link.SendCommand(tovrex::cmdGetStatus(), std::chrono::seconds(1),
                        tovrex::ExpectedReplyLength(tovrex::cmdGetStatus()));
