@@ -100,10 +100,9 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--sorted") == 0)
       sorted = true;
     else {
-      std::fprintf(
-          stderr,
-          "usage: folder_inventory_bench [--files N] [--runs N] [--folder PATH] [--cold] "
-          "[--sorted]\n");
+      std::fprintf(stderr,
+                   "usage: folder_inventory_bench [--files N] [--runs N] [--folder PATH] [--cold] "
+                   "[--sorted]\n");
       return 64;
     }
   }
@@ -119,8 +118,8 @@ int main(int argc, char** argv) {
   for (int cell = 1; cell <= tovrex::kCellCount; ++cell) {
     const long shot = 200000 + cell * 60L;
     camera[cell] = RecordOf(shot, 50000 + cell);
-    table.PictureNumber[cell] = cell;
-    tovrex::DecodePictureRecord(camera[cell], cell, table);
+    table[tovrex::CellNumber(cell)].number = cell;
+    tovrex::DecodeInto(table[tovrex::CellNumber(cell)], camera[cell], tovrex::CellNumber(cell));
   }
   // The folder: the camera's pictures under names of their own (every other
   // one as a camera file), then copies of earlier pictures.
@@ -137,14 +136,15 @@ int main(int argc, char** argv) {
     }
     std::snprintf(name, sizeof name, "%s/%s%06ld.%s", where, ours ? "now" : "old", n,
                   asCamera ? "pmp" : "jpg");
-    const std::int32_t size =
-        ours ? table.PictureFileSize[cell] : 50000 + static_cast<std::int32_t>(n % 997);
+    const std::int32_t size = ours ? table[tovrex::CellNumber(cell)].FileSize()
+                                   : 50000 + static_cast<std::int32_t>(n % 997);
     Bytes head = ours ? camera[cell] : RecordOf(n * 7, size);
     head.resize(126);
     if (!asCamera) {
       tovrex::PictureTable one;
-      tovrex::DecodePictureRecord(ours ? camera[cell] : RecordOf(n * 7, size), 1, one);
-      tovrex::InsertJpegHeader(head, one.PictureInfoText[1]);
+      tovrex::DecodeInto(one[tovrex::CellNumber(1)], ours ? camera[cell] : RecordOf(n * 7, size),
+                         tovrex::CellNumber(1));
+      tovrex::InsertJpegHeader(head, one[tovrex::CellNumber(1)].Text());
     }
     written = WriteSparse(folder + name, head, size);
   }
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     found = 0;
-    for (int cell = 1; cell <= tovrex::kCellCount; ++cell) found += inventory.Has(cell) ? 1 : 0;
+    for (int cell = 1; cell <= tovrex::kCellCount; ++cell)
+      found += inventory.Has(tovrex::CellNumber(cell)) ? 1 : 0;
   }
   std::filesystem::remove_all(folder);
 

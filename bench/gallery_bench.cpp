@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "camera/picture_record.h"
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "gallery/gallery_build.h"
 #include "gallery/thumbnail.h"
 #include "pictures/jpeg_header.h"
@@ -196,8 +196,9 @@ int main(int argc, char** argv) {
     char name[32];
     if (n % 2 == 0) {
       tovrex::PictureTable table;
-      tovrex::DecodePictureRecord(file, 1 + n % 110, table);
-      tovrex::InsertJpegHeader(file, table.PictureInfoText[1 + n % 110]);
+      tovrex::DecodeInto(table[tovrex::CellNumber(1 + n % 110)], file,
+                         tovrex::CellNumber(1 + n % 110));
+      tovrex::InsertJpegHeader(file, table[tovrex::CellNumber(1 + n % 110)].Text());
       std::snprintf(name, sizeof name, "P%05d.jpg", n);
       Write(folder / name, file);
     } else {

@@ -25,6 +25,7 @@ namespace {
 const std::string kInfo =
     "97/05/23(14:07:41) STD ABCDEFGHIJKLMNOPQRSEDIT:97/05/24(09:00:00)NORMAL   1/60   Flash-OFF "
     "007";
+const std::optional<tovrex::PictureRecord> kRecord = tovrex::ParseInfoText(kInfo);
 
 class CountingMessages final : public tovrex::MessageSink {
  public:
@@ -48,7 +49,7 @@ std::string PageOf(long entries) {
     if (n % 10 == 0) {
       middle += "\r\n" + tovrex::IndexSeparatorLine({1997, 3, 1, 14, 5, 9}) + "\r\n";
     }
-    middle += tovrex::IndexEntryLine(PictureName(n), kInfo) + "\r\n";
+    middle += tovrex::IndexEntryLine(PictureName(n), kRecord) + "\r\n";
   }
   const std::string page = tovrex::NewIndexPage("");
   const std::size_t body = page.find("\r\n", page.find("<BODY")) + 2;
@@ -71,7 +72,7 @@ void BM_AddIndexEntry(benchmark::State& state) {
     state.PauseTiming();
     putBack();
     state.ResumeTiming();
-    tovrex::AddIndexEntry(folder, PictureName(n), kInfo, messages);
+    tovrex::AddIndexEntry(folder, PictureName(n), kRecord, messages);
   }
   if (messages.shown != 0) state.SkipWithError("the update showed a failure message");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

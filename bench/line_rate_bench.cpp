@@ -168,7 +168,7 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   const double cpuBefore = Now(CLOCK_PROCESS_CPUTIME_ID);
   port.Restart();
   const double start = Now(CLOCK_MONOTONIC);
-  f.result = session.CopySelectedPictures();
+  f.result = session.CopySelectedPictures().Number();
   f.wall = Now(CLOCK_MONOTONIC) - start;
   f.cpu = Now(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
   f.waits = port.waits;

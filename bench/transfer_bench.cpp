@@ -91,12 +91,12 @@ Measured CopyOnce(std::size_t size, bool paced) {
   setup.programFolder = out.string();
   CopySession session(link, table, settings, setup, quiet, messages, clock, pump);
   session.Open();
-  session.Choose(1);
+  session.Choose(CellNumber(1));
 
   const std::size_t framesBefore = emulator.HostFrames().size() + emulator.CameraFrames().size();
   const double cpuBefore = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  m.result = session.CopySelectedPictures();
+  m.result = session.CopySelectedPictures().Number();
   m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.cpu = CpuSeconds() - cpuBefore;
   session.Cancel();

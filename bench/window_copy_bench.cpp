@@ -210,7 +210,7 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   settings.SpeedIndex = rate == 9600 ? 0 : rate == 19200 ? 1 : 2;
   settings.UiLanguage = 1;
   settings.HtmlOption = html ? 1 : 0;
-  settings.JpegOutput = 1;
+  settings.JpegOutput = tovrex::PictureFormat::Jpeg;
   settings.OutputFolder = out;
   std::ofstream(folder + tovrex::kSettingsFileName, std::ios::binary)
       << tovrex::FormatSettingsFile(settings);

@@ -30,6 +30,15 @@ Line::Line(int master, Pacing pacing, std::optional<std::uint64_t> drop_after,
   last_packet_ = Clock::now();
 }
 
+std::size_t WriteEnd(Delivery delivery,
+                     const std::vector<std::chrono::steady_clock::time_point>& release,
+                     std::size_t done, std::chrono::steady_clock::time_point now) {
+  std::size_t upto = done + 1;
+  if (delivery == Delivery::kUart) return upto;
+  while (upto < release.size() && release[upto] <= now) ++upto;
+  return upto;
+}
+
 Line::Clock::duration Line::ByteTime(std::uint64_t count) const {
   if (pacing_.bits_per_second <= 0) return Clock::duration::zero();
   return std::chrono::duration_cast<Clock::duration>(
@@ -205,12 +214,7 @@ Bytes Line::Send(const Bytes& bytes) {
   while (done < bytes.size() && !stop_ && !host_gone_ && !dropped_) {
     WaitUntil(release[done]);
     if (stop_ || host_gone_) break;
-    // A byte at a time for a UART; otherwise everything whose moment has come.
-    std::size_t upto = done + 1;
-    if (pacing_.delivery != Delivery::kUart) {
-      const auto now = Clock::now();
-      while (upto < bytes.size() && release[upto] <= now) ++upto;
-    }
+    const std::size_t upto = WriteEnd(pacing_.delivery, release, done, Clock::now());
     const std::size_t wanted = upto - done;
     const std::size_t n = WriteOut(bytes, done, upto);
     sent.insert(sent.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done),

@@ -39,6 +39,13 @@ struct Pacing {
   std::size_t group = 14;       // for kFifo (the trigger level) and kBytes
 };
 
+// How far one write of a reply hands its bytes over, from byte `done`, at
+// `now`, byte k being due at `release[k]`: a UART one byte (the host sees
+// every byte on its own), anything else every byte that is due.
+std::size_t WriteEnd(Delivery delivery,
+                     const std::vector<std::chrono::steady_clock::time_point>& release,
+                     std::size_t done, std::chrono::steady_clock::time_point now);
+
 class Line {
  public:
   using Clock = std::chrono::steady_clock;
@@ -68,10 +75,12 @@ class Line {
   bool Dropped() const { return dropped_; }
   bool HostGone() const { return host_gone_; }
 
- private:
+  // The time `count` bytes take on the line.
   Clock::duration ByteTime(std::uint64_t count) const;
   // When each byte of a reply starting at `start` is handed to the host.
   std::vector<Clock::time_point> ReleaseTimes(Clock::time_point start, std::size_t count);
+
+ private:
   // Waits until `when`, collecting host bytes meanwhile.
   void WaitUntil(Clock::time_point when);
   // One poll/read waiting at most `timeout`; returns false on a fatal line

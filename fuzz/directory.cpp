@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "fuzz_check.h"
 #include "scripted_camera.h"
 
@@ -24,33 +24,23 @@ constexpr std::chrono::seconds kDataTimeout{15};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tovrex::fuzzing::ScriptedCamera camera(std::span<const std::uint8_t>(data, size));
-  tovrex::PictureTable table;
-  table.PictureNumber.fill(kUntouched);
+  std::vector<int> numbers{kUntouched};
 
-  const tovrex::ResultCode result = tovrex::ReadPictureDirectory(camera.link, kDataTimeout, table);
+  const tovrex::ResultCode result =
+      tovrex::ReadPictureDirectory(camera.link, kDataTimeout, numbers);
 
   if (result != tovrex::ResultOk) {
     FUZZ_CHECK(result == tovrex::ResultTimeout || result == tovrex::ResultChecksum ||
                    result == tovrex::ResultPortError || result == tovrex::ResultLength,
                "a failed read gives the failing exchange's result, or 5 for a reply or a "
                "directory too long");
-    for (int i = 0; i <= tovrex::kCellCount; ++i) {
-      FUZZ_CHECK(table.PictureNumber[i] == kUntouched, "a failed read changes no entry");
-    }
+    FUZZ_CHECK(numbers == std::vector<int>{kUntouched}, "a failed read changes no entry");
     return 0;
   }
-  FUZZ_CHECK(table.PictureNumber[tovrex::kCellCount] == tovrex::kNoPicture,
-             "the last entry never holds a picture");
-  bool ended = false;
-  for (int i = 1; i <= tovrex::kCellCount; ++i) {
-    const int number = table.PictureNumber[i];
-    if (ended) {
-      FUZZ_CHECK(number == tovrex::kNoPicture, "the list has no gap");
-    } else if (number == tovrex::kNoPicture) {
-      ended = true;
-    } else {
-      FUZZ_CHECK(number >= 0 && number <= 255, "a picture number is one byte");
-    }
+  FUZZ_CHECK(numbers.size() < static_cast<std::size_t>(tovrex::kCellCount),
+             "the last cell never holds a picture");
+  for (const int number : numbers) {
+    FUZZ_CHECK(number >= 0 && number <= 255, "a picture number is one byte");
   }
   return 0;
 }

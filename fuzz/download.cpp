@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "fuzz_check.h"
 #include "photoindex/picture_page.h"
 #include "pictures/jpeg_header.h"
@@ -67,7 +67,7 @@ class CountingMessages final : public tovrex::MessageSink {
 class RecordingView final : public tovrex::DownloadObserver {
  public:
   void PictureSaved(const tovrex::SavedPicture& saved) override {
-    copied.push_back(saved.cell);
+    copied.push_back(saved.cell ? saved.cell->Number() : 0);
     this->saved.push_back(saved);
   }
   std::vector<int> copied;
@@ -125,6 +125,8 @@ std::optional<std::string> SentPicture(const tovrex::fuzzing::ScriptedCamera& ca
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderLength) return 0;
   const bool jpegOutput = (data[0] & 1) != 0;
+  const tovrex::PictureFormat format =
+      jpegOutput ? tovrex::PictureFormat::Jpeg : tovrex::PictureFormat::Camera;
   const bool htmlOutput = (data[0] & 2) != 0;
   const int uiLanguage = (data[0] & 4) != 0 ? 0 : 1;
   const std::int32_t expected = data[1] << 16 | data[2] << 8 | data[3];
@@ -143,20 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::span<const std::uint8_t>(data + kHeaderLength, size - kHeaderLength));
   camera.clock.SetDateTime({1997, 5, 23, 14, 7, 41});
   tovrex::PictureTable pictures;
-  pictures.PictureNumber[kCell] = data[4];
-  pictures.PictureFileSize[kCell] = expected;
-  pictures.PictureInfoText[kCell] = kInfoText;
+  tovrex::Picture& picture = pictures[tovrex::CellNumber(kCell)];
+  picture.number = data[4];
+  picture.record = tovrex::ParseInfoText(kInfoText);
+  picture.record->fileSize = expected;
   std::chrono::seconds dataTimeout{15};
   std::string outputFileName;
   CountingMessages messages;
   RecordingView view;
-  tovrex::DownloadContext context{camera.link,  pictures,   folder,      jpegOutput,
+  tovrex::DownloadContext context{camera.link,  pictures,   folder,      format,
                                   htmlOutput,   uiLanguage, dataTimeout, outputFileName,
                                   camera.clock, messages,   view};
   context.cameraFileToo = both;
   context.manifest = manifest;
 
-  const tovrex::ResultCode result = tovrex::DownloadPicture(context, kCell);
+  const tovrex::Error failed = tovrex::DownloadPicture(context, tovrex::CellNumber(kCell));
 
   FUZZ_CHECK(dataTimeout == tovrex::kDownloadTimeout, "a download sets the data time-out to 5");
   FUZZ_CHECK(tovrex::fuzzing::VictimsUntouched(), "nothing is written through a link");
@@ -166,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "no journal is left");
   }
   const std::vector<fs::path> saved = PictureFilesIn(folder, planted);
-  if (result != tovrex::ResultOk) {
+  if (failed) {
     FUZZ_CHECK(saved.empty(), "a failed download leaves no picture file");
     FUZZ_CHECK(view.copied.empty(), "a failed download marks nothing copied");
     FUZZ_CHECK(messages.shown >= 1, "a failed download shows its message");
@@ -181,13 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(saved.size() == (both ? 2u : 1u), "one download saves one picture");
   const tovrex::SavedPicture& unit = view.saved.front();
   FUZZ_CHECK(unit.file == outputFileName, "the name written is the one kept");
-  const std::string picture = folder + "/" + outputFileName;
-  FUZZ_CHECK(fs::file_size(picture) == static_cast<std::uintmax_t>(expected),
+  const std::string written = folder + "/" + outputFileName;
+  FUZZ_CHECK(fs::file_size(written) == static_cast<std::uintmax_t>(expected),
              "a saved picture has exactly the expected size");
   FUZZ_CHECK(view.copied == std::vector<int>{kCell}, "a saved picture is marked copied");
   const std::optional<std::string> sent = SentPicture(camera, jpegOutput, kInfoText);
   if (sent) {
-    FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(picture) == *sent,
+    FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(written) == *sent,
                "the file holds what the camera sent");
   }
   if (both) {
@@ -216,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(unit.page == tovrex::PageNameOf(outputFileName), "the page follows the picture");
   if (unit.pageResult.ok) {
     FUZZ_CHECK(tovrex::fuzzing::ReadWholeFile(folder + "/" + unit.page) ==
-                   tovrex::PicturePageText(outputFileName, kInfoText),
+                   tovrex::PicturePageText(outputFileName, tovrex::ParseInfoText(kInfoText)),
                "the page is the picture's");
   }
   if (unit.entry == tovrex::IndexOutcome::Added) {

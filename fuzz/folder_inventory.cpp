@@ -21,7 +21,7 @@
 #include <string>
 
 #include "camera/picture_record.h"
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "fuzz_check.h"
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
@@ -62,12 +62,12 @@ bool Equal(const Bytes& bytes, std::size_t at, const Bytes& other, std::size_t f
 void CheckExifOf(const Bytes& file) {
   if (file.size() < 160) return;
   tovrex::PictureTable table;
-  if (tovrex::DecodePictureRecord(Bytes(file.begin(), file.begin() + 160), 3, table) !=
-      tovrex::ResultOk) {
+  if (tovrex::DecodeInto(table[tovrex::CellNumber(3)], Bytes(file.begin(), file.begin() + 160),
+                         tovrex::CellNumber(3)) != tovrex::ResultOk) {
     return;
   }
-  const std::string& info = table.PictureInfoText[3];
-  const Bytes segment = tovrex::ExifSegment(info);
+  const std::string info = table[tovrex::CellNumber(3)].Text();
+  const Bytes segment = tovrex::ExifSegment(*table[tovrex::CellNumber(3)].record);
   if (segment.empty()) return;
   FUZZ_CHECK(segment.size() >= 10 && segment[0] == 0xFF && segment[1] == 0xE1,
              "the segment is an APP1 segment");
@@ -90,9 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Bytes camera = CameraFile();
   tovrex::PictureTable table;
   for (int cell : {1, 2}) {
-    table.PictureNumber[cell] = 40 + cell;
-    FUZZ_CHECK(tovrex::DecodePictureRecord(Bytes(camera.begin(), camera.begin() + 160), cell,
-                                           table) == tovrex::ResultOk,
+    table[tovrex::CellNumber(cell)].number = 40 + cell;
+    FUZZ_CHECK(tovrex::DecodeInto(table[tovrex::CellNumber(cell)],
+                                  Bytes(camera.begin(), camera.begin() + 160),
+                                  tovrex::CellNumber(cell)) == tovrex::ResultOk,
                "the listed picture decodes");
   }
 
@@ -101,15 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tovrex::FolderInventory inventory = tovrex::TakeFolderInventory(
       tovrex::fuzzing::ScratchFolder(), table, tovrex::PictureFormat::Jpeg);
   FUZZ_CHECK(inventory.scan.ok, "the scratch folder can be read");
-  FUZZ_CHECK(!inventory.Has(2), "one file stands for one cell, the lower first");
+  FUZZ_CHECK(!inventory.Has(tovrex::CellNumber(2)),
+             "one file stands for one cell, the lower first");
   for (int cell = 3; cell <= tovrex::kCellCount; ++cell) {
-    FUZZ_CHECK(!inventory.Has(cell), "only listed cells have files");
+    FUZZ_CHECK(!inventory.Has(tovrex::CellNumber(cell)), "only listed cells have files");
   }
 
-  if (inventory.Has(1)) {
-    FUZZ_CHECK(inventory.cells[1].file == name, "the file is the one in the folder");
-    const std::string& info = table.PictureInfoText[1];
-    if (inventory.cells[1].format == tovrex::PictureFormat::Camera) {
+  if (inventory.Has(tovrex::CellNumber(1))) {
+    FUZZ_CHECK(inventory.cells[tovrex::CellNumber(1)].file == name,
+               "the file is the one in the folder");
+    const std::string info = table[tovrex::CellNumber(1)].Text();
+    if (inventory.cells[tovrex::CellNumber(1)].format == tovrex::PictureFormat::Camera) {
       FUZZ_CHECK(file.size() == camera.size(), "a camera copy has the camera file's size");
       FUZZ_CHECK(Equal(file, 0, camera, 0, 124), "a camera copy has the picture's record");
     } else {

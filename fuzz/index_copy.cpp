@@ -167,7 +167,7 @@ void CheckUpdate(std::string_view old, const std::string& inserted, bool separat
     clock.SetDateTime(kRunEnd);
     outcome = tovrex::AddIndexSeparator(folder, clock, messages);
   } else {
-    outcome = tovrex::AddIndexEntry(folder, kFileName, kInfoText, messages);
+    outcome = tovrex::AddIndexEntry(folder, kFileName, tovrex::ParseInfoText(kInfoText), messages);
   }
   FUZZ_CHECK(fz::VictimsUntouched(), "nothing is written through a link");
 
@@ -227,8 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool wholeUpdate = (data[1] & 2) != 0;
   const std::string_view old(reinterpret_cast<const char*>(data + kHeaderLength),
                              size - kHeaderLength);
-  const std::string inserted = separator ? "\r\n" + tovrex::IndexSeparatorLine(kRunEnd) + "\r\n"
-                                         : tovrex::IndexEntryLine(kFileName, kInfoText) + "\r\n";
+  const std::string inserted =
+      separator ? "\r\n" + tovrex::IndexSeparatorLine(kRunEnd) + "\r\n"
+                : tovrex::IndexEntryLine(kFileName, tovrex::ParseInfoText(kInfoText)) + "\r\n";
 
   tovrex::fuzzing::ClearScratchFolder();
   if (wholeUpdate) {

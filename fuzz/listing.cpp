@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "camera/picture_record.h"
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "fuzz_check.h"
 #include "scripted_camera.h"
 
@@ -31,7 +31,7 @@ class CountingMessages final : public tovrex::MessageSink {
 class RecordingView final : public tovrex::ListingObserver {
  public:
   void ListingStarted() override { ++begun; }
-  void PictureFound(int cell, int) override { cells.push_back(cell); }
+  void PictureFound(tovrex::CellNumber cell, int) override { cells.push_back(cell.Number()); }
   int begun = 0;
   std::vector<int> cells;
 };
@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovrex::ListingContext context{camera.link, pictures, std::chrono::seconds(15),
                                  1,           messages, view};
 
-  const tovrex::ResultCode result = tovrex::FetchPictureList(context);
+  const tovrex::Error failed = tovrex::FetchPictureList(context);
+  FUZZ_CHECK(!failed || failed.Is(tovrex::LinkCategory()),
+             "a listing fails with a failure of the camera link");
 
-  switch (result) {
+  switch (failed.Number()) {
     case tovrex::ResultOk:
       FUZZ_CHECK(messages.shown == 0, "a listing that ends normally shows nothing");
       break;
@@ -67,14 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const int cell : view.cells) {
     FUZZ_CHECK(cell == previous + 1, "cells turn visible in order, without a gap");
     FUZZ_CHECK(cell < tovrex::kCellCount, "the last cell never holds a picture");
-    FUZZ_CHECK(pictures.PictureNumber[cell] != tovrex::kNoPicture, "a listed cell has a picture");
+    FUZZ_CHECK(pictures[tovrex::CellNumber(cell)].number != tovrex::kNoPicture,
+               "a listed cell has a picture");
     previous = cell;
   }
-  for (int cell = 1; cell <= tovrex::kCellCount; ++cell) {
-    const std::size_t length = pictures.PictureInfoText[cell].size();
-    FUZZ_CHECK(length == 0 || length == tovrex::kPictureInfoLength,
-               "a cell's text is empty or a whole decoded text");
-    if (length != 0) FUZZ_CHECK(cell <= previous, "only a listed cell is decoded");
+  for (const tovrex::CellNumber cell : tovrex::AllCells()) {
+    const tovrex::Picture& picture = pictures[cell];
+    if (!picture.record) continue;
+    FUZZ_CHECK(picture.Text().size() == tovrex::kPictureInfoLength,
+               "a decoded record gives a whole information text");
+    FUZZ_CHECK(tovrex::ParseInfoText(picture.Text()).has_value(),
+               "the information text reads back");
+    FUZZ_CHECK(cell.Number() <= previous, "only a listed cell is decoded");
   }
   return 0;
 }

@@ -68,7 +68,7 @@ void CheckReply(const tovrex::CameraLink& link, tovrex::ResultCode result, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderLength) return 0;
-  const int timeout = static_cast<std::int8_t>(data[0]);
+  const std::chrono::seconds timeout(static_cast<std::int8_t>(data[0]));
   const std::size_t pieceLength = data[1] & 0x0F;
   const double gapSeconds = (data[1] >> 4) / 10.0;
   const bool reset = (data[2] & 1) != 0;
@@ -103,24 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tovrex::CameraLink link(port, pump, clock);
   const tovrex::MonotonicTime start = clock.MonotonicNow();
+  const auto since = [&] { return std::chrono::duration<double>(clock.MonotonicNow() - start); };
   if (reset) {
     link.SendResetFrame();
     FUZZ_CHECK(link.SequenceIndex() == 0, "the reset rewinds the sequence");
-    FUZZ_CHECK(clock.MonotonicNow() - start <= tovrex::testing::SecondsOf(1.1),
-               "the reset waits one second at most");
+    FUZZ_CHECK(since().count() <= 1.1, "the reset waits one second at most");
   } else {
-    const tovrex::ResultCode result =
-        link.SendCommand(tovrex::cmdGetStatus(), std::chrono::seconds(timeout), expected);
+    const tovrex::ResultCode result = link.SendCommand(tovrex::cmdGetStatus(), timeout, expected);
     CheckReply(link, result, line.size());
     FUZZ_CHECK(link.SequenceIndex() == 1, "every frame written moves the sequence on");
-    const tovrex::Duration budget = tovrex::ReplyTimeout(std::chrono::seconds(timeout));
-    FUZZ_CHECK(clock.MonotonicNow() - start <= budget + std::chrono::milliseconds(100),
-               "the deadline holds for the whole reply");
+    const double budget = static_cast<double>(tovrex::ReplyTimeout(timeout).count());
+    FUZZ_CHECK(since().count() <= budget + 0.1, "the deadline holds for the whole reply");
   }
 
   // Whatever of the first reply has arrived by now is stale; the next
   // exchange must still read its own reply exactly.
-  const bool allArrived = clock.MonotonicNow() >= start + tovrex::testing::SecondsOf(lastArrival);
+  const bool allArrived = since().count() >= lastArrival;
   const tovrex::ResultCode second =
       link.SendCommand(tovrex::cmdGetStatus(), std::chrono::seconds(1),
                        tovrex::ExpectedReplyLength(tovrex::cmdGetStatus()));

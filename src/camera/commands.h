@@ -7,6 +7,8 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "common/result_codes.h"
+#include "link/camera_link.h"
 
 namespace tovrex {
 
@@ -46,5 +48,24 @@ std::size_t ExpectedBlockReplyLength(std::size_t requested, std::int64_t bytesLe
 
 // "/PIC_CAM/PIC00000/PSN00" + three digits + ".PMP".
 std::string PicturePath(int pictureNumber);
+
+// The payload of a ReadBlock reply begins with a seven-byte header (its
+// bytes 4 to 7 count what is left of the file) before the block's data.
+inline constexpr std::size_t kBlockHeaderLength = 7;
+// A QueryFile reply of ten bytes says the file exists; a shorter one does
+// not, and says so when it is the no-such-file answer (02 0F FE).
+inline constexpr std::size_t kFileFoundReplyLength = 10;
+
+enum class QueryAnswer {
+  Found,       // the camera has the file
+  NoSuchFile,  // the camera says it has no such file
+  Short,       // a short reply without the no-such-file answer
+};
+// What the reply `reply` to a QueryFile says.
+QueryAnswer QueryFileAnswer(const Bytes& reply);
+
+// Sends `command` over `link` with `timeout` and the reply length the camera
+// normally sends to it (ExpectedReplyLength); the link's result.
+ResultCode Exchange(CameraLink& link, const Bytes& command, std::chrono::seconds timeout);
 
 }  // namespace tovrex

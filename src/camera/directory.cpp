@@ -9,7 +9,6 @@
 namespace tovrex {
 namespace {
 
-constexpr std::size_t kBlockHeaderLength = 7;
 // Only the header and the records that can be listed matter; a long directory
 // cannot make the buffer grow past them.
 constexpr std::size_t kDirectoryUsefulLength =
@@ -43,25 +42,25 @@ bool IsLastBlock(const Bytes& reply) {
   return reply[5] == 0 && reply[6] == 0 && reply[7] == 0 && reply[8] == 0;
 }
 
-void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& pictures,
-                         EventPump& pump) {
-  pictures.PictureNumber.fill(kNoPicture);
-  if (directory.size() < kDirectoryHeaderLength) return;
+std::vector<int> CutPictureDirectory(std::span<const std::uint8_t> directory, EventPump& pump) {
+  std::vector<int> numbers;
+  if (directory.size() < kDirectoryHeaderLength) return numbers;
   std::span<const std::uint8_t> rest = directory.subspan(kDirectoryHeaderLength);
-  for (int i = 1; rest.size() >= kDirectoryRecordLength && i < kCellCount; ++i) {
-    pictures.PictureNumber[i] = rest[3];
+  while (rest.size() >= kDirectoryRecordLength &&
+         numbers.size() < static_cast<std::size_t>(kMaxListedPictures)) {
+    numbers.push_back(rest[3]);
     rest = rest.subspan(kDirectoryRecordLength);
     pump.ProcessEvents();
   }
+  return numbers;
 }
 
 ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeout,
-                                PictureTable& pictures, int emptyReplyLimit, bool* stalled) {
+                                std::vector<int>& numbers, int emptyReplyLimit, bool* stalled) {
   if (stalled != nullptr) *stalled = false;
-  ResultCode r = link.SendCommand(cmdGetStatus(), dataTimeout, ExpectedReplyLength(cmdGetStatus()));
+  ResultCode r = Exchange(link, cmdGetStatus(), dataTimeout);
   if (r != ResultOk) return r;
-  const Bytes open = cmdOpenFile(kDirectoryPath, false);
-  r = link.SendCommand(open, dataTimeout, ExpectedReplyLength(open));
+  r = Exchange(link, cmdOpenFile(kDirectoryPath, false), dataTimeout);
   if (r != ResultOk) return r;
 
   const Bytes read = cmdReadBlock(kBlockLength);
@@ -91,10 +90,10 @@ ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeo
     }
   }
 
-  r = link.SendCommand(cmdCloseFile(), dataTimeout, ExpectedReplyLength(cmdCloseFile()));
+  r = Exchange(link, cmdCloseFile(), dataTimeout);
   if (r != ResultOk) return r;
   DebugLine("receivelen=" + std::to_string(received));
-  CutPictureDirectory(directory, pictures, link.Pump());
+  numbers = CutPictureDirectory(directory, link.Pump());
   return ResultOk;
 }
 

@@ -4,12 +4,14 @@
 // picture number. Also the reading of ReadBlock replies, which the listing
 // and the download share.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "camera/cell_number.h"
 #include "common/bytes.h"
-#include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "link/camera_link.h"
 #include "platform/event_pump.h"
@@ -54,20 +56,19 @@ class EmptyReplyBound {
   int run_ = 0;
 };
 
-// Fills PictureNumber from the joined directory data: every entry 999, then
-// the picture number of each whole record, at most 109. A directory shorter
+// The picture numbers of the joined directory data, in the directory's
+// order: the number of each whole record, at most 109. A directory shorter
 // than its header lists nothing. `pump` runs once per record.
-void CutPictureDirectory(std::span<const std::uint8_t> directory, PictureTable& pictures,
-                         EventPump& pump);
+std::vector<int> CutPictureDirectory(std::span<const std::uint8_t> directory, EventPump& pump);
 
 // GetStatus, OpenFile of the directory, ReadBlock until the last block,
-// CloseFile, all with `dataTimeout`. Result 0 with PictureNumber filled, or the
-// first failing command's result with PictureNumber unchanged; a time-out too
-// after `emptyReplyLimit` replies in a row without data (EmptyReplyBound).
-// Shows nothing.
+// CloseFile, all with `dataTimeout`. Result 0 with `numbers` filled
+// (CutPictureDirectory), or the first failing command's result with `numbers`
+// unchanged; a time-out too after `emptyReplyLimit` replies in a row without
+// data (EmptyReplyBound). Shows nothing.
 // `stalled`, when given, tells whether the bound ended the read.
 ResultCode ReadPictureDirectory(CameraLink& link, std::chrono::seconds dataTimeout,
-                                PictureTable& pictures, int emptyReplyLimit = 0,
+                                std::vector<int>& numbers, int emptyReplyLimit = 0,
                                 bool* stalled = nullptr);
 
 }  // namespace tovrex

@@ -10,19 +10,18 @@
 #include <functional>
 #include <span>
 
-#include "common/result_codes.h"
+#include "common/error.h"
 #include "link/camera_link.h"
 
 namespace tovrex {
 
 struct CameraFileRead {
-  // 0, or the first failing command's result; 1 (time-out) too after
-  // `emptyReplyLimit` replies in a row without data, and 5 (data length)
-  // when the camera sends more than the expected size and a block without
-  // marking the last one.
-  ResultCode result = ResultOk;
-  bool missing = false;  // the camera has no such file (result 0, no block)
-  bool stalled = false;  // the empty-reply bound ended the read
+  // None, or the first failing command's link failure; a time-out too after
+  // `emptyReplyLimit` replies in a row without data (camera/session.h:
+  // EmptyRepliesTimeout), and 5 (data length) when the camera sends more
+  // than the expected size and a block without marking the last one.
+  Error failure;
+  bool missing = false;  // the camera has no such file (no failure, no block)
   std::int64_t received = 0;
 };
 

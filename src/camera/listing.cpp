@@ -5,93 +5,107 @@
 #include "camera/picture_record.h"
 #include "camera/session.h"
 #include "common/debug_output.h"
-#include "common/texts.h"
 
 namespace tovrex {
 namespace {
 
-// A reply of fewer than 10 bytes answers the query without the file.
-constexpr std::size_t kFileFoundReplyLength = 10;
+// One listing: the session start, the directory, then every entry's file.
+class Listing {
+ public:
+  explicit Listing(ListingContext& c) : c_(c) {}
 
-bool SaysNoSuchFile(const CameraLink& link) {
-  return link.ReplyByte(3) == 0x02 && link.ReplyByte(4) == 0x0F && link.ReplyByte(5) == 0xFE;
-}
+  ResultCode Run() {
+    ResultCode r = StartCameraSession(c_.link);
+    if (r != ResultOk) return r;
+    sessionStarted_ = true;
+    std::vector<int> numbers;
+    r = ReadPictureDirectory(c_.link, c_.dataTimeout, numbers, c_.emptyReplyLimit, &stalled_);
+    if (r != ResultOk) return r;
+    for (const CellNumber cell : AllCells()) c_.pictures[cell].number = kNoPicture;
 
-ResultCode ListPictures(ListingContext& c, bool& sessionStart, bool& stalled) {
-  ResultCode r = StartCameraSession(c.link);
-  if (r != ResultOk) return r;
-  sessionStart = false;
-  r = ReadPictureDirectory(c.link, c.dataTimeout, c.pictures, c.emptyReplyLimit, &stalled);
-  if (r != ResultOk) return r;
+    c_.observer.ListingStarted();
+    // Cells stay consecutive: an entry whose file the camera does not have is
+    // passed over and gets no cell, so the entries after it move up.
+    CellNumber cell = CellNumber::First();
+    for (const int number : numbers) {
+      bool listed = false;
+      r = ListEntry(number, cell, listed);
+      if (r != ResultOk) return r;
+      if (!listed) continue;
+      // The directory lists fewer pictures than there are cells.
+      cell = *cell.Next();
+      c_.link.Pump().ProcessEvents();
+    }
+    return ResultOk;
+  }
 
-  int shortReplies = 0;
-  c.observer.ListingStarted();
-  // Cells stay consecutive: an entry whose file the camera does not have is
-  // passed over and gets no cell, so the entries after it move up.
-  int cell = 1;
-  for (int entry = 1; entry < kCellCount && c.pictures.PictureNumber[entry] != kNoPicture;
-       ++entry) {
-    const int number = c.pictures.PictureNumber[entry];
+  bool SessionStarted() const { return sessionStarted_; }
+  bool Stalled() const { return stalled_; }
+
+ private:
+  // The file query of the picture `number`, and its record read into `cell`;
+  // `listed` unless the camera has no file for it.
+  ResultCode ListEntry(int number, CellNumber cell, bool& listed) {
     const std::string path = PicturePath(number);
     DebugLine(path);
-    r = c.link.SendCommand(cmdQueryFile(path), c.dataTimeout,
-                           ExpectedReplyLength(cmdQueryFile(path)));
+    ResultCode r = Exchange(c_.link, cmdQueryFile(path), c_.dataTimeout);
     if (r != ResultOk) return r;
-    if (c.link.ReplyFrame().size() < kFileFoundReplyLength) {
-      if (SaysNoSuchFile(c.link)) {
+    switch (QueryFileAnswer(c_.link.ReplyFrame())) {
+      case QueryAnswer::Found:
+        break;
+      case QueryAnswer::NoSuchFile:
         DebugLine("no file for picture " + std::to_string(number) + ": passed over");
-        c.pictures.PictureNumber[entry] = kNoPicture;
-        c.observer.PictureMissing(number);
-        continue;
-      }
-      if (++shortReplies > kShortRepliesTolerated) return ResultTooManyShortReplies;
+        c_.observer.PictureMissing(number);
+        return ResultOk;
+      case QueryAnswer::Short:
+        if (++shortReplies_ > kShortRepliesTolerated) return ResultTooManyShortReplies;
+        break;
     }
-    c.pictures.PictureNumber[cell] = number;
-    if (cell != entry) c.pictures.PictureNumber[entry] = kNoPicture;
-    c.observer.PictureFound(cell, number);
+    listed = true;
+    c_.pictures[cell].number = number;
+    c_.observer.PictureFound(cell, number);
+    r = ReadRecord(path, cell);
+    if (r != ResultOk) return r;
+    c_.observer.PictureListed(cell);
+    return ResultOk;
+  }
 
-    r = c.link.SendCommand(cmdGetStatus(), c.dataTimeout, ExpectedReplyLength(cmdGetStatus()));
+  // Status, open, one read of the record's bytes, close.
+  ResultCode ReadRecord(const std::string& path, CellNumber cell) {
+    ResultCode r = Exchange(c_.link, cmdGetStatus(), c_.dataTimeout);
     if (r != ResultOk) return r;
-    r = c.link.SendCommand(cmdOpenFile(path, true), c.dataTimeout,
-                           ExpectedReplyLength(cmdOpenFile(path, true)));
+    r = Exchange(c_.link, cmdOpenFile(path, true), c_.dataTimeout);
     if (r != ResultOk) return r;
-    r = c.link.SendCommand(cmdReadBlock(kRecordReadLength), c.dataTimeout,
-                           ExpectedReplyLength(cmdReadBlock(kRecordReadLength)));
+    r = Exchange(c_.link, cmdReadBlock(kRecordReadLength), c_.dataTimeout);
     if (r != ResultOk) return r;
-    const auto data = BlockDataOf(c.link.ReplyFrame());
+    const auto data = BlockDataOf(c_.link.ReplyFrame());
     if (!data.empty()) {
-      r = DecodePictureRecord(Bytes(data.begin(), data.end()), cell, c.pictures);
+      r = DecodeInto(c_.pictures[cell], Bytes(data.begin(), data.end()), cell);
       if (r != ResultOk) return r;
     }
-    r = c.link.SendCommand(cmdCloseFile(), kSessionTimeout, ExpectedReplyLength(cmdCloseFile()));
-    if (r != ResultOk) return r;
-    c.observer.PictureListed(cell);
-    ++cell;
-    c.link.Pump().ProcessEvents();
+    return Exchange(c_.link, cmdCloseFile(), kSessionTimeout);
   }
-  return ResultOk;
-}
+
+  ListingContext& c_;
+  bool sessionStarted_ = false;
+  bool stalled_ = false;
+  int shortReplies_ = 0;
+};
 
 }  // namespace
 
-ResultCode FetchPictureList(ListingContext& context) {
-  bool sessionStart = true;
-  bool stalled = false;
-  const ResultCode r = ListPictures(context, sessionStart, stalled);
-  if (r == ResultTimeout && sessionStart) {
+Error FetchPictureList(ListingContext& context) {
+  Listing listing(context);
+  const ResultCode r = listing.Run();
+  Error error = LinkError(r);
+  if (r == ResultTimeout && !listing.SessionStarted()) {
     // Most often the wrong device or the wrong speed: say which were tried.
-    MessageRequest box;
-    box.text = SessionTimeoutMessage(context.uiLanguage, context.link.Port().Device(),
-                                     context.triedSpeeds);
-    box.title = Text(TextId::DefaultTitle, Language::English);
-    box.icon = MessageIcon::Stop;
-    context.messages.Show(box);
-  } else if (stalled) {
-    ShowEmptyRepliesError(context.emptyReplyLimit, context.uiLanguage, context.messages);
-  } else if (r != ResultOk) {
-    ShowLinkError(r, context.uiLanguage, context.messages);
+    error = SessionStartTimeout(context.link.Port().Device(), context.triedSpeeds);
+  } else if (listing.Stalled()) {
+    error = EmptyRepliesTimeout(context.emptyReplyLimit);
   }
-  return r;
+  ShowError(error, LanguageOf(context.uiLanguage), context.messages);
+  return error;
 }
 
 }  // namespace tovrex

@@ -6,11 +6,13 @@
 // without a gap. What it finds is reported to a ListingObserver, so this layer
 // knows nothing of how cells are kept or drawn.
 
+#include <chrono>
 #include <vector>
 
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
+#include "common/error.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
-#include "common/result_codes.h"
 #include "link/camera_link.h"
 
 namespace tovrex {
@@ -23,11 +25,10 @@ class ListingObserver {
   virtual void ListingStarted() {}
   // The camera has the file of the picture of cell `cell`; its record is
   // read next.
-  virtual void PictureFound(int /*cell*/, int /*pictureNumber*/) {}
-  // The record of cell `cell` has been read: its information text and file
-  // size are in the picture table (kept from before when the camera sent no
-  // data for it).
-  virtual void PictureListed(int /*cell*/) {}
+  virtual void PictureFound(CellNumber /*cell*/, int /*pictureNumber*/) {}
+  // The record of cell `cell` has been read into the picture table (the one
+  // from before is kept when the camera sent no data for it).
+  virtual void PictureListed(CellNumber /*cell*/) {}
   // A directory entry whose file the camera does not have: it gets no cell.
   virtual void PictureMissing(int /*pictureNumber*/) {}
 };
@@ -50,8 +51,9 @@ struct ListingContext {
 // Short query replies without the no-such-file mark that a listing passes over.
 inline constexpr int kShortRepliesTolerated = 5;
 
-// Result 0 when the listing ended normally, else the failure's code after ShowLinkError showed it.
-// The camera file of a failed picture is left to the caller's session end.
-ResultCode FetchPictureList(ListingContext& context);
+// No failure when the listing ended normally; otherwise the failure of the
+// camera link after its message was shown. The camera file of a failed
+// picture is left to the caller's session end.
+Error FetchPictureList(ListingContext& context);
 
 }  // namespace tovrex

@@ -1,10 +1,11 @@
 #pragma once
-// Opening and ending a camera session, and the camera-link failure message.
+// Opening and ending a camera session, and what a session start that timed
+// out tells.
 
 #include <string>
 #include <vector>
 
-#include "common/message_box.h"
+#include "common/error.h"
 #include "common/result_codes.h"
 #include "link/camera_link.h"
 
@@ -20,19 +21,14 @@ void EndSessionCloseAndDisconnect(CameraLink& link);  // CloseFile, Disconnect
 void EndSessionDisconnect(CameraLink& link);          // Disconnect
 void EndSessionCloseFile(CameraLink& link);           // CloseFile; session goes on
 
-// "**E20**" CR LF and the text of the code in the language of `uiLanguage`,
-// stop icon, OK, title "TOVREX"; returns when the user closed the box.
-void ShowLinkError(ResultCode code, int uiLanguage, MessageSink& messages);
-// The time-out message of a read that `limit` replies in a row without data
-// ended (EmptyReplyBound, camera/directory.h), with a line that says so.
-void ShowEmptyRepliesError(int limit, int uiLanguage, MessageSink& messages);
+// The time-out (result 1) of a session start on `device` at the speeds
+// `triedSpeeds` (speed indices: 0 9600, 1 19200, 2 38400 bit/s, any other
+// 38400): its message names the device and suggests the speeds not tried,
+// or says that no speed answered when all three were tried.
+Error SessionStartTimeout(const std::string& device, const std::vector<int>& triedSpeeds);
 
-// The message of a session start that timed out: the camera-link message of
-// result 1 as it stands ("**E20**" CR LF "Time out."), then a line naming the
-// device, then a line that suggests the speeds not yet tried. `triedSpeeds`
-// are the speed indices tried (0 9600, 1 19200, 2 38400 bit/s); when all
-// three were tried, the line says that no speed answered.
-std::string SessionTimeoutMessage(int uiLanguage, const std::string& device,
-                                  const std::vector<int>& triedSpeeds);
+// The time-out of a read that `limit` replies in a row without data ended
+// (EmptyReplyBound, camera/directory.h): its message says so.
+Error EmptyRepliesTimeout(int limit);
 
 }  // namespace tovrex

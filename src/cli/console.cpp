@@ -70,7 +70,7 @@ CopyRequest RequestOf(const Options& options, CopyMode mode) {
   request.device = options.device.value_or("");
   request.portNumber = options.portNumber;
   request.speedIndex = options.speedIndex;
-  request.jpegOutput = options.jpegOutput;
+  request.format = options.format;
   request.htmlWanted = options.html;
   request.outputFolder = options.outputFolder;
   request.uiLanguage = options.uiLanguage;

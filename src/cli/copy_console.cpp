@@ -2,6 +2,7 @@
 
 #include "cli/progress_line.h"
 #include "platform/terminal.h"
+#include "transfer/finish_message.h"
 
 namespace tovrex::cli {
 namespace {
@@ -22,12 +23,11 @@ void CopyConsole::EndProgressLine() {
   lineOpen_ = false;
 }
 
-std::string CopyConsole::CellText(int cell) const {
-  const PictureTable& t = session_->Pictures();
-  return Text(TextId::CliCell, language_) + " " + std::to_string(cell) + " (" +
-         Text(TextId::CliPictureNumber, language_) + " " + std::to_string(t.PictureNumber[cell]) +
-         ", " + std::to_string(t.PictureFileSize[cell]) + " " + Text(TextId::CliBytes, language_) +
-         ")";
+std::string CopyConsole::CellText(CellNumber cell) const {
+  const Picture& picture = session_->Pictures()[cell];
+  return Text(TextId::CliCell, language_) + " " + std::to_string(cell.Number()) + " (" +
+         Text(TextId::CliPictureNumber, language_) + " " + std::to_string(picture.number) + ", " +
+         std::to_string(picture.FileSize()) + " " + Text(TextId::CliBytes, language_) + ")";
 }
 
 void CopyConsole::Problem(const std::string& line) {
@@ -44,7 +44,7 @@ void CopyConsole::PictureMissing(int pictureNumber) {
 void CopyConsole::RunStarted(const RunPlan& plan) {
   runStart_ = std::chrono::steady_clock::now();
   runBytes_ = 0;
-  for (const int cell : plan.cells) runBytes_ += session_->Pictures().PictureFileSize[cell];
+  for (const CellNumber cell : plan.cells) runBytes_ += session_->Pictures()[cell].FileSize();
   doneBytes_ = 0;
   runPictures_ = static_cast<int>(plan.cells.size());
   picturesDone_ = 0;
@@ -63,12 +63,12 @@ void CopyConsole::RunStarted(const RunPlan& plan) {
   std::fflush(err_);
 }
 
-void CopyConsole::PictureStarted(int) {
+void CopyConsole::PictureStarted(CellNumber) {
   announced_ = false;
   pictureBytes_ = 0;
 }
 
-void CopyConsole::OutputNamed(int, const std::string& file) {
+void CopyConsole::OutputNamed(CellNumber, const std::string& file) {
   // A new attempt at the current picture.
   file_ = file;
   announced_ = false;
@@ -76,7 +76,7 @@ void CopyConsole::OutputNamed(int, const std::string& file) {
   attemptStart_ = std::chrono::steady_clock::now();
 }
 
-void CopyConsole::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
+void CopyConsole::BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) {
   if (session_ == nullptr || quiet_) return;
   if (!announced_) {
     announced_ = true;
@@ -103,7 +103,7 @@ void CopyConsole::BytesDone(int cell, std::int64_t received, std::int32_t expect
 
 void CopyConsole::PictureSaved(const SavedPicture& saved) {
   ++picturesDone_;
-  doneBytes_ += session_ != nullptr ? session_->Pictures().PictureFileSize[saved.cell] : 0;
+  if (session_ != nullptr && saved.cell) doneBytes_ += session_->Pictures()[*saved.cell].FileSize();
   // A warning: the picture is saved all the same.
   for (const FileResult& undated : saved.undated) {
     Problem(Text(TextId::ShotTimeNotGiven, language_) + undated.Place());
@@ -116,7 +116,7 @@ void CopyConsole::PictureSaved(const SavedPicture& saved) {
   std::fflush(err_);
 }
 
-void CopyConsole::PictureSkipped(int cell, SkipReason reason) {
+void CopyConsole::PictureSkipped(CellNumber cell, SkipReason reason) {
   if (session_ == nullptr) return;
   switch (reason) {
     case SkipReason::NotChosen:
@@ -133,11 +133,66 @@ void CopyConsole::PictureSkipped(int cell, SkipReason reason) {
         EndProgressLine();
         std::fprintf(err_, "%s: %s%s\n", CellText(cell).c_str(),
                      Text(TextId::CliAlreadyThere, language_).c_str(),
-                     session_->CellAt(cell).inFolder.c_str());
+                     session_->CellAt(cell).file.c_str());
         std::fflush(err_);
       }
       return;
   }
+}
+
+void CopyConsole::ReportRunEnd(const RunSummary& summary) {
+  // Told once a run, however many entries it concerns.
+  if (summary.indexHasNoBody) {
+    std::fprintf(err_, "%s\n", Text(TextId::IndexNotPlaced, language_).c_str());
+  }
+  const int incomplete = summary.indexProblems + summary.pageProblems;
+  if (incomplete > 0 && !summary.indexHasNoBody) {
+    std::fprintf(err_, "%s%d\n", Text(TextId::IndexIncomplete, language_).c_str(), incomplete);
+  }
+  // Each by name, with its file.
+  for (const RunSummary::Unfinished& u : summary.unfinished) {
+    if (!u.page) {
+      std::fprintf(
+          err_, "  %s\n",
+          FillText(Text(TextId::PageNotWritten, language_), {u.picture, u.page.path, u.page.reason})
+              .c_str());
+    }
+    if (u.entryMissing) {
+      std::fprintf(err_, "  %s\n",
+                   FillText(Text(TextId::EntryNotWritten, language_), {u.picture}).c_str());
+    }
+    if (!u.manifest) {
+      std::fprintf(err_, "%s\n",
+                   FillText(Text(TextId::ManifestNotWritten, language_),
+                            {u.picture, u.manifest.path, u.manifest.reason})
+                       .c_str());
+    }
+  }
+  if (const std::optional<FinishMessage> finish = FinishMessageOf(summary)) {
+    std::fprintf(out_, "%s\n", Text(finish->text, language_).c_str());
+  }
+}
+
+void CopyConsole::PrintSummary(const RunSummary* run, int alreadyThere, const Error& listing,
+                               std::chrono::duration<double> took) {
+  const auto text = [this](TextId id) { return Text(id, language_); };
+  RunSummary r;
+  r.failed = listing ? 1 : 0;
+  if (run != nullptr) r = *run;
+  r.alreadyThere += alreadyThere;
+  std::string line = text(TextId::CliSummary) + ": " + text(TextId::CliCopied) + " " +
+                     std::to_string(r.copied) + ", " + text(TextId::CliSkipped) + " " +
+                     std::to_string(r.skippedNoRoom + r.notOnCamera) + ", " +
+                     text(TextId::CliFailed) + " " + std::to_string(r.failed);
+  if (r.alreadyThere > 0) {
+    line += ", " + text(TextId::CliAlreadyThereCount) + " " + std::to_string(r.alreadyThere);
+  }
+  if (r.notTried > 0) line += ", " + text(TextId::CliNotTried) + " " + std::to_string(r.notTried);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, ", %lld %s, %.1f %s", static_cast<long long>(r.copiedBytes),
+                text(TextId::CliBytes).c_str(), took.count(), text(TextId::CliSeconds).c_str());
+  std::fprintf(out_, "%s%s\n", line.c_str(), tail);
+  std::fflush(out_);
 }
 
 void CopyConsole::RunEnded(const RunSummary& summary) {

@@ -1,16 +1,18 @@
 #pragma once
 // What tovrex-cli shows of a copy session. Standard output holds only
-// results (the summary), so that it can be piped; the picture being copied,
-// its progress (a bar with the picture's and the whole run's bytes and time
-// left, on a terminal only) and the free space go to standard error, and so
-// do problems (pictures passed over, messages). With --quiet only problems
-// and the summary remain.
+// results (the finish message and the summary), so that it can be piped;
+// the picture being copied, its progress (a bar with the picture's and the
+// whole run's bytes and time left, on a terminal only) and the free space go
+// to standard error, and so do problems (pictures passed over, messages, the
+// pictures a run left without page or entry). With --quiet only problems and
+// the summary remain.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "common/error.h"
 #include "common/texts.h"
 #include "transfer/copy_session.h"
 #include "transfer/session_events.h"
@@ -28,18 +30,27 @@ class CopyConsole final : public SessionObserver {
 
   const RunSummary* LastRun() const { return ran_ ? &last_ : nullptr; }
 
+  // After a run: what of the index and the pages it could not write, and
+  // its finish message (as the window shows it).
+  void ReportRunEnd(const RunSummary& summary);
+  // The closing line: pictures copied, passed over and failed, bytes, time.
+  // Without a run (`run` null) a failed listing counts as the one failure;
+  // `alreadyThere` pictures the command line passed over are added.
+  void PrintSummary(const RunSummary* run, int alreadyThere, const Error& listing,
+                    std::chrono::duration<double> took);
+
   // SessionObserver
   void PictureMissing(int pictureNumber) override;
   void RunStarted(const RunPlan& plan) override;
-  void PictureStarted(int cell) override;
-  void OutputNamed(int cell, const std::string& file) override;
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
+  void PictureStarted(CellNumber cell) override;
+  void OutputNamed(CellNumber cell, const std::string& file) override;
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override;
   void PictureSaved(const SavedPicture& saved) override;
-  void PictureSkipped(int cell, SkipReason reason) override;
+  void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
 
  private:
-  std::string CellText(int cell) const;
+  std::string CellText(CellNumber cell) const;
   void Problem(const std::string& line);
 
   const Language language_;

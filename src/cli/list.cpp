@@ -41,24 +41,24 @@ int RunList(const Options& options) {
       (withFolder ? "  " + text(TextId::CliInFolder) : std::string());
   // Quiet, the total alone remains.
   if (!options.quiet) std::printf("%s\n", header.c_str());
-  const PictureTable& t = session.Pictures();
   int count = 0;
   long long total = 0;
-  for (int k = 1; k <= kCellCount && session.CellAt(k).shown; ++k) {
-    const auto v = PictureInfoValues(t, k);
+  for (const CellNumber k : session.ShownCells()) {
+    const Picture& picture = session.Pictures()[k];
+    const auto v = PictureInfoValues(picture);
     // A file of either format.
     const std::string& there = session.HoldingOf(k).file;
     const std::string inFolder =
         withFolder ? "  " + (there.empty() ? std::string("-") : there) : std::string();
     if (!options.quiet) {
-      std::printf("%4d %4d  %s  %s  %s  %s  %s  %10d%s\n", k, t.PictureNumber[k],
+      std::printf("%4d %4d  %s  %s  %s  %s  %s  %10d%s\n", k.Number(), picture.number,
                   PadToWidth(v[0], 8).c_str(), PadToWidth(v[1], 8).c_str(),
                   PadToWidth(v[2], 7).c_str(), PadToWidth(v[3], 6).c_str(),
-                  PadToWidth(v[4], 5).c_str(), static_cast<int>(t.PictureFileSize[k]),
+                  PadToWidth(v[4], 5).c_str(), static_cast<int>(picture.FileSize()),
                   inFolder.c_str());
     }
     ++count;
-    total += t.PictureFileSize[k];
+    total += picture.FileSize();
   }
   std::printf("%s: %d %s, %lld %s\n", text(TextId::CliTotal).c_str(), count,
               text(count == 1 ? TextId::CliOnePicture : TextId::CliPictures).c_str(), total,

@@ -4,7 +4,8 @@
 // time, null when the stamp is no real date), quality, shutter speed, flash,
 // rotation, the picture's own text, the camera file's size and, when the
 // output folder was looked at, the file there that already holds it (null
-// when none).
+// when none). The camera's own text is bytes: a byte that is no part of valid
+// UTF-8 is taken as its Latin-1 character.
 
 #include <string>
 
@@ -13,9 +14,5 @@
 namespace tovrex::cli {
 
 std::string ListingJson(const CopySession& session, bool withFolder);
-
-// `text` as a JSON string with its quotes. Bytes that are no UTF-8 (the
-// camera's own text is bytes) are taken as Latin-1 characters.
-std::string JsonString(const std::string& text);
 
 }  // namespace tovrex::cli

@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
   using namespace tovrex::cli;
+  using tovrex::kExitInternal;
+  using tovrex::kExitUsage;
   try {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
@@ -37,5 +39,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tovrex-cli: internal failure\n");
   }
   std::fflush(stdout);
-  return kExitInternal;
+  return tovrex::kExitInternal;
 }

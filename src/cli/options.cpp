@@ -81,8 +81,8 @@ bool BelongsTo(std::string_view name, unsigned commandBit) {
 
 }  // namespace
 
-std::optional<std::vector<int>> ParseCellList(const std::string& list) {
-  std::set<int> cells;
+std::optional<std::vector<CellNumber>> ParseCellList(const std::string& list) {
+  std::set<CellNumber> cells;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t comma = list.find(',', start);
@@ -97,12 +97,14 @@ std::optional<std::vector<int>> ParseCellList(const std::string& list) {
     } else if (!ParseInt(item.substr(0, dash), &from) || !ParseInt(item.substr(dash + 1), &to)) {
       return std::nullopt;
     }
-    if (from < 1 || to > 110 || from > to) return std::nullopt;
-    for (int c = from; c <= to; ++c) cells.insert(c);
+    const std::optional<CellNumber> first = CellNumber::Of(from);
+    const std::optional<CellNumber> last = CellNumber::Of(to);
+    if (!first || !last || from > to) return std::nullopt;
+    for (const CellNumber c : CellRange(*first, *last)) cells.insert(c);
     start = comma + 1;
   }
   if (cells.empty()) return std::nullopt;
-  return std::vector<int>(cells.begin(), cells.end());
+  return std::vector<CellNumber>(cells.begin(), cells.end());
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -195,11 +197,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (parser.isSet("format")) {
     const std::string v = value("format");
     if (v == "jpeg") {
-      o.jpegOutput = true;
+      o.format = PictureFormat::Jpeg;
     } else if (v == "camera") {
-      o.jpegOutput = false;
+      o.format = PictureFormat::Camera;
     } else if (v == "both") {
-      o.jpegOutput = true;
+      o.format = PictureFormat::Jpeg;
       o.cameraFileToo = true;
     } else {
       return Failure(command, "--format takes jpeg, camera or both");
@@ -240,7 +242,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.all && o.select) return Failure(command, "give either --all or --select LIST, not both");
     if (!o.all && !o.select) return Failure(command, "copy needs either --all or --select LIST");
-    if (o.exif && !o.jpegOutput) {
+    if (o.exif && o.format != PictureFormat::Jpeg) {
       return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
     }
   }

@@ -9,20 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
+#include "common/error.h"
+#include "common/settings.h"
 #include "pictures/name_pattern.h"
 
 namespace tovrex::cli {
 
-// verify: the folder's files differ from SHA256SUMS or from the camera.
-inline constexpr int kExitDiffers = 65;
-// verify: the folder has no SHA256SUMS to check against.
-inline constexpr int kExitNoManifest = 66;
-inline constexpr int kExitUsage = 64;
-inline constexpr int kExitPortUnavailable = 69;
-inline constexpr int kExitInternal = 70;
-inline constexpr int kExitIndexIncomplete = 73;
-inline constexpr int kExitOutputFolder = 74;
-inline constexpr int kExitFolderInUse = 75;
 inline constexpr int kDefaultEmptyReplies = 100;
 inline constexpr int kMostEmptyReplies = 1000000;
 
@@ -36,8 +29,8 @@ struct Options {
   bool speedAuto = false;             // --speed auto: find the camera's speed (speedIndex stays 2)
   int uiLanguage = 1;                 // --lang: 0 Japanese (ja), 1 English (en)
   std::string outputFolder;           // -o, --out DIR: always set for copy, optional for list
-  bool jpegOutput = true;             // --format jpeg or both (true), or camera (false); copy
-  bool cameraFileToo = false;         // --format both: the camera file beside each JPEG; copy
+  PictureFormat format = PictureFormat::Jpeg;  // --format jpeg or both (Jpeg), or camera; copy
+  bool cameraFileToo = false;  // --format both: the camera file beside each JPEG; copy
   // --filename PATTERN: how pictures are named (pictures/name_pattern.h); copy
   std::string namePattern = kDefaultNamePattern;
   bool manifest = false;              // --manifest: keep SHA256SUMS in the folder; copy
@@ -75,6 +68,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Cell numbers of a list such as "1,3-5" (1 to 110, each once, ascending);
 // nullopt when the list is malformed.
-std::optional<std::vector<int>> ParseCellList(const std::string& list);
+std::optional<std::vector<CellNumber>> ParseCellList(const std::string& list);
 
 }  // namespace tovrex::cli

@@ -104,15 +104,9 @@ int RunProbe(const Options& options) {
     took = now() - started;
   }
 
-  if (result == ResultTimeout) {
-    MessageRequest box;
-    box.text = SessionTimeoutMessage(options.uiLanguage, camera->Port().Device(), tried);
-    box.title = Text(TextId::DefaultTitle, Language::English);
-    box.icon = MessageIcon::Stop;
-    messages.Show(box);
-  } else if (result != ResultOk) {
-    ShowLinkError(result, options.uiLanguage, messages);
-  }
+  const Error failed = result == ResultTimeout ? SessionStartTimeout(camera->Port().Device(), tried)
+                                               : LinkError(result);
+  ShowError(failed, language, messages);
   EndSessionDisconnect(camera->Link());
   camera->Port().Close();
 
@@ -131,7 +125,7 @@ int RunProbe(const Options& options) {
     }
     std::printf("%s\n", Text(TextId::CliCameraReady, language).c_str());
   }
-  return result;
+  return ExitStatusOf(failed);
 }
 
 }  // namespace tovrex::cli

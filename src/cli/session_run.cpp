@@ -37,17 +37,12 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
     });
     tried = search.tried;
     if (search.result != ResultOk) {
-      if (search.result == ResultTimeout) {
-        MessageRequest box;
-        box.text = SessionTimeoutMessage(options_.uiLanguage, camera_->Port().Device(), tried);
-        box.title = Text(TextId::DefaultTitle, Language::English);
-        box.icon = MessageIcon::Stop;
-        messages_.Show(box);
-      } else {
-        ShowLinkError(search.result, options_.uiLanguage, messages_);
-      }
+      const Error failed = search.result == ResultTimeout
+                               ? SessionStartTimeout(camera_->Port().Device(), tried)
+                               : LinkError(search.result);
+      ShowError(failed, language, messages_);
       EndSessionDisconnect(camera_->Link());
-      return ExitStatusOf(search.result);
+      return ExitStatusOf(failed);
     }
     speedIndex = search.speedIndex;
     if (!options_.quiet) {
@@ -59,7 +54,7 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   }
 
   settings_.UiLanguage = static_cast<std::int16_t>(options_.uiLanguage);
-  settings_.JpegOutput = options_.jpegOutput ? 1 : 0;
+  settings_.JpegOutput = options_.format;
   settings_.HtmlOption = htmlOutput ? 1 : 0;
   settings_.OutputFolder = options_.outputFolder;
   settings_.PortNumber = static_cast<std::int16_t>(options_.portNumber);
@@ -69,8 +64,8 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.mode = mode;
   setup.htmlOutput = htmlOutput;
   setup.copyAgain = options_.copyAgain;
-  setup.exif = options_.exif && options_.jpegOutput;
-  setup.cameraFileToo = options_.cameraFileToo && options_.jpegOutput;
+  setup.exif = options_.exif && options_.format == PictureFormat::Jpeg;
+  setup.cameraFileToo = options_.cameraFileToo && options_.format == PictureFormat::Jpeg;
   setup.namePattern = options_.namePattern;
   setup.manifest = options_.manifest;
   setup.gallery = options_.gallery;
@@ -107,11 +102,6 @@ void SessionRun::OnInterrupt(const std::function<void()>& stop) {
 
 void SessionRun::InterruptStopsCommand() {
   OnInterrupt([this] { camera_->Link().RequestCancel(); });
-}
-
-int ExitStatusOf(ResultCode result) {
-  if (result >= 1 && result <= ResultLineLost) return result;
-  return result == ResultOk ? 0 : kExitOutputFolder;
 }
 
 }  // namespace tovrex::cli

@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "camera/picture_table.h"
 #include "cli/console.h"
 #include "cli/copy_console.h"
 #include "cli/options.h"
-#include "common/picture_table.h"
 #include "common/settings.h"
 #include "platform/sleep_inhibitor.h"
 #include "transfer/copy_session.h"
@@ -74,9 +74,5 @@ class SessionRun {
   std::unique_ptr<CopySession> session_;
   bool interrupted_ = false;
 };
-
-// Exit status of a failure: the result code of the camera link, or 74 for a
-// file-system failure of the output folder.
-int ExitStatusOf(ResultCode result);
 
 }  // namespace tovrex::cli

@@ -81,27 +81,26 @@ class ReadConsole final : public ComparisonObserver {
       : pictures_(pictures), language_(language), quiet_(quiet), terminal_(IsTerminal(stderr)) {}
   ~ReadConsole() override { EndLine(); }
 
-  void ReadsPlanned(const std::vector<int>& cells) override {
+  void ReadsPlanned(const std::vector<CellNumber>& cells) override {
     pictures_count_ = static_cast<int>(cells.size());
-    for (const int cell : cells) runBytes_ += pictures_.PictureFileSize[cell];
+    for (const CellNumber cell : cells) runBytes_ += pictures_[cell].FileSize();
     runStart_ = std::chrono::steady_clock::now();
   }
-  void PictureRead(int cell) override {
+  void PictureRead(CellNumber cell) override {
     doneBytes_ += pictureBytes_;
     pictureBytes_ = 0;
     ++picture_;
     pictureStart_ = std::chrono::steady_clock::now();
     if (quiet_) return;
     EndLine();
-    std::fprintf(stderr, "%s %s %d (%s %d, %d %s)\n",
-                 Text(TextId::CliVerifyReading, language_).c_str(),
-                 Text(TextId::CliCell, language_).c_str(), cell,
-                 Text(TextId::CliPictureNumber, language_).c_str(), pictures_.PictureNumber[cell],
-                 static_cast<int>(pictures_.PictureFileSize[cell]),
-                 Text(TextId::CliBytes, language_).c_str());
+    std::fprintf(
+        stderr, "%s %s %d (%s %d, %d %s)\n", Text(TextId::CliVerifyReading, language_).c_str(),
+        Text(TextId::CliCell, language_).c_str(), cell.Number(),
+        Text(TextId::CliPictureNumber, language_).c_str(), pictures_[cell].number,
+        static_cast<int>(pictures_[cell].FileSize()), Text(TextId::CliBytes, language_).c_str());
     std::fflush(stderr);
   }
-  void BytesDone(int, std::int64_t received, std::int32_t expected) override {
+  void BytesDone(CellNumber, std::int64_t received, std::int32_t expected) override {
     pictureBytes_ = received;
     if (quiet_ || !terminal_) return;
     Progress p;
@@ -193,9 +192,9 @@ int VerifyWithCamera(const Options& options) {
         ++differ;
         break;
     }
-    std::string line = text(TextId::CliCell) + " " + std::to_string(p.cell) + " (" +
-                       text(TextId::CliPictureNumber) + " " +
-                       std::to_string(t.PictureNumber[p.cell]) + "): " + text(what);
+    std::string line = text(TextId::CliCell) + " " + std::to_string(p.cell.Number()) + " (" +
+                       text(TextId::CliPictureNumber) + " " + std::to_string(t[p.cell].number) +
+                       "): " + text(what);
     for (std::size_t i = 0; i < p.files.size(); ++i) {
       line += (i == 0 ? "  " : ", ") + p.files[i].path;
       if (p.match == PictureMatch::Differs) {
@@ -214,7 +213,7 @@ int VerifyWithCamera(const Options& options) {
                         std::to_string(compared.onlyInFolder.size())})
                   .c_str());
   std::fflush(stdout);
-  if (compared.result != ResultOk) return ExitStatusOf(compared.result);
+  if (compared.failure) return ExitStatusOf(compared.failure);
   if (run.Interrupted()) return ResultCancelled;
   const bool differs = differ > 0 || notInFolder > 0 || !compared.onlyInFolder.empty();
   return differs ? kExitDiffers : 0;

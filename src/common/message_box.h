@@ -17,6 +17,10 @@ struct MessageRequest {
   MessageButtons buttons = MessageButtons::Ok;
 };
 
+// A box of `text` with `icon` and an OK button, under the title of a box
+// without one of its own, "TOVREX".
+MessageRequest BoxOf(std::string text, MessageIcon icon);
+
 class MessageSink {
  public:
   virtual ~MessageSink() = default;

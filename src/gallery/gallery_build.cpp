@@ -163,9 +163,8 @@ class Builder {
     });
     GalleryEntry entry;
     entry.path = file.RelativePath();
-    if (source.kind == SourceKind::ProgramJpeg || source.kind == SourceKind::CameraFile) {
-      entry.facts = ShotFactsOf(source.infoText, source.numberKnown);
-    }
+    entry.record = source.record;
+    entry.numberKnown = source.numberKnown;
     if (source.kind == SourceKind::NotAPicture) {
       result_.problems.push_back({entry.path, GalleryProblemKind::NotJpeg, "no JPEG stream"});
     } else {
@@ -203,7 +202,8 @@ class Builder {
       return;
     }
     if (source.kind == SourceKind::CameraFile) cameraFiles_.insert(entries_.size());
-    const PictureRotation rotation = entry.facts ? entry.facts->rotation : PictureRotation::None;
+    const PictureRotation rotation =
+        entry.record ? TurnOf(entry.record->rotation) : PictureRotation::None;
     pool_->Submit({entries_.size(), name, std::move(jpeg), rotation});
   }
 

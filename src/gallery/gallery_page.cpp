@@ -84,41 +84,64 @@ auto TimeKey(const LocalDateTime& t) {
   return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
-std::optional<TextId> QualityWord(const std::string& quality) {
-  if (quality == "FIN") return TextId::GalleryQualityFine;
-  if (quality == "STD") return TextId::GalleryQualityStandard;
-  if (quality == "ECN") return TextId::GalleryQualityEconomy;
+std::optional<TextId> QualityWord(Quality quality) {
+  switch (quality) {
+    case Quality::Fine:
+      return TextId::GalleryQualityFine;
+    case Quality::Standard:
+      return TextId::GalleryQualityStandard;
+    case Quality::Economy:
+      return TextId::GalleryQualityEconomy;
+    case Quality::Unknown:
+      break;
+  }
   return std::nullopt;
 }
 
-bool AutoShutter(const std::string& shutter) { return shutter.empty() || shutter[0] != '1'; }
+// A text without the blanks that pad it.
+std::string Trimmed(std::string text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+std::optional<LocalDateTime> ShotOf(const GalleryEntry& entry) {
+  return entry.record ? ShotTime(*entry.record) : std::nullopt;
+}
+
+std::optional<int> NumberOf(const GalleryEntry& entry) {
+  if (!entry.record || !entry.numberKnown) return std::nullopt;
+  return entry.record->number;
+}
 
 std::string Caption(const GalleryEntry& entry, Language language) {
   const auto text = [language](TextId id) { return Text(id, language); };
   std::string html = "<figcaption>";
-  if (const std::optional<ShotFacts>& f = entry.facts) {
-    if (f->shot) {
-      html += "<p class=\"when\"><time datetime=\"" + IsoDate(*f->shot) + "T" + IsoTime(*f->shot) +
-              "\">" + IsoDate(*f->shot) + " " + IsoTime(*f->shot) + "</time></p>";
+  if (const std::optional<PictureRecord>& r = entry.record) {
+    if (const std::optional<LocalDateTime> shot = ShotTime(*r)) {
+      html += "<p class=\"when\"><time datetime=\"" + IsoDate(*shot) + "T" + IsoTime(*shot) +
+              "\">" + IsoDate(*shot) + " " + IsoTime(*shot) + "</time></p>";
     } else {
       html += "<p class=\"when\">" + HtmlText(text(TextId::GalleryNoShotTime)) + "</p>";
     }
-    const std::string shutter = AutoShutter(f->shutter)
-                                    ? text(TextId::GalleryCaptionShutterAuto)
-                                    : FillText(text(TextId::GalleryCaptionShutter), {f->shutter});
+    const std::string shutter =
+        r->shutter == ShutterSpeed::Auto
+            ? text(TextId::GalleryCaptionShutterAuto)
+            : FillText(text(TextId::GalleryCaptionShutter), {Trimmed(ShutterText(r->shutter))});
     // Each piece whole on its line: a narrow caption breaks between them.
     html +=
-        "<p><span>" + HtmlText(FillText(text(TextId::GalleryCaptionQuality), {f->quality})) +
+        "<p><span>" +
+        HtmlText(FillText(text(TextId::GalleryCaptionQuality), {QualityText(r->quality)})) +
         "</span> · <span>" + HtmlText(shutter) + "</span> · <span>" +
-        HtmlText(text(f->flash ? TextId::GalleryCaptionFlashOn : TextId::GalleryCaptionFlashOff)) +
+        HtmlText(text(r->flash ? TextId::GalleryCaptionFlashOn : TextId::GalleryCaptionFlashOff)) +
         "</span></p>";
-    if (!f->recordText.empty()) html += "<p class=\"text\">" + HtmlText(f->recordText) + "</p>";
+    const std::string recordText = Trimmed(r->text);
+    if (!recordText.empty()) html += "<p class=\"text\">" + HtmlText(recordText) + "</p>";
   }
   html += "<p class=\"name\">";
-  if (entry.facts && entry.facts->number) {
-    html += HtmlText(FillText(text(TextId::GalleryCaptionNumber),
-                              {std::to_string(*entry.facts->number)})) +
-            " · ";
+  if (const std::optional<int> number = NumberOf(entry)) {
+    html +=
+        HtmlText(FillText(text(TextId::GalleryCaptionNumber), {std::to_string(*number)})) + " · ";
   }
   html += HtmlText(entry.path) + "</p></figcaption>";
   return html;
@@ -144,11 +167,11 @@ std::string Figure(const GalleryEntry& entry, Language language) {
 void SortGalleryEntries(std::vector<GalleryEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const GalleryEntry& a, const GalleryEntry& b) {
-                     const bool aTimed = a.facts && a.facts->shot;
-                     const bool bTimed = b.facts && b.facts->shot;
-                     if (aTimed != bTimed) return aTimed;
-                     if (aTimed && TimeKey(*a.facts->shot) != TimeKey(*b.facts->shot)) {
-                       return TimeKey(*a.facts->shot) < TimeKey(*b.facts->shot);
+                     const std::optional<LocalDateTime> aShot = ShotOf(a);
+                     const std::optional<LocalDateTime> bShot = ShotOf(b);
+                     if (aShot.has_value() != bShot.has_value()) return aShot.has_value();
+                     if (aShot && TimeKey(*aShot) != TimeKey(*bShot)) {
+                       return TimeKey(*aShot) < TimeKey(*bShot);
                      }
                      return a.path < b.path;
                    });
@@ -167,28 +190,28 @@ std::string GalleryAltText(const GalleryEntry& entry, Language language) {
   const auto text = [language](TextId id) { return Text(id, language); };
   std::vector<std::string> parts;
   parts.push_back(FillText(text(TextId::GalleryAltPicture), {entry.path}));
-  if (const std::optional<ShotFacts>& f = entry.facts) {
-    if (f->shot) {
-      const std::string time = FillText(
-          text(TextId::GalleryAltTime),
-          {TwoDigits(f->shot->hour), TwoDigits(f->shot->minute), TwoDigits(f->shot->second)});
+  if (const std::optional<PictureRecord>& r = entry.record) {
+    if (const std::optional<LocalDateTime> shot = ShotTime(*r)) {
+      const std::string time =
+          FillText(text(TextId::GalleryAltTime),
+                   {TwoDigits(shot->hour), TwoDigits(shot->minute), TwoDigits(shot->second)});
       parts.push_back(
-          FillText(text(TextId::GalleryAltTaken), {GalleryDayText(*f->shot, language), time}));
+          FillText(text(TextId::GalleryAltTaken), {GalleryDayText(*shot, language), time}));
     } else {
       parts.push_back(text(TextId::GalleryAltNoTime));
     }
-    if (const auto quality = QualityWord(f->quality)) {
+    if (const auto quality = QualityWord(r->quality)) {
       parts.push_back(FillText(text(TextId::GalleryAltQuality), {text(*quality)}));
     }
-    parts.push_back(AutoShutter(f->shutter)
-                        ? text(TextId::GalleryAltShutterAuto)
-                        : FillText(text(TextId::GalleryAltShutter), {f->shutter}));
-    parts.push_back(text(f->flash ? TextId::GalleryFlashOn : TextId::GalleryFlashOff));
-    if (!f->recordText.empty()) {
-      parts.push_back(FillText(text(TextId::GalleryAltText), {f->recordText}));
-    }
-    if (f->number) {
-      parts.push_back(FillText(text(TextId::GalleryAltNumber), {std::to_string(*f->number)}));
+    parts.push_back(
+        r->shutter == ShutterSpeed::Auto
+            ? text(TextId::GalleryAltShutterAuto)
+            : FillText(text(TextId::GalleryAltShutter), {Trimmed(ShutterText(r->shutter))}));
+    parts.push_back(text(r->flash ? TextId::GalleryFlashOn : TextId::GalleryFlashOff));
+    const std::string recordText = Trimmed(r->text);
+    if (!recordText.empty()) parts.push_back(FillText(text(TextId::GalleryAltText), {recordText}));
+    if (const std::optional<int> number = NumberOf(entry)) {
+      parts.push_back(FillText(text(TextId::GalleryAltNumber), {std::to_string(*number)}));
     }
   }
   std::string alt;
@@ -223,10 +246,11 @@ std::string GalleryPage(const std::vector<GalleryEntry>& entries, const std::str
   std::optional<LocalDateTime> day;
   bool untimedStarted = false;
   for (const GalleryEntry& entry : entries) {
-    const bool timed = entry.facts && entry.facts->shot;
+    const std::optional<LocalDateTime> shot = ShotOf(entry);
+    const bool timed = shot.has_value();
     std::optional<std::string> heading;
-    if (timed && (!day || !SameDay(*day, *entry.facts->shot))) {
-      day = entry.facts->shot;
+    if (timed && (!day || !SameDay(*day, *shot))) {
+      day = shot;
       heading = "<h2><time datetime=\"" + IsoDate(*day) + "\">" +
                 HtmlText(GalleryDayText(*day, language)) + "</time></h2>";
     } else if (!timed && !untimedStarted) {

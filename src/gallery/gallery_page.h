@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "camera/picture_record.h"
 #include "common/texts.h"
-#include "gallery/shot_facts.h"
 
 namespace tovrex {
 
 struct GalleryEntry {
-  std::string path;                // the picture below the folder, parts joined by "/"
-  std::optional<ShotFacts> facts;  // nothing: shown with its name only
-  std::string thumbnail;           // its file in gallery/thumbs/; empty: no thumbnail
+  std::string path;  // the picture below the folder, parts joined by "/"
+  // The picture's record; nothing: shown with its name only.
+  std::optional<PictureRecord> record;
+  // The record's number is the picture's (a JPEG file's comment), not one
+  // made up when a camera file's record was decoded.
+  bool numberKnown = false;
+  std::string thumbnail;  // its file in gallery/thumbs/; empty: no thumbnail
   int thumbnailWidth = 0;
   int thumbnailHeight = 0;
 };

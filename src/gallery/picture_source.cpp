@@ -4,8 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "camera/picture_record.h"
-#include "common/picture_table.h"
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
 
@@ -62,9 +60,9 @@ PictureSource IdentifySource(const Bytes& head,
                              const std::function<Bytes(std::int64_t, std::size_t)>& readAt) {
   PictureSource source;
   if (StartsJpeg(head, 0)) {
-    if (auto text = ProgramText(head, readAt)) {
+    if (const std::optional<std::string> text = ProgramText(head, readAt)) {
       source.kind = SourceKind::ProgramJpeg;
-      source.infoText = std::move(*text);
+      source.record = ParseInfoText(*text);
       source.numberKnown = true;
     } else {
       source.kind = SourceKind::OtherJpeg;
@@ -72,12 +70,11 @@ PictureSource IdentifySource(const Bytes& head,
     return source;
   }
   // A camera file: its record decoded as the listing decodes it. The record
-  // carries no number of its own; the one the decoder puts at the end of the
-  // text is not the picture's.
-  PictureTable table;
-  if (DecodePictureRecord(head, 1, table) == ResultOk) {
+  // carries no number of its own; the one the decoder gives it is not the
+  // picture's.
+  if (std::optional<PictureRecord> record = DecodePictureRecord(head, CellNumber::First())) {
     source.kind = SourceKind::CameraFile;
-    source.infoText = table.PictureInfoText[1];
+    source.record = std::move(record);
     source.jpegAt = static_cast<std::int64_t>(kPictureRecordLength);
   }
   return source;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "camera/picture_record.h"
 #include "common/bytes.h"
 
 namespace tovrex {
@@ -21,9 +23,11 @@ enum class SourceKind {
 
 struct PictureSource {
   SourceKind kind = SourceKind::NotAPicture;
-  std::string infoText;      // 94 characters for a program JPEG or a camera file
+  // The record of a camera file, or the one a program JPEG's comment gives
+  // (nothing when its text is none the program writes).
+  std::optional<PictureRecord> record;
   std::int64_t jpegAt = 0;   // where the JPEG stream begins in the file
-  bool numberKnown = false;  // the text's last three characters are the picture's number
+  bool numberKnown = false;  // the record's number is the picture's (a JPEG's comment)
 };
 
 // How many first bytes IdentifySource wants; more are asked of `readAt` only

@@ -83,6 +83,25 @@ Image Resample(Image& from, int width, int height) {
   return to;
 }
 
+}  // namespace
+
+PictureRotation TurnOf(Rotation rotation) {
+  switch (rotation) {
+    case Rotation::Left90:
+      return PictureRotation::Left90;
+    case Rotation::BottomUp:
+      return PictureRotation::UpsideDown;
+    case Rotation::Right90:
+      return PictureRotation::Right90;
+    case Rotation::Normal:
+    case Rotation::Unknown:
+      break;
+  }
+  return PictureRotation::None;
+}
+
+namespace {
+
 Image Turned(Image& from, PictureRotation rotation) {
   if (rotation == PictureRotation::None) return std::move(from);
   Image to;

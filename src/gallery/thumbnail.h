@@ -11,10 +11,21 @@
 #include <span>
 #include <string>
 
+#include "camera/picture_record.h"
 #include "common/bytes.h"
-#include "gallery/shot_facts.h"
 
 namespace tovrex {
+
+// How the picture is to be turned to be seen as the camera shows it.
+enum class PictureRotation {
+  None,
+  Left90,      // a quarter turn to the left (counter-clockwise)
+  UpsideDown,  // a half turn
+  Right90,     // a quarter turn to the right (clockwise)
+};
+
+// The turn of a record's rotation; none for an unknown one.
+PictureRotation TurnOf(Rotation rotation);
 
 // The long side of every thumbnail, in pixels.
 inline constexpr int kThumbnailLongSide = 240;

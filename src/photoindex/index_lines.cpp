@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "photoindex/info_text_pieces.h"
 #include "photoindex/picture_page.h"
 
 namespace tovrex {
@@ -17,6 +16,12 @@ std::string Digits(int value, int width) {
 }
 
 }  // namespace
+
+std::string ShotSummary(const std::optional<PictureRecord>& record) {
+  if (!record) return " ";
+  return StampText(record->shot) + " " + QualityText(record->quality) + "   " +
+         ShutterText(record->shutter) + " " + FlashText(record->flash);
+}
 
 std::string LinkOf(std::string_view path) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -36,8 +41,9 @@ std::string LinkOf(std::string_view path) {
   return link;
 }
 
-std::string IndexEntryLine(const std::string& outputFileName, const std::string& infoText) {
-  return "<P>" + ShotSummary(infoText) + " <A HREF=\"" + LinkOf(PageNameOf(outputFileName)) +
+std::string IndexEntryLine(const std::string& outputFileName,
+                           const std::optional<PictureRecord>& record) {
+  return "<P>" + ShotSummary(record) + " <A HREF=\"" + LinkOf(PageNameOf(outputFileName)) +
          "\"><IMG SRC=\"" + LinkOf(outputFileName) + "\" WIDTH =128 HEIGHT =96> " + outputFileName +
          "</A></P>";
 }

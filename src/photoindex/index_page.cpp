@@ -8,12 +8,7 @@ namespace tovrex {
 namespace {
 
 void ShowStop(MessageSink& messages, const std::string& text) {
-  MessageRequest request;
-  request.text = text;
-  request.title = Text(TextId::DefaultTitle, Language::English);
-  request.icon = MessageIcon::Stop;
-  request.buttons = MessageButtons::Ok;
-  messages.Show(request);
+  messages.Show(BoxOf(text, MessageIcon::Stop));
 }
 
 IndexOutcome OutcomeOf(IndexUpdateOutcome update) {
@@ -33,8 +28,8 @@ IndexOutcome OutcomeOf(IndexUpdateOutcome update) {
 }  // namespace
 
 IndexOutcome AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
-                           const std::string& infoText, MessageSink& messages) {
-  const std::string line = IndexEntryLine(outputFileName, infoText);
+                           const std::optional<PictureRecord>& record, MessageSink& messages) {
+  const std::string line = IndexEntryLine(outputFileName, record);
   const IndexChange change{line + "\r\n", NewIndexPage(line)};
   IndexUpdatePolicy policy;
   policy.attemptsPerStep = kIndexEntryAttempts;

@@ -8,8 +8,10 @@
 // Failures are shown in a box with a stop icon, an OK button and the title
 // "TOVREX"; the caller learns the outcome as well, for a report of its own.
 
+#include <optional>
 #include <string>
 
+#include "camera/picture_record.h"
 #include "common/message_box.h"
 #include "platform/clock.h"
 
@@ -36,7 +38,7 @@ enum class IndexOutcome {
 // Adds the entry of a saved picture. On a file failure shows "S-HTML ERR (n)"
 // and tries the failed step again, at most kIndexEntryAttempts times in all.
 IndexOutcome AddIndexEntry(const std::string& outputFolder, const std::string& outputFileName,
-                           const std::string& infoText, MessageSink& messages);
+                           const std::optional<PictureRecord>& record, MessageSink& messages);
 
 // Adds the separator of a copy run with the current date and time. On a file
 // failure shows "Separate ERR (n)" and goes on with the next step that cannot

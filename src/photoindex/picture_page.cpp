@@ -1,11 +1,8 @@
 #include "photoindex/picture_page.h"
 
-#include <cerrno>
-
 #include "common/debug_output.h"
 #include "common/paths.h"
 #include "photoindex/index_lines.h"
-#include "photoindex/info_text_pieces.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
@@ -15,7 +12,8 @@ std::string PageNameOf(const std::string& outputFileName) {
   return outputFileName.substr(0, keep) + "htm";
 }
 
-std::string PicturePageText(const std::string& outputFileName, const std::string& infoText) {
+std::string PicturePageText(const std::string& outputFileName,
+                            const std::optional<PictureRecord>& record) {
   const std::string crlf = "\r\n";
   // A page beside its picture in a subfolder reaches the index by going up.
   std::string up;
@@ -25,10 +23,11 @@ std::string PicturePageText(const std::string& outputFileName, const std::string
   std::string page;
   page += "<HTML>" + crlf;
   page += "<HEAD>" + crlf;
-  page += "<TITLE>" + InfoPiece(infoText, 1, 19) + "</TITLE>" + crlf;
+  // The shot stamp and a blank.
+  page += "<TITLE>" + (record ? StampText(record->shot) + " " : std::string()) + "</TITLE>" + crlf;
   page += "</HEAD>" + crlf;
   page += kBodyTagLine + crlf;
-  page += "<P>" + ShotSummary(infoText) + "    " + crlf;
+  page += "<P>" + ShotSummary(record) + "    " + crlf;
   // The link spells the index page exactly as it is created: on a file system
   // that tells cases apart, "dscindex.htm" would not reach "DSCINDEX.htm".
   page += "<A HREF=\"" + up + "DSCINDEX.htm\">INDEX</A></P>" + crlf;
@@ -38,52 +37,20 @@ std::string PicturePageText(const std::string& outputFileName, const std::string
   return page;
 }
 
-namespace {
-
-FileResult PutInPlace(const std::string& written, const std::string& path) {
-  FileIdentity there;
-  FileResult r = IdentityOf(path, there);
-  if (IsMissingFile(r)) return RenameNoReplace(written, path);
-  if (!r) return r;
-  // Only an empty file is replaced: it holds nothing to lose.
-  if (there.regular && there.size == 0) return RenameReplacing(written, path);
-  r = FailureFromErrno(EEXIST, "write page", path);
-  r.reason = "the name is taken by another file";
-  return r;
-}
-
-}  // namespace
-
 FileResult WritePicturePage(const std::string& outputFolder, const std::string& outputFileName,
-                            const std::string& infoText, std::optional<std::int64_t> time,
-                            FileResult* dated) {
+                            const std::optional<PictureRecord>& record,
+                            std::optional<std::int64_t> time, FileResult* dated) {
   const std::string path = JoinPath(outputFolder, PageNameOf(outputFileName));
-  const std::string name = NameOf(path);
-  const std::string folder = FolderOf(path);
-  FileWriter page;
-  FileResult r = page.CreateTemporary(folder, name);
+  ReplaceOptions options;
+  options.mode = ReplaceOptions::kNewFileMode;
+  options.time = time;
+  // The empty claim the picture's download made for it, and nothing else.
+  options.keepOtherFiles = true;
+  FileResult timed;
+  FileResult r = WriteFileReplacing(path, PicturePageText(outputFileName, record), options, &timed);
+  if (!timed) DebugLine("picture page keeps the time of its writing: " + timed.detail);
+  if (dated != nullptr) *dated = timed;
   if (!r) {
-    r.path = path;
-    DebugLine("picture page not written: " + r.detail);
-    return r;
-  }
-  const std::string written = page.Path();
-  r = page.Write(PicturePageText(outputFileName, infoText));
-  if (r && time) {
-    FileResult timed = page.SetTimes(*time);
-    if (!timed) {
-      timed.path = path;
-      DebugLine("picture page keeps the time of its writing: " + timed.detail);
-    }
-    if (dated != nullptr) *dated = timed;
-  }
-  if (r) r = page.Flush();
-  const FileResult closed = page.Close();
-  if (r) r = closed;
-  if (r) r = PutInPlace(written, path);
-  if (r) r = FlushFolder(folder);
-  if (!r) {
-    (void)RemoveFile(written);
     r.path = path;
     DebugLine("picture page not written: " + r.detail);
   }

@@ -82,9 +82,9 @@ class Comparer {
     if (!out.folder) return out;
     // Which cell each file was found equal to.
     equalTo_.assign(files_.size(), {});
-    std::vector<int> planned;
-    for (int cell = 1; cell <= kCellCount; ++cell) {
-      if (c_.pictures.PictureNumber[cell] == kNoPicture) continue;
+    std::vector<CellNumber> planned;
+    for (const CellNumber cell : AllCells()) {
+      if (c_.pictures[cell].number == kNoPicture) continue;
       for (const FolderPictureFile& file : files_) {
         if (std::find(file.cells.begin(), file.cells.end(), cell) != file.cells.end()) {
           planned.push_back(cell);
@@ -94,8 +94,8 @@ class Comparer {
     }
     c_.observer.ReadsPlanned(planned);
     std::vector<PictureComparison> compared;
-    for (int cell = 1; cell <= kCellCount; ++cell) {
-      if (c_.pictures.PictureNumber[cell] == kNoPicture) continue;
+    for (const CellNumber cell : AllCells()) {
+      if (c_.pictures[cell].number == kNoPicture) continue;
       PictureComparison p;
       p.cell = cell;
       std::vector<std::size_t> candidates;
@@ -104,11 +104,8 @@ class Comparer {
         if (std::find(cells.begin(), cells.end(), cell) != cells.end()) candidates.push_back(f);
       }
       if (!candidates.empty()) {
-        const ResultCode r = ReadAndCompare(cell, candidates, p);
-        if (r != ResultOk) {
-          out.result = r;
-          break;
-        }
+        out.failure = ReadAndCompare(cell, candidates, p);
+        if (out.failure) break;
       }
       compared.push_back(p);
     }
@@ -151,9 +148,9 @@ class Comparer {
     return 0;
   }
 
-  ResultCode ReadAndCompare(int cell, const std::vector<std::size_t>& candidates,
-                            PictureComparison& p) {
-    const std::int32_t expected = c_.pictures.PictureFileSize[cell];
+  Error ReadAndCompare(CellNumber cell, const std::vector<std::size_t>& candidates,
+                       PictureComparison& p) {
+    const std::int32_t expected = c_.pictures[cell].FileSize();
     c_.observer.PictureRead(cell);
     for (int attempt = 1;; ++attempt) {
       std::vector<std::unique_ptr<Candidate>> open;
@@ -162,31 +159,28 @@ class Comparer {
       }
       std::int64_t offset = 0;
       const CameraFileRead read =
-          ReadCameraFile(c_.link, c_.pictures.PictureNumber[cell], expected, c_.dataTimeout,
+          ReadCameraFile(c_.link, c_.pictures[cell].number, expected, c_.dataTimeout,
                          c_.emptyReplyLimit, [&](std::span<const std::uint8_t> data) {
                            for (auto& candidate : open) candidate->Compare(offset, data);
                            offset += static_cast<std::int64_t>(data.size());
                            c_.observer.BytesDone(cell, offset, expected);
                          });
-      if (read.stalled) {
-        ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
-        return read.result;
-      }
-      if (read.result != ResultOk) {
-        ShowLinkError(read.result, c_.uiLanguage, c_.messages);
-        return read.result;
+      if (read.failure) {
+        ShowError(read.failure, LanguageOf(c_.uiLanguage), c_.messages);
+        return read.failure;
       }
       if (read.missing) {
         p.match = PictureMatch::NotOnCamera;
         for (const std::size_t f : candidates) p.files.push_back({files_[f].path, false});
-        return ResultOk;
+        return {};
       }
       if (read.received != expected) {
         DebugLine("verify: length " + std::to_string(read.received) + " of " +
                   std::to_string(expected));
         if (attempt == kDownloadAttempts) {
-          ShowLinkError(ResultLength, c_.uiLanguage, c_.messages);
-          return ResultLength;
+          const Error failed = LinkError(ResultLength);
+          ShowError(failed, LanguageOf(c_.uiLanguage), c_.messages);
+          return failed;
         }
         continue;
       }
@@ -196,13 +190,13 @@ class Comparer {
         p.files.push_back({files_[candidates[i]].path, same});
       }
       p.match = PictureMatch::Differs;  // settled once every picture is read
-      return ResultOk;
+      return {};
     }
   }
 
   ComparisonContext& c_;
   std::vector<FolderPictureFile> files_;
-  std::vector<std::vector<int>> equalTo_;
+  std::vector<std::vector<CellNumber>> equalTo_;
 };
 
 }  // namespace

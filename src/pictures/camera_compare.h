@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
+#include "common/error.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
-#include "common/result_codes.h"
 #include "link/camera_link.h"
 #include "platform/file_safety.h"
 
@@ -32,16 +33,16 @@ struct ComparedFile {
 };
 
 struct PictureComparison {
-  int cell = 0;
+  CellNumber cell = CellNumber::First();
   PictureMatch match = PictureMatch::NotInFolder;
   std::vector<ComparedFile> files;  // the files that seemed to hold it
 };
 
 struct CameraComparison {
   FileResult folder;  // ok, or why the folder could not be looked at
-  // 0, or the camera-link failure that stopped the comparison (its message
-  // shown); the pictures before it are compared.
-  ResultCode result = ResultOk;
+  // None, or the camera-link failure that stopped the comparison (its
+  // message shown); the pictures before it are compared.
+  Error failure;
   std::vector<PictureComparison> pictures;  // in cell order
   // Picture files of the folder that hold none of the camera's pictures.
   std::vector<std::string> onlyInFolder;
@@ -51,10 +52,11 @@ class ComparisonObserver {
  public:
   virtual ~ComparisonObserver() = default;
   // The cells whose pictures will be read, in order, before the first read.
-  virtual void ReadsPlanned(const std::vector<int>& /*cells*/) {}
+  virtual void ReadsPlanned(const std::vector<CellNumber>& /*cells*/) {}
   // The picture of `cell` is read from the camera now.
-  virtual void PictureRead(int /*cell*/) {}
-  virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
+  virtual void PictureRead(CellNumber /*cell*/) {}
+  virtual void BytesDone(CellNumber /*cell*/, std::int64_t /*received*/,
+                         std::int32_t /*expected*/) {}
 };
 
 struct ComparisonContext {

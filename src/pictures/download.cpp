@@ -8,7 +8,6 @@
 #include "camera/session.h"
 #include "common/debug_output.h"
 #include "common/paths.h"
-#include "common/texts.h"
 #include "photoindex/index_page.h"
 #include "photoindex/picture_page.h"
 #include "pictures/exif_segment.h"
@@ -24,103 +23,137 @@
 namespace tovrex {
 namespace {
 
-constexpr std::size_t kFileFoundReplyLength = 10;
 constexpr const char* kPageExtension = ".htm";
 constexpr const char* kCameraExtension = ".pmp";
 
+// One download, step by step: each attempt asks for the file, receives it
+// into a new output file and names it when its length is right; then the
+// picture's page and index entry follow.
 class Download {
  public:
-  Download(DownloadContext& c, int cell) : c_(c), cell_(cell) {}
+  Download(DownloadContext& c, CellNumber cell)
+      : c_(c),
+        cell_(cell),
+        picture_(c.pictures[cell]),
+        path_(PicturePath(picture_.number)),
+        expected_(picture_.FileSize()) {}
 
-  ResultCode Run() {
+  Error Run() {
     c_.dataTimeout = kDownloadTimeout;
-    shot_ = ShotSeconds(c_.pictures.PictureInfoText[cell_]);
-    const std::string path = PicturePath(c_.pictures.PictureNumber[cell_]);
-    const std::int32_t expected = c_.pictures.PictureFileSize[cell_];
+    shot_ = ShotSeconds(picture_.record);
+    for (int attempts = 1;; ++attempts) {
+      bool onCamera = true;
+      Error failed = Query(onCamera);
+      if (failed || !onCamera) return failed;
+      failed = Receive();
+      if (failed) return failed;
+      // The length first: a picture of the wrong length is never named.
+      if (received_ == expected_) break;
+      DebugLine("Length ERR RcvDatcnt=" + std::to_string(received_) +
+                " expected=" + std::to_string(expected_));
+      file_.Discard();
+      if (attempts == kDownloadAttempts) return LinkFailure(ResultLength);
+    }
+    const FileResult named = Name();
+    if (!named) return FileFailure(named);
+    c_.observer.PictureSaved(WriteCompanions());
+    return {};
+  }
+
+ private:
+  // QueryFile: whether the camera still has the picture.
+  Error Query(bool& onCamera) {
+    DebugLine(path_);
+    const ResultCode r = Exchange(c_.link, cmdQueryFile(path_), c_.dataTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    switch (QueryFileAnswer(c_.link.ReplyFrame())) {
+      case QueryAnswer::Found:
+        return {};
+      case QueryAnswer::NoSuchFile:
+        onCamera = false;
+        return {};
+      case QueryAnswer::Short:
+        break;
+    }
+    return LinkFailure(ResultFileQuery);
+  }
+
+  // A new output file, then status, open, the blocks until the last, close.
+  Error Receive() {
+    const FileResult created = CreateOutputFile();
+    if (!created) return FileFailure(created);
+    ResultCode r = Exchange(c_.link, cmdGetStatus(), c_.dataTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    r = Exchange(c_.link, cmdOpenFile(path_, true), c_.dataTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    if (Error failed = ReceiveBlocks()) return failed;
+    // A whole file shorter than the header has nothing to convert.
+    const FileResult rest = WriteHead();
+    if (!rest) return FileFailure(rest);
+    r = Exchange(c_.link, cmdCloseFile(), kSessionTimeout);
+    if (r != ResultOk) return LinkFailure(r);
+    return {};
+  }
+
+  Error ReceiveBlocks() {
     // A camera that goes on sending past the size it announced (a garbled
     // last-block mark) is stopped one block later, before it fills the disk.
-    const std::int64_t bound = std::max<std::int64_t>(expected, 0) + kBlockLength;
-    for (int attempts = 0;;) {
-      DebugLine(path);
-      ResultCode r = Send(cmdQueryFile(path), c_.dataTimeout);
+    const std::int64_t bound = std::max<std::int64_t>(expected_, 0) + kBlockLength;
+    received_ = 0;
+    EmptyReplyBound stalled(c_.emptyReplyLimit);
+    head_.clear();
+    headDone_ = c_.format != PictureFormat::Jpeg;
+    digest_ = std::make_unique<Sha256>();
+    siblingDigest_ = std::make_unique<Sha256>();
+    for (;;) {
+      // The record gave the file's size, so the last block's shorter reply
+      // is expected as it is, and taken the moment it is complete.
+      const ResultCode r =
+          c_.link.SendCommand(cmdReadBlock(kBlockLength), c_.dataTimeout,
+                              ExpectedBlockReplyLength(kBlockLength, expected_ - received_));
       if (r != ResultOk) return LinkFailure(r);
-      if (c_.link.ReplyFrame().size() < kFileFoundReplyLength) {
-        if (SaysNoSuchFile()) return ResultOk;
-        return LinkFailure(ResultFileQuery);
+      const auto data = BlockDataOf(c_.link.ReplyFrame());
+      const FileResult written = WriteData(data);
+      if (!written) return FileFailure(written);
+      received_ += static_cast<std::int64_t>(data.size());
+      c_.observer.BytesDone(cell_, received_, expected_);
+      if (IsLastBlock(c_.link.ReplyFrame())) return {};
+      if (!stalled.Allows(data.size(), false)) {
+        DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
+        return Failure(EmptyRepliesTimeout(c_.emptyReplyLimit));
       }
-
-      const FileResult created = CreateOutputFile();
-      if (!created) return FileFailure(created);
-
-      r = Send(cmdGetStatus(), c_.dataTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-      r = Send(cmdOpenFile(path, true), c_.dataTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-
-      std::int64_t received = 0;
-      EmptyReplyBound stalled(c_.emptyReplyLimit);
-      head_.clear();
-      headDone_ = !c_.jpegOutput;
-      digest_ = std::make_unique<Sha256>();
-      siblingDigest_ = std::make_unique<Sha256>();
-      for (;;) {
-        // The record gave the file's size, so the last block's shorter reply
-        // is expected as it is, and taken the moment it is complete.
-        r = c_.link.SendCommand(cmdReadBlock(kBlockLength), c_.dataTimeout,
-                                ExpectedBlockReplyLength(kBlockLength, expected - received));
-        if (r != ResultOk) return LinkFailure(r);
-        const auto data = BlockDataOf(c_.link.ReplyFrame());
-        const FileResult written = WriteData(data);
-        if (!written) return FileFailure(written);
-        received += static_cast<std::int64_t>(data.size());
-        ShowProgress(received, expected);
-        if (IsLastBlock(c_.link.ReplyFrame())) break;
-        if (!stalled.Allows(data.size(), false)) {
-          DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
-          file_.Discard();
-          ShowEmptyRepliesError(c_.emptyReplyLimit, c_.uiLanguage, c_.messages);
-          return ResultTimeout;
-        }
-        if (received >= bound) {
-          DebugLine("no last block within the expected size and one block: " +
-                    std::to_string(received) + " bytes");
-          return LinkFailure(ResultLength);
-        }
+      if (received_ >= bound) {
+        DebugLine("no last block within the expected size and one block: " +
+                  std::to_string(received_) + " bytes");
+        return LinkFailure(ResultLength);
       }
-      // A whole file shorter than the header has nothing to convert.
-      const FileResult rest = WriteHead();
-      if (!rest) return FileFailure(rest);
-
-      r = Send(cmdCloseFile(), kSessionTimeout);
-      if (r != ResultOk) return LinkFailure(r);
-
-      // The length first: a picture of the wrong length is never named.
-      if (received != expected) {
-        DebugLine("Length ERR RcvDatcnt=" + std::to_string(received) +
-                  " expected=" + std::to_string(expected));
-        file_.Discard();
-        if (++attempts == kDownloadAttempts) return LinkFailure(ResultLength);
-        continue;
-      }
-      // The shot time goes with the picture from the moment it is named.
-      undated_.clear();
-      if (shot_) {
-        const FileResult dated = file_.SetTimes(*shot_);
-        if (!dated) undated_.push_back(dated);
-      }
-      const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
-      if (!named) {
-        // Nothing was named, so nothing is left to finish.
-        if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
-        return FileFailure(named);
-      }
-      // Should another program have taken the proposed name meanwhile, the
-      // page and entry follow the name actually written.
-      if (InUnitFolder(file_.Name()) != c_.outputFileName) ShowName(InUnitFolder(file_.Name()));
-      for (FileResult& u : undated_) u.path = file_.Path();
-      break;
     }
+  }
 
+  // Gives the complete picture its shot time and its name.
+  FileResult Name() {
+    // The shot time goes with the picture from the moment it is named.
+    undated_.clear();
+    if (shot_) {
+      const FileResult dated = file_.SetTimes(*shot_);
+      if (!dated) undated_.push_back(dated);
+    }
+    const FileResult named = file_.Close([&](const OutputNames& names) { Record(names); });
+    if (!named) {
+      // Nothing was named, so nothing is left to finish.
+      if (journaled_) (void)DropFromJournal(c_.outputFolder, recorded_);
+      return named;
+    }
+    // Should another program have taken the proposed name meanwhile, the
+    // page and entry follow the name actually written.
+    if (InUnitFolder(file_.Name()) != c_.outputFileName) ShowName(InUnitFolder(file_.Name()));
+    for (FileResult& u : undated_) u.path = file_.Path();
+    return named;
+  }
+
+  // The rest of the picture's unit: its page and index entry with HTML output
+  // on, its lines in the checksum list with the list on.
+  SavedPicture WriteCompanions() {
     SavedPicture saved;
     saved.cell = cell_;
     saved.file = c_.outputFileName;
@@ -128,16 +161,15 @@ class Download {
     saved.undated = undated_;
     bool unitOpen = false;  // the journal keeps it for the next run
     if (c_.htmlOutput) {
-      const std::string& info = c_.pictures.PictureInfoText[cell_];
       saved.page = PageNameOf(c_.outputFileName);
       FileResult pageDated;
       saved.pageResult =
-          WritePicturePage(c_.outputFolder, c_.outputFileName, info, shot_, &pageDated);
+          WritePicturePage(c_.outputFolder, c_.outputFileName, picture_.record, shot_, &pageDated);
       if (!pageDated) saved.undated.push_back(pageDated);
       // An empty claim is never left as the page: the entry would lead to a
       // blank page.
       if (!saved.pageResult) file_.DropCompanionClaim();
-      saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, info, c_.messages);
+      saved.entry = AddIndexEntry(c_.outputFolder, c_.outputFileName, picture_.record, c_.messages);
       // The unit stays open until its page is written: the next run into the
       // folder writes it. (An entry that failed was tried and told already.)
       unitOpen = !saved.pageResult;
@@ -155,18 +187,7 @@ class Download {
       const FileResult dropped = DropFromJournal(c_.outputFolder, c_.outputFileName);
       if (!dropped) DebugLine("journal: " + dropped.detail);
     }
-    c_.observer.PictureSaved(saved);
-    return ResultOk;
-  }
-
- private:
-  ResultCode Send(const Bytes& command, std::chrono::seconds timeout) {
-    return c_.link.SendCommand(command, timeout, ExpectedReplyLength(command));
-  }
-
-  bool SaysNoSuchFile() const {
-    const CameraLink& l = c_.link;
-    return l.ReplyByte(3) == 0x02 && l.ReplyByte(4) == 0x0F && l.ReplyByte(5) == 0xFE;
+    return saved;
   }
 
   void ShowName(const std::string& name) {
@@ -174,7 +195,7 @@ class Download {
     c_.observer.OutputNamed(cell_, name);
   }
 
-  bool WithSibling() const { return c_.jpegOutput && c_.cameraFileToo; }
+  bool WithSibling() const { return c_.format == PictureFormat::Jpeg && c_.cameraFileToo; }
 
   // A name of the unit's folder as a path below the output folder.
   std::string InUnitFolder(const std::string& name) const {
@@ -186,12 +207,12 @@ class Download {
   // first free suffix instead of being written over.
   FileResult CreateOutputFile() {
     NameFacts facts;
-    facts.shot = ShotTime(c_.pictures.PictureInfoText[cell_]);
-    facts.pictureNumber = c_.pictures.PictureNumber[cell_];
-    facts.cell = cell_;
+    facts.shot = picture_.record ? ShotTime(*picture_.record) : std::nullopt;
+    facts.pictureNumber = picture_.number;
+    facts.cell = cell_.Number();
     facts.copyTime = MakeTimeStampName(c_.clock);
     name_ = NamePicture(c_.namePattern, facts);
-    const std::string extension = c_.jpegOutput ? ".jpg" : ".pmp";
+    const std::string extension = c_.format == PictureFormat::Jpeg ? ".jpg" : ".pmp";
     ShowName(name_.RelativePath(extension));
     DebugLine(WithSeparator(c_.outputFolder) + ">----------------");
     const FileResult made = MakeRealFolders(c_.outputFolder, name_.folder);
@@ -217,10 +238,10 @@ class Download {
     if (headDone_) return Write(data);
     head_.insert(head_.end(), data.begin(), data.end());
     if (head_.size() < kJpegHeaderLength) return {};
-    InsertJpegHeader(head_, c_.pictures.PictureInfoText[cell_]);
+    InsertJpegHeader(head_, picture_.Text());
     // The segment adds bytes to the file, not to the camera's count.
-    if (c_.exif) {
-      const Bytes segment = ExifSegment(c_.pictures.PictureInfoText[cell_]);
+    if (c_.exif && picture_.record) {
+      const Bytes segment = ExifSegment(*picture_.record);
       if (!segment.empty() && !InsertExifSegment(head_, segment)) {
         DebugLine("no JFIF segment to put the Exif segment after");
       }
@@ -249,7 +270,7 @@ class Download {
     if (!c_.htmlOutput && !c_.manifest && names.sibling.empty()) return;
     JournalRecord record;
     record.picture = InUnitFolder(names.name);
-    record.infoText = c_.pictures.PictureInfoText[cell_];
+    record.record = picture_.record;
     record.identity = names.identity;
     record.html = c_.htmlOutput;
     record.manifest = c_.manifest;
@@ -273,33 +294,26 @@ class Download {
     if (!r) DebugLine("journal: " + r.detail);
   }
 
-  void ShowProgress(std::int64_t received, std::int32_t expected) {
-    c_.observer.BytesDone(cell_, received, expected);
-  }
-
   // The partial file goes first, so that nothing of it is left while the
   // message waits for the user.
-  ResultCode LinkFailure(ResultCode r) {
+  Error Failure(Error error) {
     file_.Discard();
-    ShowLinkError(r, c_.uiLanguage, c_.messages);
-    return r;
+    ShowError(error, LanguageOf(c_.uiLanguage), c_.messages);
+    return error;
   }
-
-  ResultCode FileFailure(const FileResult& failure) {
-    file_.Discard();
+  Error LinkFailure(ResultCode r) { return Failure(LinkError(r)); }
+  Error FileFailure(const FileResult& failure) {
     DebugLine("file failure " + std::to_string(failure.failureNumber) + ": " + failure.detail);
-    MessageRequest box;
-    const Language language = LanguageOf(c_.uiLanguage);
-    box.text = FileErrorMessage(failure.failureNumber, failure.Place(), language);
-    box.title = Text(TextId::FileErrorTitle, language);
-    box.icon = MessageIcon::Exclamation;
-    c_.messages.Show(box);
-    return failure.failureNumber;
+    return Failure(ErrorOf(failure));
   }
 
   DownloadContext& c_;
-  const int cell_;
-  PictureName name_;  // of the current attempt
+  const CellNumber cell_;
+  const Picture& picture_;
+  const std::string path_;       // the picture's file on the camera
+  const std::int32_t expected_;  // its size, as its record says
+  std::int64_t received_ = 0;    // of the attempt under way
+  PictureName name_;             // of the current attempt
   OutputFile file_;
   // The digests of the file and its sibling, of the current attempt.
   std::unique_ptr<Sha256> digest_ = std::make_unique<Sha256>();
@@ -314,8 +328,7 @@ class Download {
 
 }  // namespace
 
-ResultCode DownloadPicture(DownloadContext& context, int cell) {
-  if (cell < 1 || cell > kCellCount) return ResultOk;
+Error DownloadPicture(DownloadContext& context, CellNumber cell) {
   return Download(context, cell).Run();
 }
 

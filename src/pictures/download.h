@@ -2,14 +2,17 @@
 // The copy of one picture from the camera into the output folder, as a JPEG
 // file or as a byte-for-byte camera file, streamed block by block.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
+#include "common/error.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
-#include "common/result_codes.h"
+#include "common/settings.h"
 #include "link/camera_link.h"
 #include "photoindex/index_page.h"
 #include "pictures/name_pattern.h"
@@ -20,7 +23,7 @@ namespace tovrex {
 
 // A picture saved by a download (or finished by the folder's recovery).
 struct SavedPicture {
-  int cell = 0;  // 0 for a picture an interrupted run had saved
+  std::optional<CellNumber> cell;  // nothing for a picture an interrupted run had saved
   // The picture file, by its path below the output folder (its name in the
   // folder itself): the JPEG file, or the camera file of a copy in that format.
   std::string file;
@@ -55,9 +58,10 @@ class DownloadObserver {
   // An attempt writes the picture under `file` (name without folder). A
   // repeated attempt after a length mismatch gets a new name; so does a file
   // whose name another program took before it was complete.
-  virtual void OutputNamed(int /*cell*/, const std::string& /*file*/) {}
+  virtual void OutputNamed(CellNumber /*cell*/, const std::string& /*file*/) {}
   // Bytes of the camera file received so far in this attempt, once per block.
-  virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
+  virtual void BytesDone(CellNumber /*cell*/, std::int64_t /*received*/,
+                         std::int32_t /*expected*/) {}
   // The picture is saved, and its page and index entry were written when HTML
   // output is on (see SavedPicture for whether they could be).
   virtual void PictureSaved(const SavedPicture& /*saved*/) {}
@@ -67,8 +71,8 @@ struct DownloadContext {
   CameraLink& link;
   const PictureTable& pictures;
   std::string outputFolder;
-  bool jpegOutput;  // ".jpg" with the JFIF header, else ".pmp" unchanged
-  bool htmlOutput;  // picture page and index entry after a saved picture
+  PictureFormat format;  // ".jpg" with the JFIF header, or ".pmp" unchanged
+  bool htmlOutput;       // picture page and index entry after a saved picture
   int uiLanguage;
   std::chrono::seconds& dataTimeout;  // set to 5 seconds by every download
   std::string& outputFileName;        // the name (without folder) written last
@@ -92,12 +96,11 @@ struct DownloadContext {
 inline constexpr std::chrono::seconds kDownloadTimeout{5};
 inline constexpr int kDownloadAttempts = 3;
 
-// Result 0: the picture was saved with its expected length, or the camera has
-// no such file (nothing written, the cell left as it was). Otherwise the
+// No failure: the picture was saved with its expected length, or the camera
+// has no such file (nothing written, the cell left as it was). Otherwise the
 // failure after its message was shown, with no output file of the picture
-// left behind: a result code of the camera link, or the failure number of a
-// file-system failure (shown with its file-error text and, on a second line,
-// the path and the system's reason).
+// left behind: one of the camera link, or of the file system (shown with its
+// file-error text and, on a second line, the path and the system's reason).
 //
 // The picture is named only once its length is right, by the context's name
 // pattern (its subfolders made as needed, never through a link). Its stem is
@@ -110,6 +113,6 @@ inline constexpr int kDownloadAttempts = 3;
 //
 // An attempt whose camera sends more than the expected size and one block
 // without marking the last block ends the download with 5 (data length).
-ResultCode DownloadPicture(DownloadContext& context, int cell);
+Error DownloadPicture(DownloadContext& context, CellNumber cell);
 
 }  // namespace tovrex

@@ -3,54 +3,19 @@
 #include <libexif/exif-data.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "camera/picture_record.h"
 #include "pictures/jpeg_header.h"
-#include "pictures/shot_time.h"
 
 namespace tovrex {
 namespace {
 
 constexpr ExifByteOrder kByteOrder = EXIF_BYTE_ORDER_INTEL;
 constexpr std::size_t kLargestSegmentData = 0xFFFF - 2;
-
-// Character positions of the information text, counted from 1.
-std::string_view Characters(std::string_view text, std::size_t from, std::size_t to) {
-  return text.substr(from - 1, to - from + 1);
-}
-
-// ExposureTime of a shutter speed text "1/60  " or "1/7.5 "; nothing for
-// "-AUTO-" or anything else.
-std::optional<ExifRational> ExposureOf(std::string_view speed) {
-  if (speed.substr(0, 2) != "1/") return std::nullopt;
-  speed.remove_prefix(2);
-  speed = speed.substr(0, speed.find(' '));
-  // Tenths, so that 7.5 is exact: 1/7.5 s = 10/75 s = 2/15 s.
-  unsigned whole = 0;
-  auto [end, error] = std::from_chars(speed.data(), speed.data() + speed.size(), whole);
-  if (error != std::errc() || whole == 0) return std::nullopt;
-  unsigned tenths = whole * 10;
-  if (end != speed.data() + speed.size()) {
-    if (*end != '.' || end + 2 != speed.data() + speed.size() || end[1] < '0' || end[1] > '9') {
-      return std::nullopt;
-    }
-    tenths += static_cast<unsigned>(end[1] - '0');
-  }
-  unsigned numerator = 10;
-  unsigned denominator = tenths;
-  for (unsigned d : {5u, 2u}) {
-    while (numerator % d == 0 && denominator % d == 0) {
-      numerator /= d;
-      denominator /= d;
-    }
-  }
-  return ExifRational{numerator, denominator};
-}
 
 // Exif text is 7-bit ASCII ending in a zero byte.
 std::string AsciiOf(std::string_view text) {
@@ -152,25 +117,24 @@ std::string ExifDateTime(const LocalDateTime& t) {
 
 }  // namespace
 
-Bytes ExifSegment(std::string_view infoText) {
-  if (infoText.size() != kPictureInfoLength) return {};
+Bytes ExifSegment(const PictureRecord& record) {
   ExifBuilder exif;
   if (!exif.Ready()) return {};
-  const std::optional<LocalDateTime> shot = ShotTime(infoText);
+  const std::optional<LocalDateTime> shot = ShotTime(record);
 
   // Each folder of tags in ascending tag order, as the format wants it.
-  exif.Ascii(EXIF_IFD_0, EXIF_TAG_IMAGE_DESCRIPTION, Characters(infoText, 24, 42));
+  exif.Ascii(EXIF_IFD_0, EXIF_TAG_IMAGE_DESCRIPTION, record.text);
   exif.Ascii(EXIF_IFD_0, EXIF_TAG_MAKE, "SONY");
   exif.Ascii(EXIF_IFD_0, EXIF_TAG_MODEL, "DSC-F1");
   if (shot) exif.Ascii(EXIF_IFD_0, EXIF_TAG_DATE_TIME, ExifDateTime(*shot));
 
-  if (const auto exposure = ExposureOf(Characters(infoText, 75, 80))) {
-    exif.Rational(EXIF_IFD_EXIF, EXIF_TAG_EXPOSURE_TIME, *exposure);
+  if (const std::optional<Exposure> exposure = ExposureOf(record.shutter)) {
+    exif.Rational(EXIF_IFD_EXIF, EXIF_TAG_EXPOSURE_TIME,
+                  ExifRational{exposure->numerator, exposure->denominator});
   }
   exif.Undefined(EXIF_IFD_EXIF, EXIF_TAG_EXIF_VERSION, "0220");
   if (shot) exif.Ascii(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, ExifDateTime(*shot));
-  const bool fired = Characters(infoText, 82, 90) == FlashText(1);
-  exif.Short(EXIF_IFD_EXIF, EXIF_TAG_FLASH, fired ? 0x0001 : 0x0000);
+  exif.Short(EXIF_IFD_EXIF, EXIF_TAG_FLASH, record.flash ? 0x0001 : 0x0000);
 
   const Bytes data = exif.Save();
   if (data.empty() || data.size() > kLargestSegmentData) return {};

@@ -5,8 +5,8 @@
 // comment and stream follow unchanged.
 
 #include <cstddef>
-#include <string_view>
 
+#include "camera/picture_record.h"
 #include "common/bytes.h"
 
 namespace tovrex {
@@ -15,14 +15,14 @@ namespace tovrex {
 inline constexpr std::size_t kExifSegmentAt = 20;
 
 // The APP1 segment (FF E1, its length, "Exif" 00 00 and the TIFF structure)
-// of a picture, from its 94-character information text: DateTime and
+// of a picture, from its record: DateTime and
 // DateTimeOriginal from the shot stamp (left out when it is no real date),
 // Make "SONY" and Model "DSC-F1", ExposureTime from the shutter speed (left
-// out for "-AUTO-"), Flash (fired or not), and the picture's 19-character
-// record text as ImageDescription (a byte outside printable ASCII shown as
-// "?"). Orientation is left out: the camera's rotation does not say which way
-// is meant. Empty for a text of another length.
-Bytes ExifSegment(std::string_view infoText);
+// out for the automatic speed), Flash (fired or not), and the picture's
+// 19-character record text as ImageDescription (a byte outside printable
+// ASCII shown as "?"). Orientation is left out: the camera's rotation does
+// not say which way is meant. Empty when it cannot be made.
+Bytes ExifSegment(const PictureRecord& record);
 
 // Puts `segment` into `firstBlock`, the first block of a JPEG output file,
 // right after its JFIF segment; the bytes after it move back unchanged.

@@ -108,18 +108,20 @@ class FileIdentifier {
 };
 
 // The cells of each key the listed pictures have.
-std::unordered_map<std::string, std::vector<int>> CellsOfKeys(const PictureTable& pictures) {
-  std::unordered_map<std::string, std::vector<int>> cellsOfKey;
-  for (int cell = 1; cell <= kCellCount; ++cell) {
-    if (pictures.PictureNumber[cell] == kNoPicture) continue;
-    const std::int64_t size = pictures.PictureFileSize[cell];
-    const std::string& text = pictures.PictureInfoText[cell];
-    if (text.size() == kPictureInfoLength) {
+std::unordered_map<std::string, std::vector<CellNumber>> CellsOfKeys(const PictureTable& pictures) {
+  std::unordered_map<std::string, std::vector<CellNumber>> cellsOfKey;
+  for (const CellNumber cell : AllCells()) {
+    const Picture& picture = pictures[cell];
+    if (picture.number == kNoPicture) continue;
+    const std::int64_t size = picture.FileSize();
+    if (picture.record) {
+      // The comment of a JPEG file carries the information text.
+      const std::string text = InfoText(*picture.record);
       cellsOfKey[KeyOf(PictureFormat::Jpeg, size,
                        std::string_view(text).substr(0, kComparedTextLength))]
           .push_back(cell);
     }
-    const Bytes& record = pictures.PictureRecord[cell];
+    const Bytes& record = picture.recordBytes;
     if (record.size() == kPictureRecordLength) {
       cellsOfKey[KeyOf(PictureFormat::Camera, size, Chars(record, 0, record.size()))].push_back(
           cell);
@@ -146,42 +148,45 @@ FileResult WalkPictures(const std::string& folder,
   return r;
 }
 
+// The candidate files of a cell: indices into the files found.
+using Candidates = CellArray<std::vector<std::size_t>>;
+
 // Gives each cell one of its candidate files, no file to two cells, as many
 // cells as possible (augmenting paths; the lists are short).
 class FileAssignment {
  public:
-  FileAssignment(const std::vector<std::vector<int>>& candidates, std::size_t files)
-      : candidates_(candidates), owner_(files, 0), seen_(files, 0) {}
+  FileAssignment(const Candidates& candidates, std::size_t files)
+      : candidates_(candidates), owner_(files), seen_(files) {}
 
   void Assign() {
-    for (int cell = 1; cell <= kCellCount; ++cell) {
+    for (const CellNumber cell : AllCells()) {
       if (!candidates_[cell].empty()) Augment(cell, cell);
     }
   }
-  // The file of each cell, -1 for none.
-  std::vector<int> FileOfCell() const {
-    std::vector<int> file(kCellCount + 1, -1);
+  // The file of each cell, nothing for none.
+  CellArray<std::optional<std::size_t>> FileOfCell() const {
+    CellArray<std::optional<std::size_t>> file;
     for (std::size_t f = 0; f < owner_.size(); ++f) {
-      if (owner_[f] != 0) file[owner_[f]] = static_cast<int>(f);
+      if (owner_[f]) file[*owner_[f]] = f;
     }
     return file;
   }
 
  private:
-  bool Augment(int cell, int round) {
+  bool Augment(CellNumber cell, CellNumber round) {
     // A free file first: a cell served earlier keeps the file it has
     // unless that is the only way to find one for this cell.
-    for (const int f : candidates_[cell]) {
-      if (owner_[f] == 0) {
+    for (const std::size_t f : candidates_[cell]) {
+      if (!owner_[f]) {
         seen_[f] = round;
         owner_[f] = cell;
         return true;
       }
     }
-    for (const int f : candidates_[cell]) {
+    for (const std::size_t f : candidates_[cell]) {
       if (seen_[f] == round) continue;
       seen_[f] = round;
-      if (owner_[f] == 0 || Augment(owner_[f], round)) {
+      if (!owner_[f] || Augment(*owner_[f], round)) {
         owner_[f] = cell;
         return true;
       }
@@ -189,9 +194,9 @@ class FileAssignment {
     return false;
   }
 
-  const std::vector<std::vector<int>>& candidates_;
-  std::vector<int> owner_;  // cell of each file, 0 for none
-  std::vector<int> seen_;   // the round that last looked at each file
+  const Candidates& candidates_;
+  std::vector<std::optional<CellNumber>> owner_;  // the cell of each file
+  std::vector<std::optional<CellNumber>> seen_;   // the round that last looked at each file
 };
 
 }  // namespace
@@ -205,7 +210,7 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
   // Each format is matched by itself: a run needs the files of its formats.
   struct Format {
     std::vector<std::string> files;
-    std::vector<std::vector<int>> candidates = std::vector<std::vector<int>>(kCellCount + 1);
+    Candidates candidates;
   };
   Format formats[2];
   const FileIdentifier identifier;
@@ -216,27 +221,28 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
     const auto found = cellsOfKey.find(key->key);
     if (found == cellsOfKey.end()) return;
     Format& f = formats[key->format == PictureFormat::Jpeg ? 0 : 1];
-    for (const int cell : found->second) {
-      f.candidates[cell].push_back(static_cast<int>(f.files.size()));
-    }
+    for (const CellNumber cell : found->second) f.candidates[cell].push_back(f.files.size());
     f.files.push_back(file.RelativePath());
   });
   if (!inventory.scan) return inventory;
 
   for (Format& f : formats) {
-    for (std::vector<int>& list : f.candidates) {
-      std::sort(list.begin(), list.end(), [&](int a, int b) { return f.files[a] < f.files[b]; });
+    for (const CellNumber cell : AllCells()) {
+      std::vector<std::size_t>& list = f.candidates[cell];
+      std::sort(list.begin(), list.end(),
+                [&](std::size_t a, std::size_t b) { return f.files[a] < f.files[b]; });
     }
     FileAssignment assignment(f.candidates, f.files.size());
     assignment.Assign();
-    const std::vector<int> fileOfCell = assignment.FileOfCell();
-    for (int cell = 1; cell <= kCellCount; ++cell) {
-      if (fileOfCell[cell] < 0) continue;
+    const CellArray<std::optional<std::size_t>> fileOfCell = assignment.FileOfCell();
+    for (const CellNumber cell : AllCells()) {
+      if (!fileOfCell[cell]) continue;
       PictureInFolder& in = inventory.cells[cell];
-      (&f == &formats[0] ? in.jpeg : in.camera) = f.files[fileOfCell[cell]];
+      (&f == &formats[0] ? in.jpeg : in.camera) = f.files[*fileOfCell[cell]];
     }
   }
-  for (PictureInFolder& in : inventory.cells) {
+  for (const CellNumber cell : AllCells()) {
+    PictureInFolder& in = inventory.cells[cell];
     const PictureFormat other =
         preferred == PictureFormat::Jpeg ? PictureFormat::Camera : PictureFormat::Jpeg;
     in.format = !in.In(preferred).empty() ? preferred : other;

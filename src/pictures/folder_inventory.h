@@ -17,19 +17,15 @@
 // segment). A file that is no regular file (a symbolic link, a FIFO, a
 // folder), cannot be read or is too short holds no picture.
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "common/picture_table.h"
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
+#include "common/settings.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
-
-enum class PictureFormat {
-  Jpeg,    // ".jpg" with the JFIF header and comment
-  Camera,  // the camera file byte for byte
-};
 
 // Levels of subfolders looked into: as deep as a name pattern's folders go
 // (name_pattern.h).
@@ -51,10 +47,9 @@ struct FolderInventory {
   // ok, or why the folder could not be read; a folder that does not exist is
   // an empty one.
   FileResult scan;
-  // By cell number 1 to 110 (index 0 unused).
-  std::array<PictureInFolder, kCellCount + 1> cells;
+  CellArray<PictureInFolder> cells;
 
-  bool Has(int cell) const { return cell >= 1 && cell <= kCellCount && !cells[cell].file.empty(); }
+  bool Has(CellNumber cell) const { return !cells[cell].file.empty(); }
 };
 
 // The file of `folder` that holds the picture of each listed cell of
@@ -81,7 +76,7 @@ FolderInventory TakeFolderInventory(const std::string& folder, const PictureTabl
 struct FolderPictureFile {
   std::string path;  // below the folder
   PictureFormat format = PictureFormat::Jpeg;
-  std::vector<int> cells;
+  std::vector<CellNumber> cells;
   // Where the camera's JPEG stream (after its start-of-image marker) begins
   // in the file: 126 in a camera file and a plain JPEG file, later in one
   // with an Exif segment.

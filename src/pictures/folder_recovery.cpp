@@ -99,18 +99,18 @@ FileResult FinishPage(const std::string& folder, const JournalRecord& record) {
   const std::string path = JoinPath(folder, PageNameOf(record.picture));
   std::string there;
   if (ReadFileUpTo(path, kLongestPage, there) &&
-      there == PicturePageText(record.picture, record.infoText)) {
+      there == PicturePageText(record.picture, record.record)) {
     return {};
   }
-  return WritePicturePage(folder, record.picture, record.infoText, ShotSeconds(record.infoText));
+  return WritePicturePage(folder, record.picture, record.record, ShotSeconds(record.record));
 }
 
 // A picture named by a run that could not give it its time gets it now.
 void FinishPictureTime(const std::string& path, const JournalRecord& record) {
-  const std::optional<std::int64_t> shot = ShotSeconds(record.infoText);
+  const std::optional<std::int64_t> shot = ShotSeconds(record.record);
   FileIdentity now;
   if (!shot || !IdentityOf(path, now) || now.modified == *shot * 1000000000) return;
-  const FileResult dated = DateByShotTime(path, record.infoText);
+  const FileResult dated = DateByShotTime(path, *record.record);
   if (!dated) DebugLine("recovery: " + dated.detail);
 }
 
@@ -118,9 +118,9 @@ IndexOutcome FinishEntry(const std::string& folder, const JournalRecord& record,
                          MessageSink& messages) {
   bool listed = false;
   const FileResult looked =
-      IndexListsLine(folder, IndexEntryLine(record.picture, record.infoText), listed);
+      IndexListsLine(folder, IndexEntryLine(record.picture, record.record), listed);
   if (looked && listed) return IndexOutcome::Added;
-  return AddIndexEntry(folder, record.picture, record.infoText, messages);
+  return AddIndexEntry(folder, record.picture, record.record, messages);
 }
 
 // The lines of the unit's files that are still its own (`ours`, in the

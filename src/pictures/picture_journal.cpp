@@ -106,6 +106,14 @@ bool ParseIdentity(std::string_view text, FileIdentity& id, std::string* digest)
   return true;
 }
 
+// The record an "info" line holds: none for an empty text, else the
+// record the information text reads back into.
+bool ReadRecord(const std::string& infoText, JournalRecord& record) {
+  if (infoText.empty()) return true;
+  record.record = ParseInfoText(infoText);
+  return record.record.has_value();
+}
+
 std::string_view After(std::string_view line, std::string_view head, bool& ok) {
   if (!line.starts_with(head)) {
     ok = false;
@@ -135,7 +143,7 @@ std::string FormatJournal(const std::vector<JournalRecord>& records, std::string
       text += "sibling " + r.sibling + crlf;
       text += "sfile " + IdentityText(r.siblingIdentity) + " " + digestOf(r.siblingDigest) + crlf;
     }
-    text += "info " + Hex(r.infoText) + crlf;
+    text += "info " + Hex(r.record ? InfoText(*r.record) : std::string()) + crlf;
     text += std::string("then ") + (r.html ? "1" : "0") + " " + (r.manifest ? "1" : "0") + crlf;
   }
   return text + "check " + KeyedCheck(key, text) + crlf;
@@ -173,8 +181,7 @@ std::optional<JournalRecord> ParseRecord(const std::vector<std::string_view>& li
   record.html = then[0] == '1';
   record.manifest = then[2] == '1';
   const std::optional<std::string> text = FromHex(info);
-  if (!text) return std::nullopt;
-  record.infoText = *text;
+  if (!text || !ReadRecord(*text, record)) return std::nullopt;
   return record;
 }
 
@@ -191,8 +198,7 @@ std::optional<JournalRecord> ParseEarlierRecord(const std::vector<std::string_vi
     return std::nullopt;
   }
   const std::optional<std::string> text = FromHex(info);
-  if (!text) return std::nullopt;
-  record.infoText = *text;
+  if (!text || !ReadRecord(*text, record)) return std::nullopt;
   return record;
 }
 
@@ -237,7 +243,7 @@ FileResult WriteJournal(const std::string& outputFolder,
     r.reason = "no key of this user to check it with";
     return r;
   }
-  return WriteFileReplacing(path, FormatJournal(records, *key), 0600);
+  return WriteFileReplacing(path, FormatJournal(records, *key), OwnerOnly());
 }
 
 FileResult WriteJournal(const std::string& outputFolder, const JournalRecord& record) {

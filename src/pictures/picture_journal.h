@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "camera/picture_record.h"
 #include "platform/file_safety.h"
 
 namespace tovrex {
@@ -35,7 +36,9 @@ struct JournalRecord {
   // The picture file (the one the page shows), by its path below the output
   // folder ("75NE07K.jpg", "1997/05/19970523-140741.jpg").
   std::string picture;
-  std::string infoText;   // its information text, for its page and entry
+  // Its record, for its page and entry (kept as its information text);
+  // nothing for a picture without one.
+  std::optional<PictureRecord> record;
   FileIdentity identity;  // the picture file (device, inode, size, time of change)
   std::string digest;     // its SHA-256 for the checksum list; empty without one
   // The camera file named after it with the same stem (a picture kept in

@@ -8,17 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/system_files.h"
 
 namespace tovrex {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Files under /sys, /proc and /run/udev are small; anything longer is not
-// what it should be and is read no further.
-constexpr std::size_t kMostBytesRead = 1 << 16;
 
 // USB serial chips whose adapters brltty's udev rule takes for braille
 // displays: CH340/CH341, CP210x, FTDI and PL2303, the chips of most adapters.
@@ -27,31 +24,16 @@ constexpr std::array<const char*, 16> kSerialChips = {
     "10c4:ea71", "10c4:ea80", "0403:6001", "0403:6010", "0403:6011", "0403:6014",
     "0403:6015", "067b:2303", "067b:23a3", "067b:23d3"};
 
-std::string ReadSmall(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string text(kMostBytesRead, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return text;
-}
+std::string ReadSmall(const fs::path& file) { return SystemFileText(file.string()); }
 
-std::string FirstLine(const fs::path& file) {
-  std::string text = ReadSmall(file);
-  text = text.substr(0, text.find('\n'));
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
+std::string FirstLine(const fs::path& file) { return SystemFileLine(file.string()); }
 
 bool AllDigits(const std::string& text) {
   return !text.empty() && text.size() <= 9 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<int> NumberIn(const fs::path& file) {
-  const std::string text = FirstLine(file);
-  if (!AllDigits(text)) return std::nullopt;
-  return std::stoi(text);
-}
+std::optional<int> NumberIn(const fs::path& file) { return SystemFileNumber(file.string()); }
 
 // The lines of a small file: a udev database entry ("E:NAME=value" for the
 // properties), an fdinfo file.

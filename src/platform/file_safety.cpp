@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,11 @@ FileResult OpenNew(const std::string& path, std::intptr_t& handle) {
 }
 
 }  // namespace
+
+Error ErrorOf(const FileResult& result) {
+  if (result.ok) return {};
+  return FileError(result.failureNumber, result.path, result.reason);
+}
 
 std::string FileResult::Place() const {
   if (ok) return {};
@@ -262,18 +268,30 @@ FileResult FileWriter::Write(std::string_view bytes) {
   return Ok();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> filesFlushed{0};
+
+}  // namespace
+
+std::uint64_t FilesFlushed() { return filesFlushed.load(std::memory_order_relaxed); }
+
 FileResult FileWriter::Flush() {
   if (!IsOpen()) return FailureFromErrno(EBADF, "flush", path_);
   const int fd = static_cast<int>(handle_);
 #ifdef __APPLE__
   // fsync alone leaves the bytes in the drive's cache on this system.
-  if (::fcntl(fd, F_FULLFSYNC) == 0) return Ok();
+  if (::fcntl(fd, F_FULLFSYNC) == 0) {
+    filesFlushed.fetch_add(1, std::memory_order_relaxed);
+    return Ok();
+  }
 #endif
   int rc;
   do {
     rc = ::fsync(fd);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) return LastFailure("flush", path_);
+  filesFlushed.fetch_add(1, std::memory_order_relaxed);
   return Ok();
 }
 
@@ -541,7 +559,27 @@ FileResult ListFolder(const std::string& folder, std::vector<std::string>& names
 
 // ---- Replacing a whole file
 
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode) {
+namespace {
+
+// Puts the written file `written` under `path` as `options` asks.
+FileResult PutInPlace(const std::string& written, const std::string& path,
+                      const ReplaceOptions& options) {
+  if (!options.keepOtherFiles) return RenameReplacing(written, path);
+  FileIdentity there;
+  FileResult r = IdentityOf(path, there);
+  if (IsMissingFile(r)) return RenameNoReplace(written, path);
+  if (!r) return r;
+  // Only an empty file is replaced: it holds nothing to lose.
+  if (there.regular && there.size == 0) return RenameReplacing(written, path);
+  r = FailureFromErrno(EEXIST, "write", path);
+  r.reason = "the name is taken by another file";
+  return r;
+}
+
+}  // namespace
+
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents,
+                              const ReplaceOptions& options, FileResult* dated) {
   FileWriter file;
   FileResult r = file.CreateTemporary(FolderOf(path), NameOf(path));
   if (!r) {
@@ -549,16 +587,21 @@ FileResult WriteFileReplacing(const std::string& path, std::string_view contents
     return r;
   }
   const std::string temporary = file.Path();
-  if (mode >= 0) {
-    file.SetPermissions(mode);
-  } else {
+  if (options.mode >= 0) {
+    file.SetPermissions(options.mode);
+  } else if (options.mode == ReplaceOptions::kMatchReplaced) {
     file.MatchPermissionsOf(path);
   }
   r = file.Write(contents);
+  if (r && options.time) {
+    FileResult timed = file.SetTimes(*options.time);
+    if (!timed) timed.path = path;
+    if (dated != nullptr) *dated = timed;
+  }
   if (r) r = file.Flush();
   FileResult closed = file.Close();
   if (r) r = closed;
-  if (r) r = RenameReplacing(temporary, path);
+  if (r) r = PutInPlace(temporary, path, options);
   if (!r) {
     (void)RemoveFile(temporary);
     r.path = path;

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
+
 namespace tovrex {
 
 struct FileResult {
@@ -40,6 +42,10 @@ struct FileResult {
   // line shows them; empty when ok.
   std::string Place() const;
 };
+
+// The failure a file operation's result stands for (none when it is ok), of
+// the file category; FolderError() makes one of the output folder.
+Error ErrorOf(const FileResult& result);
 
 // A failure with the failure number of the system error `error` (an errno
 // value) in `operation` ("create", "rename", ...) on `path`.
@@ -69,12 +75,36 @@ FileResult IdentityOf(const std::string& path, FileIdentity& identity);
 // when nothing is there; FailBadFileMode for a folder, FIFO, device or socket.
 FileResult ProbeRegularFile(const std::string& path);
 
+// How WriteFileReplacing puts the new file under its name.
+struct ReplaceOptions {
+  // The new file's permission bits (0600, ...); kMatchReplaced: those of the
+  // regular file it replaces; kNewFileMode: those a new file gets.
+  static constexpr int kMatchReplaced = -1;
+  static constexpr int kNewFileMode = -2;
+  int mode = kMatchReplaced;
+  // The file's time (seconds since 1970 UTC), given before it takes its
+  // name; a failure to give it is no failure of the write (see `dated`).
+  std::optional<std::int64_t> time;
+  // Only a free name or an empty file (a claim made for the file) is taken;
+  // any other file under the name stays, and the write fails with
+  // FailFileAlreadyOpen. Otherwise whatever holds the name is replaced.
+  bool keepOtherFiles = false;
+};
+
+// A file that only its owner may read and write (0600).
+inline ReplaceOptions OwnerOnly() {
+  ReplaceOptions options;
+  options.mode = 0600;
+  return options;
+}
+
 // Replaces (or creates) `path` with `contents` through a new file written
-// under a temporary name beside it and renamed over it after a flush. The
-// permissions of a regular file it replaces are kept. On failure `path` is
-// unchanged and nothing is left beside it.
-// With `mode` (0600, ...) the new file gets those permission bits instead.
-FileResult WriteFileReplacing(const std::string& path, std::string_view contents, int mode = -1);
+// under a temporary name beside it and renamed over it after a flush; the
+// folder is flushed after the rename. On failure `path` is unchanged and
+// nothing is left beside it. `dated`, when given, receives the failure to
+// give the file its time (ok when it was given or none was asked for).
+FileResult WriteFileReplacing(const std::string& path, std::string_view contents,
+                              const ReplaceOptions& options = {}, FileResult* dated = nullptr);
 
 // The temporary names of `finalName`: "." + finalName + "." + 12 random
 // letters and digits + ".tmp". A new one each call.
@@ -182,6 +212,11 @@ FileResult RenameNoReplace(const std::string& from, const std::string& to);
 // Puts the folder's entries (names created, renamed, removed) on the disk. A
 // file system or a system that cannot flush a folder is not a failure.
 FileResult FlushFolder(const std::string& folder);
+
+// How many times this process flushed a written file to the disk
+// (FileWriter::Flush that succeeded): what a caller that must flush before
+// a step can be checked by.
+std::uint64_t FilesFlushed();
 
 // Removes the name (a file or a link, never a folder); a missing name is a
 // failure with FailFileNotFound.

@@ -1,16 +1,8 @@
 #pragma once
 // The lock a copy run holds on its output folder, so that two copies never
-// write the same index page, journal or picture names at once.
-//
-// The lock is the lock file TOVREX.LCK in the folder, held with the system's
-// advisory lock on it. The system lets go of that lock when its holder ends
-// in any way, killed included, so a lock file left by a dead process never
-// blocks: the next copy takes it at once. The file stays empty (it takes no
-// room from the pictures) and its holder removes it when it lets go.
-//
-// The lock file is only ever opened without following a link, and only a
-// regular file is used: a link, FIFO, folder or device under its name makes
-// the lock fail (FailBadFileMode), never wait or write elsewhere.
+// write the same index page, journal or picture names at once: the lock file
+// TOVREX.LCK in the folder (platform/lock_file.h), waited for a little while
+// another copy holds it.
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +10,7 @@
 #include <string>
 
 #include "platform/file_safety.h"
+#include "platform/lock_file.h"
 
 namespace tovrex {
 
@@ -33,15 +26,13 @@ enum class FolderLockState {
 
 struct FolderLockResult {
   FolderLockState state = FolderLockState::Failed;
-  FileResult failure;       // Failed: why (failure number, path and reason)
-  std::int64_t holder = 0;  // InUse: the process number in the lock file, 0 when unknown
+  FileResult failure;  // Failed: why (failure number, path and reason)
   explicit operator bool() const { return state == FolderLockState::Held; }
 };
 
 class FolderLock {
  public:
   FolderLock() = default;
-  ~FolderLock();  // lets go of a lock still held
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
@@ -53,14 +44,13 @@ class FolderLock {
                            std::chrono::milliseconds wait = kFolderLockWait,
                            const std::function<bool()>& stillWaiting = {});
   // Removes the lock file and lets go. Does nothing when not held.
-  void Release();
-  bool Held() const { return handle_ != -1; }
+  void Release() { file_.Unlock(); }
+  bool Held() const { return file_.Held(); }
   // The lock file's path, once Acquire was called.
   const std::string& Path() const { return path_; }
 
  private:
-  std::intptr_t handle_ = -1;
-  FileIdentity identity_;
+  LockFile file_;
   std::string path_;
 };
 

@@ -1,12 +1,12 @@
 #pragma once
-// The single-instance guard: a lock file that one running copy of the program
-// holds. A lock left behind by a copy that crashed or was killed does not
-// count, so it never keeps the program from starting.
+// The single-instance guard: a lock file (platform/lock_file.h) that one
+// running copy of the program holds. A lock left behind by a copy that
+// crashed or was killed does not count, so it never keeps the program from
+// starting.
 
-#include <memory>
 #include <string>
 
-class QLockFile;
+#include "platform/lock_file.h"
 
 namespace tovrex {
 
@@ -18,19 +18,18 @@ enum class InstanceLockStatus {
 
 class InstanceLock {
  public:
-  explicit InstanceLock(const std::string& path);
-  ~InstanceLock();
+  explicit InstanceLock(const std::string& path) : path_(path) {}
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // `failureNumber` receives a file failure number when the result is Failed.
   InstanceLockStatus TryAcquire(int* failureNumber = nullptr);
-  void Release();
+  void Release() { file_.Unlock(); }
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
-  std::unique_ptr<QLockFile> lock_;
+  LockFile file_;
 };
 
 // One lock per user: in the user's runtime folder when the system has one,

@@ -54,7 +54,7 @@ std::optional<std::string> UserJournalKey() {
   if (::mkdir(config.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   text = NewKeyText();
-  if (!WriteFileReplacing(path, text, 0600)) return std::nullopt;
+  if (!WriteFileReplacing(path, text, OwnerOnly())) return std::nullopt;
   // Read back: two copies making it at once take the same one.
   std::string written;
   if (!ReadOwnFileUpTo(path, kKeyBytes * 2 + 1, written) || !IsKeyText(written)) {

@@ -6,7 +6,8 @@ namespace tovrex {
 
 void QtEventPump::ProcessEvents() {
   if (QCoreApplication::instance() == nullptr) return;
-  const auto now = std::chrono::steady_clock::now();
+  const MonotonicTime now =
+      clock_ != nullptr ? clock_->MonotonicNow() : std::chrono::steady_clock::now();
   if (now - lastEvents_ < kEventInterval) return;
   lastEvents_ = now;
   QCoreApplication::processEvents();

@@ -7,19 +7,25 @@
 
 #include <chrono>
 
+#include "platform/clock.h"
 #include "platform/event_pump.h"
 
 namespace tovrex {
 
 class QtEventPump final : public EventPump {
  public:
+  // The interval is measured on `clock` (the system's steady clock when
+  // none is given); it must outlive the pump.
+  explicit QtEventPump(Clock* clock = nullptr) : clock_(clock) {}
+
   // Does nothing while no application object exists.
   void ProcessEvents() override;
 
   static constexpr std::chrono::milliseconds kEventInterval{10};
 
  private:
-  std::chrono::steady_clock::time_point lastEvents_{};
+  Clock* clock_;
+  MonotonicTime lastEvents_{};
 };
 
 // Creates the application object of a program that has none yet (the command

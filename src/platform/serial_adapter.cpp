@@ -1,30 +1,18 @@
 #include "platform/serial_adapter.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/system_files.h"
 
 namespace tovrex {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  return line;
-}
+std::string FirstLine(const fs::path& file) { return SystemFileLine(file.string()); }
 
-std::optional<int> NumberIn(const fs::path& file) {
-  const std::string text = FirstLine(file);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  return std::stoi(text);
-}
+std::optional<int> NumberIn(const fs::path& file) { return SystemFileNumber(file.string()); }
 
 }  // namespace
 

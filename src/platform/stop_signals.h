@@ -1,14 +1,30 @@
 #pragma once
-// SIGTERM and SIGHUP (a kill, the session manager at logout) for a program
-// with an event loop: while a StopSignals exists they are caught, and each
-// one caught makes Handle() readable, so that the loop can end the program
-// the way it normally ends. The previous handlers come back when it goes.
+// The signals that ask a program to stop (Ctrl-C's SIGINT, SIGTERM from a
+// kill, SIGHUP from the session's end), caught the one way the program
+// catches signals: while a StopSignals exists, each one caught makes Handle()
+// readable (a pipe written by the handler), so that an event loop or a pump
+// learns of it outside the handler. The previous handlers come back when it
+// goes. One StopSignals exists at a time.
+
+#include <vector>
 
 namespace tovrex {
+
+struct StopSignalsSetup {
+  // Caught are these; by default SIGTERM and SIGHUP (a window program's
+  // Ctrl-C ends it as it normally does).
+  std::vector<int> caught;
+  // A second signal caught ends the program at once, as it normally would.
+  bool secondEnds = false;
+  // A system call interrupted by a caught signal goes on; otherwise it
+  // returns early (a wait on the serial line notices the signal at once).
+  bool restartCalls = true;
+};
 
 class StopSignals {
  public:
   StopSignals();
+  explicit StopSignals(const StopSignalsSetup& setup);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

@@ -157,8 +157,8 @@ std::string FormatSettingsNumber(float value) {
 
 std::string FormatSettingsFile(const Settings& s) {
   std::string out;
-  for (const std::int16_t value :
-       {s.PortNumber, s.SpeedIndex, s.UiLanguage, s.HtmlOption, s.JpegOutput}) {
+  const std::int16_t jpeg = s.JpegOutput == PictureFormat::Jpeg ? 1 : 0;
+  for (const std::int16_t value : {s.PortNumber, s.SpeedIndex, s.UiLanguage, s.HtmlOption, jpeg}) {
     out += FormatSettingsNumber(value);
     out += kLineEnd;
   }
@@ -176,14 +176,17 @@ std::string FormatSettingsFile(const Settings& s) {
 std::optional<Settings> ParseSettingsFile(std::string_view text) {
   ItemReader reader(text);
   Settings s;
-  for (std::int16_t* target :
-       {&s.PortNumber, &s.SpeedIndex, &s.UiLanguage, &s.HtmlOption, &s.JpegOutput}) {
+  std::int16_t jpeg = 1;
+  for (std::int16_t* target : {&s.PortNumber, &s.SpeedIndex, &s.UiLanguage, &s.HtmlOption, &jpeg}) {
     const std::optional<std::string_view> item = reader.NextNumber();
     if (!item) return std::nullopt;
     const std::optional<std::int16_t> value = ParseInt16(*item);
     if (!value) return std::nullopt;
     *target = *value;
   }
+  // 1 is JPEG output; the window shows any other value as camera files and
+  // keeps 0.
+  s.JpegOutput = jpeg == 1 ? PictureFormat::Jpeg : PictureFormat::Camera;
   std::optional<std::string> folder = reader.NextText();
   // An empty folder names no folder; the file is damaged.
   if (!folder || folder->empty()) return std::nullopt;

@@ -1,32 +1,42 @@
 #pragma once
 // A picture cell: cell k stands for the k-th picture listed from the camera's
-// directory.
+// directory. What the session keeps of it is its state (whether it is shown
+// and chosen) and where its picture is besides the camera; how it is drawn is
+// the front end's affair.
 
+#include <cstdint>
 #include <string>
 
 namespace tovrex {
 
-// Light grey RGB(192,192,192): not selected; cyan RGB(0,255,255): selected;
-// red RGB(255,0,0): selected but over the free space.
-enum class CellColour { Grey, Cyan, Red };
+enum class CellState : std::uint8_t {
+  Empty,     // no picture listed in it: not shown
+  Released,  // listed, not chosen
+  Chosen,    // chosen for the next run
+  NoRoom,    // chosen, but beyond the free space of the output folder
+};
+
+// Where the cell's picture is besides the camera.
+enum class CellCopy : std::uint8_t {
+  None,      // nowhere else
+  InFolder,  // the output folder held it already (found by its content)
+  Copied,    // this session copied it
+};
 
 struct Cell {
-  bool shown = false;
-  CellColour colour = CellColour::Grey;
-  // Not yet copied in this window. A pending cell is drawn filled with its
-  // colour, a copied one without a background of its own.
-  bool pending = true;
-  // The file of the output folder that already holds the picture (found by
-  // its content); empty when the folder has none.
-  std::string inFolder;
+  CellState state = CellState::Empty;
+  CellCopy copy = CellCopy::None;
+  // The output folder's file that holds the picture (InFolder, Copied);
+  // empty otherwise.
+  std::string file;
 
-  // Still to be copied: not copied in this window, nor in the folder before.
-  bool LeftToCopy() const { return shown && pending && inFolder.empty(); }
-};
+  bool Shown() const { return state != CellState::Empty; }
+  // Chosen, whether or not there is room for it.
+  bool Chosen() const { return state == CellState::Chosen || state == CellState::NoRoom; }
+  // Still to be copied: not copied in this session, nor in the folder before.
+  bool LeftToCopy() const { return Shown() && copy == CellCopy::None; }
 
-struct Rgb {
-  int red, green, blue;
+  bool operator==(const Cell&) const = default;
 };
-Rgb RgbOf(CellColour colour);
 
 }  // namespace tovrex

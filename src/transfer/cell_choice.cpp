@@ -6,9 +6,9 @@
 
 namespace tovrex {
 
-void CopySession::SetCellColour(int cell, CellColour colour) {
-  if (cells_[cell].colour == colour) return;
-  cells_[cell].colour = colour;
+void CopySession::SetCellState(CellNumber cell, CellState state) {
+  if (cells_[cell].state == state) return;
+  cells_[cell].state = state;
   observer_.CellChanged(cell, cells_[cell]);
 }
 
@@ -24,25 +24,26 @@ void CopySession::ComputeCopyTotals() {
   const std::int64_t perPicture = setup_.htmlOutput ? kHtmlBytesPerPicture : 0;
   SpaceNeed need(setup_.htmlOutput, free ? free->blockSize : 1,
                  setup_.htmlOutput ? IndexPageBytes(OutputFolder()) : 0,
-                 setup_.exif && settings_.JpegOutput != 0);
+                 setup_.exif && settings_.JpegOutput == PictureFormat::Jpeg);
   if (setup_.manifest) need.WithManifest(ManifestBytes(OutputFolder()));
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    const Cell& cell = cells_[i];
-    if (cell.pending && cell.colour != CellColour::Grey) {
-      total += pictures_.PictureFileSize[i] + perPicture;
+  for (const CellNumber c : ShownCells()) {
+    const Cell& cell = cells_[c];
+    if (cell.copy != CellCopy::Copied && cell.Chosen()) {
+      const Picture& picture = pictures_[c];
+      total += picture.FileSize() + perPicture;
       // Every file still to be written, both of a picture kept in both formats.
       bool jpeg = false;
       bool camera = false;
-      FilesToWrite(i, jpeg, camera);
-      need.Add(pictures_.PictureFileSize[i], pictures_.PictureInfoText[i], jpeg, camera);
+      FilesToWrite(c, jpeg, camera);
+      need.Add(picture.FileSize(), picture.record, jpeg, camera);
     }
     // Only a known shortage marks a cell; an unknown free space lets the
     // copy go ahead, and a full disk is still caught while writing.
     if (free && need.Bytes() + kFreeSpaceMargin > free->freeBytes) {
-      if (cell.colour == CellColour::Cyan) SetCellColour(i, CellColour::Red);
-      observer_.BeyondFreeSpace(i);
-    } else if (cell.colour == CellColour::Red) {
-      SetCellColour(i, CellColour::Cyan);
+      if (cell.state == CellState::Chosen) SetCellState(c, CellState::NoRoom);
+      observer_.BeyondFreeSpace(c);
+    } else if (cell.state == CellState::NoRoom) {
+      SetCellState(c, CellState::Chosen);
     }
     if (!PumpEvents()) return;
   }
@@ -50,35 +51,35 @@ void CopySession::ComputeCopyTotals() {
   observer_.TotalChanged(total);
 }
 
-bool CopySession::SetChoice(int cell, CellColour colour) {
-  if (Closed() || Busy() || cell < 1 || cell > kCellCount || !cells_[cell].shown) return false;
+bool CopySession::SetChoice(CellNumber cell, CellState state) {
+  if (Closed() || Busy() || !cells_[cell].Shown()) return false;
   const auto command = Nest(commandDepth_);
-  SetCellColour(cell, colour);
+  SetCellState(cell, state);
   UpdateCopyTotals();
   return true;
 }
 
-bool CopySession::Toggle(int cell) {
-  const CellColour now = CellAt(cell).colour;
-  return SetChoice(cell, now == CellColour::Grey ? CellColour::Cyan : CellColour::Grey);
+bool CopySession::Toggle(CellNumber cell) {
+  const CellState now = CellAt(cell).state;
+  return SetChoice(cell, now == CellState::Released ? CellState::Chosen : CellState::Released);
 }
 
-bool CopySession::Choose(int cell) {
+bool CopySession::Choose(CellNumber cell) {
   // A cell over the free space stays so; the totals decide.
-  const CellColour now = CellAt(cell).colour;
-  return SetChoice(cell, now == CellColour::Red ? CellColour::Red : CellColour::Cyan);
+  const CellState now = CellAt(cell).state;
+  return SetChoice(cell, now == CellState::NoRoom ? CellState::NoRoom : CellState::Chosen);
 }
 
-bool CopySession::Release(int cell) { return SetChoice(cell, CellColour::Grey); }
+bool CopySession::Release(CellNumber cell) { return SetChoice(cell, CellState::Released); }
 
 bool CopySession::ChooseAll() {
   // During a run the choice must not change what the run copies.
   if (Closed() || Busy()) return false;
   const auto command = Nest(commandDepth_);
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
+  for (const CellNumber c : ShownCells()) {
     // Pictures already copied keep their state, and so do those the folder
     // holds already: each can be chosen by itself to copy it again.
-    if (cells_[i].LeftToCopy()) SetCellColour(i, CellColour::Cyan);
+    if (cells_[c].LeftToCopy()) SetCellState(c, CellState::Chosen);
     if (!PumpEvents()) return true;
   }
   UpdateCopyTotals();
@@ -88,8 +89,8 @@ bool CopySession::ChooseAll() {
 bool CopySession::ReleaseAll() {
   if (Closed() || Busy()) return false;
   const auto command = Nest(commandDepth_);
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    SetCellColour(i, CellColour::Grey);
+  for (const CellNumber c : ShownCells()) {
+    SetCellState(c, CellState::Released);
     if (!PumpEvents()) return true;
   }
   UpdateCopyTotals();
@@ -108,7 +109,7 @@ void CopySession::UpdateCopyTotals() {
   if (Closed()) return;
   const auto command = Nest(commandDepth_);
   // Another folder (the folder window) holds other pictures.
-  if (!Busy() && listingResult_ == ResultOk && state_ != SessionState::New &&
+  if (!Busy() && !listingResult_ && state_ != SessionState::New &&
       state_ != SessionState::WaitingToRun && OutputFolder() != inventoryFolder_) {
     TakeInventory();
   }
@@ -116,8 +117,8 @@ void CopySession::UpdateCopyTotals() {
 }
 
 bool CopySession::AnyPicturePending() const {
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].LeftToCopy()) return true;
+  for (const CellNumber c : ShownCells()) {
+    if (cells_[c].LeftToCopy()) return true;
   }
   return false;
 }

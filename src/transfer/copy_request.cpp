@@ -13,20 +13,22 @@ CopyRequest RequestOfSettings(const Settings& settings, CopyMode mode) {
   request.mode = mode;
   request.portNumber = settings.PortNumber;
   request.speedIndex = settings.SpeedIndex;
-  request.jpegOutput = settings.JpegOutput == 1;
+  request.format = settings.JpegOutput;
   request.htmlWanted = settings.HtmlOption == 1;
   request.outputFolder = settings.OutputFolder;
   request.uiLanguage = settings.UiLanguage;
   return request;
 }
 
-bool HtmlOutputOf(bool jpegOutput, bool htmlWanted) { return jpegOutput && htmlWanted; }
+bool HtmlOutputOf(PictureFormat format, bool htmlWanted) {
+  return format == PictureFormat::Jpeg && htmlWanted;
+}
 
-std::optional<std::string> RequestProblem(const CopyRequest& request) {
-  if (request.htmlWanted && !request.jpegOutput) {
-    return Text(TextId::HtmlNeedsJpeg, LanguageOf(request.uiLanguage));
+Error RequestProblem(const CopyRequest& request) {
+  if (request.htmlWanted && request.format != PictureFormat::Jpeg) {
+    return UsageError(Text(TextId::HtmlNeedsJpeg, LanguageOf(request.uiLanguage)));
   }
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -83,11 +85,7 @@ SettingsSaving SaveSettingsBeforeCopy(CopyMode mode, const std::function<FileRes
     DebugLine(std::to_string(written.failureNumber));
     return SettingsSaving::Skipped;
   }
-  MessageRequest box;
-  box.text = CopyErrorMessage(written.failureNumber);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Stop;
-  messages.Show(box);
+  messages.Show(BoxOf(CopyErrorMessage(written.failureNumber), MessageIcon::Stop));
   return SettingsSaving::CopyError;
 }
 

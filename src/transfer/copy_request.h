@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/error.h"
 #include "common/message_box.h"
 #include "common/settings.h"
 #include "common/texts.h"
@@ -22,7 +23,7 @@ struct CopyRequest {
   std::string device;  // a device named by the user; empty: the device of portNumber
   int portNumber = 1;  // "COM 1" to "COM 5"
   int speedIndex = 2;  // 0 = 9600, 1 = 19200, 2 = 38400 bit/s
-  bool jpegOutput = true;
+  PictureFormat format = PictureFormat::Jpeg;
   bool htmlWanted = false;  // the HTML option is ticked
   std::string outputFolder;
   int uiLanguage = 1;
@@ -34,11 +35,12 @@ CopyRequest RequestOfSettings(const Settings& settings, CopyMode mode);
 
 // HTML output: pages and the index are written for JPEG pictures only, so
 // the option counts only with JPEG output (the window greys it out then).
-bool HtmlOutputOf(bool jpegOutput, bool htmlWanted);
+bool HtmlOutputOf(PictureFormat format, bool htmlWanted);
 
-// What a request asks that no copy can do, in the user's language; nothing
-// when the request is sound. Camera files with pages is refused.
-std::optional<std::string> RequestProblem(const CopyRequest& request);
+// What a request asks that no copy can do (a usage failure whose text is in
+// the user's language); none when the request is sound. Camera files with
+// pages is refused.
+Error RequestProblem(const CopyRequest& request);
 
 enum class FolderCheck {
   Usable,

@@ -20,14 +20,14 @@ void CopySession::RunFullCopy() {
   // its start, for the listing's look into it as for every picture.
   const auto folder = FixRunFolder();
   state_ = SessionState::Running;
-  if (RunListing() == ResultOk && !Closed()) {
+  if (!RunListing() && !Closed()) {
     CopySelectedPictures();
     if (Closed()) return;
     state_ = SessionState::Running;
     RunSummary summary = current_;
     summary.picturesLeft = 0;
-    for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-      if (cells_[i].LeftToCopy()) ++summary.picturesLeft;
+    for (const CellNumber c : ShownCells()) {
+      if (cells_[c].LeftToCopy()) ++summary.picturesLeft;
       if (!PumpEvents()) return;
     }
     lastRun_ = summary;
@@ -40,16 +40,16 @@ void CopySession::RunFullCopy() {
 void CopySession::StartRun() {
   if (state_ != SessionState::Choosing) return;
   const auto command = Nest(commandDepth_);
-  const ResultCode r = CopySelectedPictures();
+  const Error failed = CopySelectedPictures();
   if (Closed()) return;
   RunSummary summary = current_;
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].LeftToCopy()) ++summary.picturesLeft;
+  for (const CellNumber c : ShownCells()) {
+    if (cells_[c].LeftToCopy()) ++summary.picturesLeft;
     if (!PumpEvents()) return;
   }
   if (summary.picturesLeft > 0) {
     // The camera session goes on; a failed run leaves no file open on it.
-    if (r != ResultOk) {
+    if (failed) {
       link_.ClearCancel();
       const SessionState before = state_;
       state_ = SessionState::Ending;
@@ -83,26 +83,14 @@ bool CopySession::TakeFolder() {
   const FolderLockResult locked =
       folderLock_.Acquire(OutputFolder(), kFolderLockWait, [this] { return PumpEvents(); });
   if (!locked) {
-    MessageRequest box;
-    box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
-    box.icon = MessageIcon::Exclamation;
-    if (locked.state == FolderLockState::InUse) {
-      box.text = Text(TextId::FolderInUse, LanguageOf(settings_.UiLanguage)) + OutputFolder();
-      current_.folderInUse = true;
-      current_.result = FailFolderInUse;
-    } else {
-      // Something planted under the lock file's name is named with what to
-      // do about it; otherwise the folder is what the user knows.
-      const Language language = LanguageOf(settings_.UiLanguage);
-      const bool lockFile = locked.failure.failureNumber == FailBadFileMode;
-      box.text = FileErrorMessage(
-          locked.failure.failureNumber,
-          lockFile ? folderLock_.Path() + ": " + Text(TextId::LockFileNotUsable, language)
-                   : OutputFolder() + ": " + locked.failure.reason,
-          language);
-      current_.result = locked.failure.failureNumber;
-    }
-    if (!Closed()) messages_.Show(box);
+    // A lock file that is no file is named; otherwise the folder, which the
+    // user knows.
+    const int number = locked.failure.failureNumber;
+    current_.result = locked.state == FolderLockState::InUse ? FolderInUseError(OutputFolder())
+                      : number == FailBadFileMode
+                          ? FolderError(number, folderLock_.Path())
+                          : FolderError(number, OutputFolder(), locked.failure.reason);
+    if (!Closed()) ShowError(current_.result, LanguageOf(settings_.UiLanguage), messages_);
     return false;
   }
   // A picture named just before an earlier run was stopped gets its page and
@@ -130,8 +118,8 @@ void CopySession::CountIndexOutcome(const SavedPicture& saved) {
   }
 }
 
-ResultCode CopySession::CopySelectedPictures() {
-  if (Closed()) return ResultOk;
+Error CopySession::CopySelectedPictures() {
+  if (Closed()) return {};
   const auto command = Nest(commandDepth_);
   const SessionState before = state_;
   state_ = SessionState::Running;
@@ -149,70 +137,94 @@ ResultCode CopySession::CopySelectedPictures() {
   foundUnderLock_.fill(false);
   TakeInventory(true);
   UpdateCopyTotals();
-  if (Closed()) return ResultOk;
+  if (Closed()) return {};
+  observer_.RunStarted(PlanRun());
 
+  Error failed;
+  for (const CellNumber c : AllCells()) {
+    if (Closed()) break;
+    if (cells_[c].state == CellState::Chosen) {
+      failed = CopyPicture(c);
+      if (failed) break;
+    } else if (cells_[c].Shown()) {
+      PassOver(c);
+    }
+  }
+  FinishRunFolder();
+  // A cancel pressed after the run's last command has nothing left to stop;
+  // it must not end the next run before it starts.
+  link_.ClearCancel();
+  current_.result = failed;
+  if (!Closed()) state_ = before;
+  return failed;
+}
+
+RunPlan CopySession::PlanRun() const {
   RunPlan plan;
-  for (int i = 1; i <= kCellCount; ++i) {
-    if (cells_[i].shown && cells_[i].colour == CellColour::Cyan) plan.cells.push_back(i);
+  for (const CellNumber c : AllCells()) {
+    if (cells_[c].state == CellState::Chosen) plan.cells.push_back(c);
   }
   plan.totalBytes = totalCopySize_;
   plan.freeSpace = freeDiskSpace_;
-  observer_.RunStarted(plan);
+  return plan;
+}
 
-  ResultCode r = ResultOk;
-  for (int i = 1; i <= kCellCount && !Closed(); ++i) {
-    const Cell& cell = cells_[i];
-    if (cell.shown && cell.colour == CellColour::Cyan) {
-      observer_.PictureStarted(i);
-      saved_ = false;
-      // Of the formats wanted, the files the folder does not hold yet.
-      bool jpeg = false;
-      bool camera = false;
-      FilesToWrite(i, jpeg, camera);
-      DownloadContext context{link_,
-                              pictures_,
-                              OutputFolder(),
-                              jpeg,
-                              setup_.htmlOutput && jpeg,
-                              settings_.UiLanguage,
-                              dataTimeout_,
-                              outputFileName_,
-                              clock_,
-                              messages_,
-                              *this,
-                              setup_.exif && jpeg};
-      context.emptyReplyLimit = setup_.emptyReplyLimit;
-      context.cameraFileToo = jpeg && camera;
-      context.namePattern = setup_.namePattern;
-      context.manifest = setup_.manifest;
-      r = DownloadPicture(context, i);
-      if (r != ResultOk) {
-        current_.failed = 1;
-        for (int j = i + 1; j <= kCellCount; ++j) {
-          if (cells_[j].shown && cells_[j].colour == CellColour::Cyan) ++current_.notTried;
-        }
-        observer_.PictureFailed(i, r);
-        break;
-      }
-      if (!saved_) {
-        // The camera no longer has the picture: it stays chosen and pending.
-        ++current_.notOnCamera;
-        observer_.PictureSkipped(i, SkipReason::NotOnCamera);
-      }
-      UpdateCopyTotals();
-    } else if (cell.shown) {
-      SkipReason reason = SkipReason::NotChosen;
-      if (cell.colour == CellColour::Red) {
-        reason = SkipReason::NoRoom;
-        ++current_.skippedNoRoom;
-      } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[static_cast<std::size_t>(i)]) &&
-                 cell.pending && !cell.inFolder.empty()) {
-        reason = SkipReason::AlreadyThere;
-        ++current_.alreadyThere;
-      }
-      observer_.PictureSkipped(i, reason);
+Error CopySession::CopyPicture(CellNumber cell) {
+  observer_.PictureStarted(cell);
+  saved_ = false;
+  // Of the formats wanted, the files the folder does not hold yet.
+  bool jpeg = false;
+  bool camera = false;
+  FilesToWrite(cell, jpeg, camera);
+  DownloadContext context{link_,
+                          pictures_,
+                          OutputFolder(),
+                          jpeg ? PictureFormat::Jpeg : PictureFormat::Camera,
+                          setup_.htmlOutput && jpeg,
+                          settings_.UiLanguage,
+                          dataTimeout_,
+                          outputFileName_,
+                          clock_,
+                          messages_,
+                          *this,
+                          setup_.exif && jpeg};
+  context.emptyReplyLimit = setup_.emptyReplyLimit;
+  context.cameraFileToo = jpeg && camera;
+  context.namePattern = setup_.namePattern;
+  context.manifest = setup_.manifest;
+  Error failed = DownloadPicture(context, cell);
+  if (failed) {
+    current_.failed = 1;
+    for (const CellNumber later : CellsAfter(cell)) {
+      if (cells_[later].state == CellState::Chosen) ++current_.notTried;
     }
+    observer_.PictureFailed(cell, failed);
+    return failed;
   }
+  if (!saved_) {
+    // The camera no longer has the picture: it stays chosen and pending.
+    ++current_.notOnCamera;
+    observer_.PictureSkipped(cell, SkipReason::NotOnCamera);
+  }
+  UpdateCopyTotals();
+  return {};
+}
+
+void CopySession::PassOver(CellNumber cell) {
+  const Cell& c = cells_[cell];
+  SkipReason reason = SkipReason::NotChosen;
+  if (c.state == CellState::NoRoom) {
+    reason = SkipReason::NoRoom;
+    ++current_.skippedNoRoom;
+  } else if ((setup_.mode == CopyMode::Full || foundUnderLock_[cell]) &&
+             c.copy == CellCopy::InFolder) {
+    reason = SkipReason::AlreadyThere;
+    ++current_.alreadyThere;
+  }
+  observer_.PictureSkipped(cell, reason);
+}
+
+void CopySession::FinishRunFolder() {
   // A run that saved nothing leaves the index as it was.
   if (setup_.htmlOutput && !Closed() && current_.copied > 0) {
     switch (AddIndexSeparator(OutputFolder(), clock_, messages_)) {
@@ -230,32 +242,24 @@ ResultCode CopySession::CopySelectedPictures() {
     }
   }
   if (current_.indexRefused && !Closed()) {
-    MessageRequest box;
-    const Language language = LanguageOf(settings_.UiLanguage);
-    box.title = Text(TextId::DefaultTitle, language);
-    box.icon = MessageIcon::Exclamation;
-    box.text = Text(TextId::IndexRefused, language) + JoinPath(OutputFolder(), kIndexPageName);
-    messages_.Show(box);
+    messages_.Show(BoxOf(Text(TextId::IndexRefused, LanguageOf(settings_.UiLanguage)) +
+                             JoinPath(OutputFolder(), kIndexPageName),
+                         MessageIcon::Exclamation));
   }
   if (setup_.gallery && !Closed()) {
     current_.gallery = BuildGallery(OutputFolder(), LanguageOf(settings_.UiLanguage));
     if (!current_.gallery->result) DebugLine("gallery: " + current_.gallery->result.detail);
   }
-  // A cancel pressed after the run's last command has nothing left to stop;
-  // it must not end the next run before it starts.
-  link_.ClearCancel();
-  current_.result = r;
-  if (!Closed()) state_ = before;
-  return r;
 }
 
 void CopySession::PictureSaved(const SavedPicture& saved) {
-  const int cell = saved.cell;
-  cells_[cell].pending = false;
-  cells_[cell].colour = CellColour::Grey;
-  cells_[cell].inFolder = saved.file;
+  if (!saved.cell) return;
+  const CellNumber cell = *saved.cell;
+  cells_[cell].copy = CellCopy::Copied;
+  cells_[cell].state = CellState::Released;
+  cells_[cell].file = saved.file;
   // A file the folder held before stays the picture's file of that format.
-  PictureInFolder& in = holdings_[static_cast<std::size_t>(cell)];
+  PictureInFolder& in = holdings_[cell];
   if (saved.file.ends_with(".jpg")) {
     in.jpeg = saved.file;
   } else {
@@ -268,7 +272,7 @@ void CopySession::PictureSaved(const SavedPicture& saved) {
   // The picture and its page carry the shot time since they were named
   // (photo programs sort by it); the download told what it could not date.
   for (const FileResult& undated : saved.undated) DebugLine("file time: " + undated.detail);
-  current_.copiedBytes += pictures_.PictureFileSize[cell];
+  current_.copiedBytes += pictures_[cell].FileSize();
   observer_.CellChanged(cell, cells_[cell]);
   observer_.PictureSaved(saved);
 }

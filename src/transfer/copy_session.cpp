@@ -31,14 +31,14 @@ bool CopySession::Busy() const {
          state_ == SessionState::Ending;
 }
 
-const Cell& CopySession::CellAt(int cell) const {
-  static const Cell kNone{};
-  return cell >= 1 && cell <= kCellCount ? cells_[cell] : kNone;
-}
-
-const PictureInFolder& CopySession::HoldingOf(int cell) const {
-  static const PictureInFolder kNone{};
-  return cell >= 1 && cell <= kCellCount ? holdings_[static_cast<std::size_t>(cell)] : kNone;
+CellRange CopySession::ShownCells() const {
+  for (const CellNumber cell : AllCells()) {
+    if (!cells_[cell].Shown()) {
+      if (cell == CellNumber::First()) return CellsAfter(CellNumber::Last());
+      return {CellNumber::First(), CellNumber(cell.Number() - 1)};
+    }
+  }
+  return AllCells();
 }
 
 void CopySession::Open() {
@@ -53,7 +53,7 @@ void CopySession::Open() {
     return;
   }
   state_ = SessionState::Listing;
-  if (RunListing() != ResultOk) {
+  if (RunListing()) {
     // A listing that failed while opening never opened a file of its own
     // that matters: Disconnect alone ends the session.
     if (!Closed()) EndSessionAndClose(false);
@@ -64,12 +64,12 @@ void CopySession::Open() {
   if (!Closed()) state_ = SessionState::Choosing;
 }
 
-ResultCode CopySession::RunListing() {
+const Error& CopySession::RunListing() {
   ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
   context.triedSpeeds = setup_.triedSpeeds;
   context.emptyReplyLimit = setup_.emptyReplyLimit;
   listingResult_ = FetchPictureList(context);
-  if (listingResult_ == ResultOk) TakeInventory();
+  if (!listingResult_) TakeInventory();
   observer_.ListingEnded(listingResult_);
   return listingResult_;
 }
@@ -81,46 +81,47 @@ void CopySession::TakeInventory(bool underLock) {
   // no other picture (two shots alike in every byte compared).
   PictureTable looked = pictures_;
   std::vector<std::string> held;
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    if (cells_[i].pending) continue;
-    looked.PictureNumber[i] = kNoPicture;
-    for (const std::string* file : {&holdings_[i].jpeg, &holdings_[i].camera}) {
+  for (const CellNumber c : ShownCells()) {
+    if (cells_[c].copy != CellCopy::Copied) continue;
+    looked[c].number = kNoPicture;
+    for (const std::string* file : {&holdings_[c].jpeg, &holdings_[c].camera}) {
       if (!file->empty()) held.push_back(*file);
     }
   }
   const FolderInventory inventory = TakeFolderInventory(
       OutputFolder(), looked, WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera, held);
-  for (int i = 1; i <= kCellCount && cells_[i].shown; ++i) {
-    Cell& cell = cells_[i];
+  for (const CellNumber c : ShownCells()) {
+    Cell& cell = cells_[c];
     // A picture copied in this window keeps its file; the others are
     // looked for anew.
-    if (!cell.pending) continue;
-    holdings_[i] = inventory.cells[i];
+    if (cell.copy == CellCopy::Copied) continue;
+    holdings_[c] = inventory.cells[c];
     // In the folder for this run: every file the run would write is there.
-    const PictureInFolder& in = holdings_[i];
+    const PictureInFolder& in = holdings_[c];
     const bool whole =
         (!WantsJpeg() || !in.jpeg.empty()) && (!WantsCameraFile() || !in.camera.empty());
     const std::string found =
         whole ? in.In(WantsJpeg() ? PictureFormat::Jpeg : PictureFormat::Camera) : std::string();
-    if (found == cell.inFolder) continue;
-    const bool appeared = cell.inFolder.empty() && !found.empty();
-    cell.inFolder = found;
+    if (found == cell.file) continue;
+    const bool appeared = cell.copy == CellCopy::None && !found.empty();
+    cell.file = found;
+    cell.copy = found.empty() ? CellCopy::None : CellCopy::InFolder;
     // A full copy passes over what is there; a selective one lists it
     // released. Either way the user may choose it to copy it again. A
     // picture that another copy put there while this run waited for the
     // folder was not there when it was chosen: it is passed over too.
     const bool passOver = setup_.mode == CopyMode::Full || (underLock && appeared);
-    if (!found.empty() && !setup_.copyAgain && cell.colour != CellColour::Grey && passOver) {
-      cell.colour = CellColour::Grey;
-      if (underLock) foundUnderLock_[static_cast<std::size_t>(i)] = true;
+    if (!found.empty() && !setup_.copyAgain && cell.Chosen() && passOver) {
+      cell.state = CellState::Released;
+      if (underLock) foundUnderLock_[c] = true;
     }
-    observer_.CellChanged(i, cell);
+    observer_.CellChanged(c, cell);
   }
 }
 
-void CopySession::FilesToWrite(int cell, bool& jpeg, bool& camera) const {
-  const PictureInFolder& in = holdings_[static_cast<std::size_t>(cell)];
-  const bool again = setup_.copyAgain || !cells_[cell].inFolder.empty();
+void CopySession::FilesToWrite(CellNumber cell, bool& jpeg, bool& camera) const {
+  const PictureInFolder& in = holdings_[cell];
+  const bool again = setup_.copyAgain || !cells_[cell].file.empty();
   jpeg = WantsJpeg() && (again || in.jpeg.empty());
   camera = WantsCameraFile() && (again || in.camera.empty());
   if (!jpeg && !camera) {
@@ -134,10 +135,8 @@ void CopySession::ListingStarted() {
   observer_.ListingStarted();
 }
 
-void CopySession::PictureFound(int cell, int pictureNumber) {
-  if (cell < 1 || cell > kCellCount) return;
-  cells_[cell].shown = true;
-  cells_[cell].colour = setup_.mode == CopyMode::Full ? CellColour::Cyan : CellColour::Grey;
+void CopySession::PictureFound(CellNumber cell, int pictureNumber) {
+  cells_[cell].state = setup_.mode == CopyMode::Full ? CellState::Chosen : CellState::Released;
   observer_.PictureFound(cell, pictureNumber);
   observer_.CellChanged(cell, cells_[cell]);
 }

@@ -11,16 +11,17 @@
 // folder changes are ignored and Cancel only asks the running operation to
 // stop at its next command.
 
-#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "camera/cell_number.h"
 #include "camera/listing.h"
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "common/result_codes.h"
 #include "common/scope_exit.h"
 #include "common/settings.h"
@@ -113,9 +114,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // session (Disconnect) and close the port.
   void Cancel();
   // Choices; ignored (false) while busy or for a cell that is not shown.
-  bool Toggle(int cell);  // released -> chosen, chosen (or over the space) -> released
-  bool Choose(int cell);
-  bool Release(int cell);
+  bool Toggle(CellNumber cell);  // released -> chosen, chosen (or over the space) -> released
+  bool Choose(CellNumber cell);
+  bool Release(CellNumber cell);
   bool ChooseAll();  // every cell not yet copied
   bool ReleaseAll();
   // The output folder may have changed (the folder window, the activation of
@@ -123,9 +124,8 @@ class CopySession : private ListingObserver, private DownloadObserver {
   void ChangeFolder(const std::string& folder);
   void UpdateCopyTotals();
   // One pass of the copy loop over the chosen cells, without what a full
-  // copy or a selective run does after it; the result of the last picture
-  // attempted.
-  ResultCode CopySelectedPictures();
+  // copy or a selective run does after it; the failure that ended it.
+  Error CopySelectedPictures();
 
   // ---- State
   SessionState State() const { return state_; }
@@ -133,10 +133,12 @@ class CopySession : private ListingObserver, private DownloadObserver {
   bool Closed() const { return state_ == SessionState::Closed; }
   CopyMode Mode() const { return setup_.mode; }
   bool HtmlOutput() const { return setup_.htmlOutput; }
-  const Cell& CellAt(int cell) const;
+  const Cell& CellAt(CellNumber cell) const { return cells_[cell]; }
   // The files of each format the output folder holds of the picture of
   // `cell` (also when they are not all a run would write).
-  const PictureInFolder& HoldingOf(int cell) const;
+  const PictureInFolder& HoldingOf(CellNumber cell) const { return holdings_[cell]; }
+  // The shown cells: they are consecutive from the first.
+  CellRange ShownCells() const;
   const PictureTable& Pictures() const { return pictures_; }
   // The folder pictures go to: during a run the folder it started with, for
   // every picture, page and index entry of it; otherwise the one chosen last.
@@ -147,9 +149,9 @@ class CopySession : private ListingObserver, private DownloadObserver {
   const std::optional<FreeSpace>& FreeDiskSpace() const { return freeDiskSpace_; }
   std::chrono::seconds DataTimeout() const { return dataTimeout_; }
   const std::string& OutputFileName() const { return outputFileName_; }
-  // Result of the listing (0 until one failed) and of the last run.
-  ResultCode ListingResult() const { return listingResult_; }
-  ResultCode LastRunResult() const { return lastRun_.result; }
+  // The failure of the listing (none until one failed) and of the last run.
+  const Error& ListingResult() const { return listingResult_; }
+  const Error& LastRunResult() const { return lastRun_.result; }
   const RunSummary& LastRun() const { return lastRun_; }
   // A listed picture not yet copied in this session nor in the folder before.
   bool AnyPicturePending() const;
@@ -159,19 +161,19 @@ class CopySession : private ListingObserver, private DownloadObserver {
  private:
   // ListingObserver
   void ListingStarted() override;
-  void PictureFound(int cell, int pictureNumber) override;
-  void PictureListed(int cell) override { observer_.PictureListed(cell); }
+  void PictureFound(CellNumber cell, int pictureNumber) override;
+  void PictureListed(CellNumber cell) override { observer_.PictureListed(cell); }
   void PictureMissing(int pictureNumber) override { observer_.PictureMissing(pictureNumber); }
   // DownloadObserver
-  void OutputNamed(int cell, const std::string& file) override {
+  void OutputNamed(CellNumber cell, const std::string& file) override {
     observer_.OutputNamed(cell, file);
   }
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override {
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override {
     observer_.BytesDone(cell, received, expected);
   }
   void PictureSaved(const SavedPicture& saved) override;
 
-  ResultCode RunListing();
+  const Error& RunListing();
   // Takes the output folder for a run and finishes what an interrupted run
   // left there; false when the run cannot start (its message shown).
   bool TakeFolder();
@@ -180,14 +182,21 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // at again once the run holds the folder.
   void TakeInventory(bool underLock = false);
   // The formats every picture of a run is kept in.
-  bool WantsJpeg() const { return settings_.JpegOutput != 0; }
-  bool WantsCameraFile() const { return settings_.JpegOutput == 0 || setup_.cameraFileToo; }
+  bool WantsJpeg() const { return settings_.JpegOutput == PictureFormat::Jpeg; }
+  bool WantsCameraFile() const { return !WantsJpeg() || setup_.cameraFileToo; }
   // The files of cell `cell` a run still has to write: the formats wanted
   // that the folder lacks (all of them for a picture chosen again).
-  void FilesToWrite(int cell, bool& jpeg, bool& camera) const;
+  void FilesToWrite(CellNumber cell, bool& jpeg, bool& camera) const;
   void ComputeCopyTotals();
-  void SetCellColour(int cell, CellColour colour);
-  bool SetChoice(int cell, CellColour colour);
+  void SetCellState(CellNumber cell, CellState state);
+  bool SetChoice(CellNumber cell, CellState state);
+  // The steps of the copy loop: what a run copies, one picture, one passed over.
+  RunPlan PlanRun() const;
+  Error CopyPicture(CellNumber cell);
+  void PassOver(CellNumber cell);
+  // What a run does after its pictures: the separator, a refused index
+  // page's message, the gallery.
+  void FinishRunFolder();
   // The ends of a camera session.
   void SendSessionEnd(bool closeFileFirst);
   void EndSessionAndClose(bool closeFileFirst);
@@ -215,20 +224,20 @@ class CopySession : private ListingObserver, private DownloadObserver {
   EventPump& pump_;
 
   SessionState state_ = SessionState::New;
-  std::array<Cell, kCellCount + 1> cells_{};
+  CellArray<Cell> cells_;
   std::chrono::seconds dataTimeout_ = kListingTimeout;
   std::int64_t totalCopySize_ = 0;
   std::optional<FreeSpace> freeDiskSpace_;
   std::string outputFileName_;
   std::string inventoryFolder_;  // the folder the marks were taken in
-  ResultCode listingResult_ = ResultOk;
+  Error listingResult_;
   RunSummary lastRun_;
   RunSummary current_;  // the run under way
   bool saved_ = false;  // the download under way saved its picture
   // Chosen pictures the run found in the folder once it held it.
-  std::array<bool, kCellCount + 1> foundUnderLock_{};
+  CellArray<bool> foundUnderLock_;
   // The files of each format the folder holds of each cell's picture.
-  std::array<PictureInFolder, kCellCount + 1> holdings_{};
+  CellArray<PictureInFolder> holdings_;
   int commandDepth_ = 0;
   FolderLock folderLock_;                 // held for the length of a run
   std::optional<std::string> runFolder_;  // the folder of the run under way

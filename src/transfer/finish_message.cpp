@@ -3,7 +3,7 @@
 namespace tovrex {
 
 std::optional<FinishMessage> FinishMessageOf(const RunSummary& summary) {
-  if (summary.result != ResultOk) return std::nullopt;
+  if (summary.result) return std::nullopt;
   if (summary.copied == 0) {
     // Chosen pictures were there, and none of them was written.
     if (summary.skippedNoRoom > 0) {

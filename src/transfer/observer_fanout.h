@@ -17,25 +17,25 @@ class ObserverFanout final : public SessionObserver {
   void ListingStarted() override {
     Each([](SessionObserver& o) { o.ListingStarted(); });
   }
-  void PictureFound(int c, int n) override {
+  void PictureFound(CellNumber c, int n) override {
     Each([&](SessionObserver& o) { o.PictureFound(c, n); });
   }
-  void PictureListed(int c) override {
+  void PictureListed(CellNumber c) override {
     Each([&](SessionObserver& o) { o.PictureListed(c); });
   }
   void PictureMissing(int n) override {
     Each([&](SessionObserver& o) { o.PictureMissing(n); });
   }
-  void ListingEnded(ResultCode r) override {
+  void ListingEnded(const Error& r) override {
     Each([&](SessionObserver& o) { o.ListingEnded(r); });
   }
-  void CellChanged(int c, const Cell& s) override {
+  void CellChanged(CellNumber c, const Cell& s) override {
     Each([&](SessionObserver& o) { o.CellChanged(c, s); });
   }
   void FreeSpaceRead(const std::optional<FreeSpace>& f) override {
     Each([&](SessionObserver& o) { o.FreeSpaceRead(f); });
   }
-  void BeyondFreeSpace(int c) override {
+  void BeyondFreeSpace(CellNumber c) override {
     Each([&](SessionObserver& o) { o.BeyondFreeSpace(c); });
   }
   void TotalChanged(std::int64_t t) override {
@@ -44,22 +44,22 @@ class ObserverFanout final : public SessionObserver {
   void RunStarted(const RunPlan& p) override {
     Each([&](SessionObserver& o) { o.RunStarted(p); });
   }
-  void PictureStarted(int c) override {
+  void PictureStarted(CellNumber c) override {
     Each([&](SessionObserver& o) { o.PictureStarted(c); });
   }
-  void OutputNamed(int c, const std::string& f) override {
+  void OutputNamed(CellNumber c, const std::string& f) override {
     Each([&](SessionObserver& o) { o.OutputNamed(c, f); });
   }
-  void BytesDone(int c, std::int64_t r, std::int32_t e) override {
+  void BytesDone(CellNumber c, std::int64_t r, std::int32_t e) override {
     Each([&](SessionObserver& o) { o.BytesDone(c, r, e); });
   }
   void PictureSaved(const SavedPicture& s) override {
     Each([&](SessionObserver& o) { o.PictureSaved(s); });
   }
-  void PictureSkipped(int c, SkipReason r) override {
+  void PictureSkipped(CellNumber c, SkipReason r) override {
     Each([&](SessionObserver& o) { o.PictureSkipped(c, r); });
   }
-  void PictureFailed(int c, ResultCode r) override {
+  void PictureFailed(CellNumber c, const Error& r) override {
     Each([&](SessionObserver& o) { o.PictureFailed(c, r); });
   }
   void RunEnded(const RunSummary& s) override {

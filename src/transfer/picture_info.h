@@ -1,17 +1,16 @@
 #pragma once
-// The six values of a picture as the information frame shows them, cut from
-// its information text by position.
+// The six values of a picture as the information frame shows them.
 
 #include <array>
 #include <string>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 
 namespace tovrex {
 
-// Shot date, shot time, quality, shutter speed, flash ("ON " or "OFF") and
-// the file size followed by " byte". A text that was never decoded gives
-// empty (or shorter) pieces.
-std::array<std::string, 6> PictureInfoValues(const PictureTable& pictures, int cell);
+// Shot date ("97/05/23"), shot time ("14:07:41"), quality, shutter speed
+// ("1/60  "), flash ("ON " or "OFF") and the file size followed by " byte".
+// A picture without a record gives empty values and its size.
+std::array<std::string, 6> PictureInfoValues(const Picture& picture);
 
 }  // namespace tovrex

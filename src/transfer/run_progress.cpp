@@ -12,9 +12,8 @@ double RunProgressState::Fraction() const {
 RunProgress::RunProgress(const PictureTable& pictures, Clock& clock)
     : pictures_(pictures), clock_(clock) {}
 
-std::int64_t RunProgress::SizeOf(int cell) const {
-  if (cell < 1 || cell > kCellCount) return 0;
-  return std::max<std::int64_t>(0, pictures_.PictureFileSize[cell]);
+std::int64_t RunProgress::SizeOf(CellNumber cell) const {
+  return std::max<std::int64_t>(0, pictures_[cell].FileSize());
 }
 
 RunProgressState RunProgress::State() const {
@@ -45,29 +44,29 @@ void RunProgress::RunStarted(const RunPlan& plan) {
   currentReceived_ = 0;
   firstBytesAt_.reset();
   lineBytes_ = 0;
-  for (const int cell : plan.cells) {
-    if (cell < 1 || cell > kCellCount || inRun_[cell]) continue;
+  for (const CellNumber cell : plan.cells) {
+    if (inRun_[cell]) continue;
     inRun_[cell] = true;
     ++chosen_;
     bytesTotal_ += SizeOf(cell);
   }
 }
 
-void RunProgress::PictureStarted(int cell) {
+void RunProgress::PictureStarted(CellNumber cell) {
   currentReceived_ = 0;
   // A cell that had no room at the start may have got it since.
-  if (!running_ || cell < 1 || cell > kCellCount || inRun_[cell]) return;
+  if (!running_ || inRun_[cell]) return;
   inRun_[cell] = true;
   ++chosen_;
   bytesTotal_ += SizeOf(cell);
 }
 
-void RunProgress::OutputNamed(int, const std::string&) {
+void RunProgress::OutputNamed(CellNumber, const std::string&) {
   // A new attempt at the picture starts from its first byte.
   currentReceived_ = 0;
 }
 
-void RunProgress::BytesDone(int, std::int64_t received, std::int32_t) {
+void RunProgress::BytesDone(CellNumber, std::int64_t received, std::int32_t) {
   if (!running_) return;
   const double now =
       std::chrono::duration<double>(clock_.MonotonicNow().time_since_epoch()).count();
@@ -82,20 +81,20 @@ void RunProgress::BytesDone(int, std::int64_t received, std::int32_t) {
   lastBytesAt_ = now;
 }
 
-void RunProgress::Finish(int cell) {
+void RunProgress::Finish(CellNumber cell) {
   currentReceived_ = 0;
-  if (cell < 1 || cell > kCellCount || !inRun_[cell] || finished_[cell]) return;
+  if (!inRun_[cell] || finished_[cell]) return;
   finished_[cell] = true;
   ++done_;
   bytesFinished_ += SizeOf(cell);
 }
 
 void RunProgress::PictureSaved(const SavedPicture& saved) {
-  if (running_) Finish(saved.cell);
+  if (running_ && saved.cell) Finish(*saved.cell);
 }
 
-void RunProgress::PictureSkipped(int cell, SkipReason reason) {
-  if (!running_ || cell < 1 || cell > kCellCount || !inRun_[cell] || finished_[cell]) return;
+void RunProgress::PictureSkipped(CellNumber cell, SkipReason reason) {
+  if (!running_ || !inRun_[cell] || finished_[cell]) return;
   if (reason == SkipReason::NotOnCamera) {
     Finish(cell);
     return;

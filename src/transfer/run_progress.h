@@ -4,11 +4,10 @@
 // brought the run's bytes so far. A session observer; the window shows it
 // in its title and on the task bar.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "platform/clock.h"
 #include "transfer/session_events.h"
 
@@ -37,11 +36,11 @@ class RunProgress final : public SessionObserver {
   RunProgressState State() const;
 
   void RunStarted(const RunPlan& plan) override;
-  void PictureStarted(int cell) override;
-  void OutputNamed(int cell, const std::string& file) override;
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
+  void PictureStarted(CellNumber cell) override;
+  void OutputNamed(CellNumber cell, const std::string& file) override;
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override;
   void PictureSaved(const SavedPicture& saved) override;
-  void PictureSkipped(int cell, SkipReason reason) override;
+  void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
   void SessionClosed() override;
 
@@ -49,14 +48,14 @@ class RunProgress final : public SessionObserver {
   static constexpr double kRateAfterSeconds = 1.0;
 
  private:
-  std::int64_t SizeOf(int cell) const;
-  void Finish(int cell);
+  std::int64_t SizeOf(CellNumber cell) const;
+  void Finish(CellNumber cell);
 
   const PictureTable& pictures_;
   Clock& clock_;
   bool running_ = false;
-  std::array<bool, kCellCount + 1> inRun_{};
-  std::array<bool, kCellCount + 1> finished_{};
+  CellArray<bool> inRun_;
+  CellArray<bool> finished_;
   int done_ = 0;
   int chosen_ = 0;
   std::int64_t bytesTotal_ = 0;

@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "common/result_codes.h"
+#include "camera/cell_number.h"
+#include "common/error.h"
 #include "gallery/gallery_build.h"
 #include "pictures/download.h"
 #include "platform/free_space.h"
 #include "transfer/cell.h"
+#include "transfer/copy_mode.h"
 
 namespace tovrex {
-
-enum class CopyMode {
-  Full,       // every picture is listed chosen and copied without questions
-  Selective,  // the pictures are listed released; the user chooses
-};
 
 // Why the copy loop passed over a picture.
 enum class SkipReason {
@@ -32,7 +29,7 @@ enum class SkipReason {
 
 // A copy run as it starts.
 struct RunPlan {
-  std::vector<int> cells;  // the cells chosen, in the order they are copied
+  std::vector<CellNumber> cells;  // the cells chosen, in the order they are copied
   std::int64_t totalBytes = 0;
   std::optional<FreeSpace> freeSpace;  // nothing: unknown
 };
@@ -40,7 +37,10 @@ struct RunPlan {
 // A copy run as it ended.
 struct RunSummary {
   CopyMode mode = CopyMode::Full;
-  ResultCode result = ResultOk;  // of the last picture attempted; 0 when all went well
+  // The failure that ended the run (of the last picture attempted, or of
+  // taking the output folder: another copy holding it, or its lock); none
+  // when all went well.
+  Error result;
   int copied = 0;
   std::int64_t copiedBytes = 0;
   int skippedNoRoom = 0;
@@ -76,8 +76,6 @@ struct RunSummary {
   // The run's separator could not be added to the index page (its message
   // was shown).
   bool separatorFailed = false;
-  // Another copy held the output folder: the run did not start.
-  bool folderInUse = false;
   // Nothing left to copy: the camera session has been ended.
   bool sessionEnded = false;
   // The gallery built at the end of the run (the session's gallery choice).
@@ -92,34 +90,35 @@ class SessionObserver {
   virtual void ListingStarted() {}
   // Cell `cell` holds the camera's picture `pictureNumber`; it is shown, in
   // its first state (chosen in a full copy), and its record is read next.
-  virtual void PictureFound(int /*cell*/, int /*pictureNumber*/) {}
+  virtual void PictureFound(CellNumber /*cell*/, int /*pictureNumber*/) {}
   // The record of cell `cell` has been read (see the session's pictures).
-  virtual void PictureListed(int /*cell*/) {}
+  virtual void PictureListed(CellNumber /*cell*/) {}
   // A directory entry without a file on the camera: passed over, no cell.
   virtual void PictureMissing(int /*pictureNumber*/) {}
-  // The listing is over: 0, or the failure after its message was shown.
-  virtual void ListingEnded(ResultCode /*result*/) {}
+  // The listing is over: no failure, or the failure after its message was shown.
+  virtual void ListingEnded(const Error& /*result*/) {}
 
   // Cells and totals.
-  virtual void CellChanged(int /*cell*/, const Cell& /*state*/) {}
+  virtual void CellChanged(CellNumber /*cell*/, const Cell& /*state*/) {}
   // The totals are being computed afresh: the free space of the folder now.
   virtual void FreeSpaceRead(const std::optional<FreeSpace>& /*free*/) {}
   // The chosen pictures, as far as the scan has come, need more room than
   // the folder has; once for every shown cell from there on.
-  virtual void BeyondFreeSpace(int /*cell*/) {}
+  virtual void BeyondFreeSpace(CellNumber /*cell*/) {}
   // The bytes of the chosen pictures still to copy.
   virtual void TotalChanged(std::int64_t /*totalBytes*/) {}
 
   // A copy run.
   virtual void RunStarted(const RunPlan& /*plan*/) {}
-  virtual void PictureStarted(int /*cell*/) {}
+  virtual void PictureStarted(CellNumber /*cell*/) {}
   // The file of the current attempt (a new one after a length mismatch).
-  virtual void OutputNamed(int /*cell*/, const std::string& /*file*/) {}
-  virtual void BytesDone(int /*cell*/, std::int64_t /*received*/, std::int32_t /*expected*/) {}
+  virtual void OutputNamed(CellNumber /*cell*/, const std::string& /*file*/) {}
+  virtual void BytesDone(CellNumber /*cell*/, std::int64_t /*received*/,
+                         std::int32_t /*expected*/) {}
   virtual void PictureSaved(const SavedPicture& /*saved*/) {}
-  virtual void PictureSkipped(int /*cell*/, SkipReason /*reason*/) {}
+  virtual void PictureSkipped(CellNumber /*cell*/, SkipReason /*reason*/) {}
   // The failure's message has been shown; the run stops here.
-  virtual void PictureFailed(int /*cell*/, ResultCode /*result*/) {}
+  virtual void PictureFailed(CellNumber /*cell*/, const Error& /*result*/) {}
   virtual void RunEnded(const RunSummary& /*summary*/) {}
 
   // The camera session is over and the port closed.

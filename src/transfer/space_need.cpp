@@ -14,7 +14,7 @@ namespace {
 // A picture is named before its page and entry are written; a name of the
 // usual length stands for it (a suffix adds a few bytes, well inside a block).
 constexpr const char* kTypicalName = "0000000.jpg";
-constexpr std::size_t kCrLf = 2;
+constexpr std::size_t kLineEnd = 2;  // CR LF
 // An Exif segment of a picture is some 200 bytes; this bounds it.
 constexpr std::int64_t kExifAllowance = 512;
 // A line of the checksum list: the digest, two blanks, a path and LF; the
@@ -23,7 +23,8 @@ constexpr std::int64_t kManifestLineBytes = 64 + 2 + 60 + 1;
 
 std::int64_t SeparatorBytes() {
   // An empty line and the dated separator.
-  return static_cast<std::int64_t>(kCrLf + IndexSeparatorLine(LocalDateTime{}).size() + kCrLf);
+  return static_cast<std::int64_t>(kLineEnd + IndexSeparatorLine(LocalDateTime{}).size() +
+                                   kLineEnd);
 }
 
 }  // namespace
@@ -39,15 +40,16 @@ void SpaceNeed::WithManifest(std::int64_t listBytes) {
   listBytes_ = listBytes;
 }
 
-void SpaceNeed::Add(std::int64_t fileSize, const std::string& infoText, bool jpeg, bool camera) {
+void SpaceNeed::Add(std::int64_t fileSize, const std::optional<PictureRecord>& record, bool jpeg,
+                    bool camera) {
   if (camera) files_ += InWholeBlocks(fileSize, block_);
   if (manifest_) listGrowth_ += kManifestLineBytes * ((jpeg ? 1 : 0) + (camera ? 1 : 0));
   if (!jpeg) return;
   files_ += InWholeBlocks(fileSize + (exif_ ? kExifAllowance : 0), block_);
   if (!html_) return;
-  files_ += InWholeBlocks(static_cast<std::int64_t>(PicturePageText(kTypicalName, infoText).size()),
+  files_ += InWholeBlocks(static_cast<std::int64_t>(PicturePageText(kTypicalName, record).size()),
                           block_);
-  indexGrowth_ += static_cast<std::int64_t>(IndexEntryLine(kTypicalName, infoText).size() + kCrLf);
+  indexGrowth_ += static_cast<std::int64_t>(IndexEntryLine(kTypicalName, record).size() + kLineEnd);
   if (!any_) indexGrowth_ += SeparatorBytes();
   any_ = true;
 }

@@ -6,7 +6,10 @@
 // and while their new copies are written beside the old ones.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "camera/picture_record.h"
 
 namespace tovrex {
 
@@ -19,10 +22,10 @@ class SpaceNeed {
   // The run adds a line a picture file to the checksum list, now
   // `listBytes` long (0 without one).
   void WithManifest(std::int64_t listBytes);
-  // One more picture of the run: its camera file size and information text,
-  // and the files written of it: the JPEG file (with its page), the camera
-  // file, or both.
-  void Add(std::int64_t fileSize, const std::string& infoText, bool jpeg = true,
+  // One more picture of the run: its camera file size and its record, and
+  // the files written of it: the JPEG file (with its page), the camera file,
+  // or both.
+  void Add(std::int64_t fileSize, const std::optional<PictureRecord>& record, bool jpeg = true,
            bool camera = false);
   // Bytes the pictures added so far need at the most.
   std::int64_t Bytes() const;

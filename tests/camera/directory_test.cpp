@@ -14,32 +14,22 @@ namespace {
 
 using testing::MakeDirectory;
 
-std::vector<int> Listed(const PictureTable& t) {
-  std::vector<int> numbers;
-  for (int i = 1; i <= kCellCount && t.PictureNumber[i] != kNoPicture; ++i) {
-    numbers.push_back(t.PictureNumber[i]);
-  }
-  return numbers;
-}
-
 struct CutCase {
   std::string name;
   Bytes directory;
   std::vector<int> listed;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
 class CutDirectory : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CutDirectory, RecordsGivePictureNumbers) {
-  PictureTable t;
-  t.PictureNumber.fill(42);
   testing::CountingEventPump pump;
-  CutPictureDirectory(GetParam().directory, t, pump);
-  EXPECT_EQ(Listed(t), GetParam().listed);
-  EXPECT_EQ(t.PictureNumber[kCellCount], kNoPicture);
-  for (int i = static_cast<int>(GetParam().listed.size()) + 1; i <= kCellCount; ++i) {
-    EXPECT_EQ(t.PictureNumber[i], kNoPicture) << i;
-  }
+  const std::vector<int> numbers = CutPictureDirectory(GetParam().directory, pump);
+  EXPECT_EQ(numbers, GetParam().listed);
+  // The cell after the last picture stays empty.
+  EXPECT_LT(numbers.size(), static_cast<std::size_t>(kCellCount));
   EXPECT_EQ(pump.Calls(), static_cast<int>(GetParam().listed.size()));
 }
 
@@ -94,7 +84,7 @@ class ReadDirectoryTest : public ::testing::Test {
   testing::FakeCamera camera{port};
   testing::CountingEventPump pump;
   CameraLink link{port, pump, clock};
-  PictureTable table;
+  std::vector<int> table;
 };
 
 TEST_F(ReadDirectoryTest, CommandsAndRecordStraddlingBlocks) {
@@ -102,7 +92,7 @@ TEST_F(ReadDirectoryTest, CommandsAndRecordStraddlingBlocks) {
   // 100-byte blocks: records cross block borders all the time.
   camera.SetMaxBlock(100);
   ASSERT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultOk);
-  EXPECT_EQ(Listed(table), OneTo(40));
+  EXPECT_EQ(table, OneTo(40));
   const auto& c = camera.Commands();
   ASSERT_GE(c.size(), 4u);
   EXPECT_EQ(c[0], "status");
@@ -118,10 +108,10 @@ TEST_F(ReadDirectoryTest, CommandsAndRecordStraddlingBlocks) {
 TEST_F(ReadDirectoryTest, FailureKeepsTheTableAndReturnsTheCode) {
   camera.SetDirectory(MakeDirectory({1, 2, 3}));
   camera.SetMaxBlock(512);
-  table.PictureNumber[1] = 77;
+  table = {77};
   camera.SetSilentFrom(4);  // status, open, one read answered; the second read not
   EXPECT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultTimeout);
-  EXPECT_EQ(table.PictureNumber[1], 77);
+  EXPECT_EQ(table, std::vector<int>{77});
   EXPECT_EQ(camera.Commands().back(), "read 1024");
 }
 
@@ -140,9 +130,9 @@ TEST_F(ReadDirectoryTest, DirectoryThatNeverEndsFailsWithTheDataLengthResult) {
   // No block ever carries the last-block mark.
   camera.SetDirectory(MakeDirectory(OneTo(20)));
   camera.SetEndlessFiles(true);
-  table.PictureNumber[1] = 77;
+  table = {77};
   EXPECT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultLength);
-  EXPECT_EQ(table.PictureNumber[1], 77);
+  EXPECT_EQ(table, std::vector<int>{77});
   // The header and 256 records (5152 bytes) is all a directory can hold: the
   // sixth block goes past it. The file stays open for the next session start.
   const auto& c = camera.Commands();
@@ -155,7 +145,7 @@ class LongDirectory : public ReadDirectoryTest, public ::testing::WithParamInter
 TEST_P(LongDirectory, IsReadToItsLastBlockAndListsOneHundredAndNine) {
   camera.SetDirectory(MakeDirectory(OneTo(GetParam())));
   ASSERT_EQ(ReadPictureDirectory(link, std::chrono::seconds(15), table), ResultOk);
-  EXPECT_EQ(Listed(table), OneTo(109));
+  EXPECT_EQ(table, OneTo(109));
   EXPECT_EQ(camera.Commands().back(), "close");
 }
 

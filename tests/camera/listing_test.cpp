@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/counting_event_pump.h"
+#include "support/errors.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
@@ -17,8 +18,8 @@ using testing::MakeDirectory;
 class RecordingCells final : public ListingObserver {
  public:
   void ListingStarted() override { ++begun; }
-  void PictureFound(int cell, int) override { shown.push_back(cell); }
-  void PictureListed(int cell) override { listed.push_back(cell); }
+  void PictureFound(CellNumber cell, int) override { shown.push_back(cell.Number()); }
+  void PictureListed(CellNumber cell) override { listed.push_back(cell.Number()); }
   void PictureMissing(int number) override { missing.push_back(number); }
 
   int begun = 0;
@@ -29,7 +30,7 @@ class RecordingCells final : public ListingObserver {
 
 class ListingTest : public ::testing::Test {
  protected:
-  ResultCode List(int language = 1) {
+  Error List(int language = 1) {
     ListingContext c{link, table, std::chrono::seconds(15), language, messages, cells};
     return FetchPictureList(c);
   }
@@ -64,10 +65,10 @@ TEST_F(ListingTest, TwoPicturesEachQueriedAndReadOnce) {
   EXPECT_EQ(cells.begun, 1);
   EXPECT_EQ(cells.shown, (std::vector<int>{1, 2}));
   EXPECT_EQ(cells.listed, (std::vector<int>{1, 2}));
-  EXPECT_EQ(table.PictureFileSize[1], 5000);
-  EXPECT_EQ(table.PictureFileSize[2], 6000);
-  EXPECT_EQ(table.PictureInfoText[2].substr(0, 18), "97/05/23(14:07:41)");
-  EXPECT_EQ(table.PictureInfoText[2].substr(91), "002");
+  EXPECT_EQ(table[CellNumber(1)].FileSize(), 5000);
+  EXPECT_EQ(table[CellNumber(2)].FileSize(), 6000);
+  EXPECT_EQ(table[CellNumber(2)].Text().substr(0, 18), "97/05/23(14:07:41)");
+  EXPECT_EQ(table[CellNumber(2)].Text().substr(91), "002");
   EXPECT_TRUE(messages.Shown().empty());
 }
 
@@ -79,12 +80,12 @@ TEST_F(ListingTest, MissingFileIsPassedOverAndTheCellsStayConsecutive) {
   ASSERT_EQ(List(), ResultOk);
   EXPECT_EQ(cells.shown, (std::vector<int>{1, 2}));
   EXPECT_EQ(cells.missing, (std::vector<int>{2, 4}));
-  EXPECT_EQ(table.PictureNumber[1], 1);
-  EXPECT_EQ(table.PictureNumber[2], 3);
-  EXPECT_EQ(table.PictureNumber[3], kNoPicture);
-  EXPECT_EQ(table.PictureNumber[4], kNoPicture);
-  EXPECT_EQ(table.PictureFileSize[2], 3003);
-  EXPECT_EQ(table.PictureInfoText[2].substr(91), "002");
+  EXPECT_EQ(table[CellNumber(1)].number, 1);
+  EXPECT_EQ(table[CellNumber(2)].number, 3);
+  EXPECT_EQ(table[CellNumber(3)].number, kNoPicture);
+  EXPECT_EQ(table[CellNumber(4)].number, kNoPicture);
+  EXPECT_EQ(table[CellNumber(2)].FileSize(), 3003);
+  EXPECT_EQ(table[CellNumber(2)].Text().substr(91), "002");
   EXPECT_EQ(camera.Commands().back(), "query /PIC_CAM/PIC00000/PSN00004.PMP");
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -112,12 +113,14 @@ TEST_F(ListingTest, FiveShortRepliesArePassedOverTheSixthGivesTen) {
 TEST_F(ListingTest, RecordReadWithoutDataKeepsEarlierEntries) {
   camera.AddPicture(1, MakeCameraFile(3000));
   camera.SetEmptyFirstBlock(true);
-  table.PictureInfoText[1] = "earlier";
-  table.PictureFileSize[1] = 1234;
+  PictureRecord earlier;
+  earlier.text = "earlier";
+  earlier.fileSize = 1234;
+  table[CellNumber(1)].record = earlier;
   ASSERT_EQ(List(), ResultOk);
   EXPECT_EQ(cells.shown.size(), 1u);
-  EXPECT_EQ(table.PictureInfoText[1], "earlier");
-  EXPECT_EQ(table.PictureFileSize[1], 1234);
+  EXPECT_EQ(table[CellNumber(1)].record, earlier);
+  EXPECT_EQ(table[CellNumber(1)].FileSize(), 1234);
 }
 
 TEST_F(ListingTest, WrongRecordHeaderGivesEightWithItsMessage) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "camera/picture_table.h"
+
 namespace tovrex {
 namespace {
 
@@ -30,27 +32,40 @@ Bytes WorkedRecord(std::size_t length = 160) {
   return b;
 }
 
+// The information text of the record `block` decoded for `cell`; empty
+// when it is no record.
+std::string TextOf(const Bytes& block, int cell) {
+  const std::optional<PictureRecord> record = DecodePictureRecord(block, CellNumber(cell));
+  return record ? InfoText(*record) : std::string();
+}
+
 TEST(DecodePictureRecord, WorkedRecordGivesTextAndSize) {
-  PictureTable t;
-  ASSERT_EQ(DecodePictureRecord(WorkedRecord(), 7, t), ResultOk);
-  EXPECT_EQ(t.PictureFileSize[7], 50124);
+  const std::optional<PictureRecord> r = DecodePictureRecord(WorkedRecord(), CellNumber(7));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->fileSize, 50124);
+  EXPECT_EQ(r->jpegLength, 50000);
   const std::string expected =
       "97/05/23(14:07:41) STD ABCDEFGHIJKLMNOPQRSEDIT:97/05/24(09:00:00)NORMAL   1/60   "
       "Flash-OFF 007";
-  EXPECT_EQ(t.PictureInfoText[7], expected);
-  EXPECT_EQ(t.PictureInfoText[7].size(), kPictureInfoLength);
+  EXPECT_EQ(InfoText(*r), expected);
+  EXPECT_EQ(InfoText(*r).size(), kPictureInfoLength);
+  // Every field by its name.
+  EXPECT_EQ(r->number, 7);
+  EXPECT_EQ(r->shot, (Stamp{{97, 5, 23, 14, 7, 41}}));
+  EXPECT_EQ(r->edit, (Stamp{{97, 5, 24, 9, 0, 0}}));
+  EXPECT_EQ(r->quality, Quality::Standard);
+  EXPECT_EQ(r->text, "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(r->rotation, Rotation::Normal);
+  EXPECT_EQ(r->shutter, ShutterSpeed::S60);
+  EXPECT_FALSE(r->flash);
 }
 
 TEST(DecodePictureRecord, FlashOnAndCellNumbers) {
   Bytes b = WorkedRecord();
   b[118] = 0x01;
-  PictureTable t;
-  ASSERT_EQ(DecodePictureRecord(b, 7, t), ResultOk);
-  EXPECT_EQ(t.PictureInfoText[7].substr(81), "Flash-ON  007");
-  ASSERT_EQ(DecodePictureRecord(b, 110, t), ResultOk);
-  EXPECT_EQ(t.PictureInfoText[110].substr(91), "110");
-  ASSERT_EQ(DecodePictureRecord(b, 1, t), ResultOk);
-  EXPECT_EQ(t.PictureInfoText[1].substr(91), "001");
+  EXPECT_EQ(TextOf(b, 7).substr(81), "Flash-ON  007");
+  EXPECT_EQ(TextOf(b, 110).substr(91), "110");
+  EXPECT_EQ(TextOf(b, 1).substr(91), "001");
 }
 
 // One case per code of the tables: the byte, its value, and the text found
@@ -62,16 +77,23 @@ struct CodeCase {
   std::string text;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) {
+  *os << "byte " << c.offset << " = " << static_cast<int>(c.code) << ": \"" << c.text << "\"";
+}
+
 class RecordCodes : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(RecordCodes, CodeGivesItsText) {
   const CodeCase& c = GetParam();
   Bytes b = WorkedRecord();
   b[c.offset] = c.code;
-  PictureTable t;
-  ASSERT_EQ(DecodePictureRecord(b, 7, t), ResultOk);
-  ASSERT_EQ(t.PictureInfoText[7].size(), kPictureInfoLength);
-  EXPECT_EQ(t.PictureInfoText[7].substr(c.position - 1, c.text.size()), c.text);
+  const std::string text = TextOf(b, 7);
+  ASSERT_EQ(text.size(), kPictureInfoLength);
+  EXPECT_EQ(text.substr(c.position - 1, c.text.size()), c.text);
+  // The text reads back into the same record.
+  const std::optional<PictureRecord> read = ParseInfoText(text);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(InfoText(*read), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,9 +128,9 @@ TEST(DecodePictureRecord, JpegLengthIsThreeBytesMostSignificantFirst) {
   for (const auto& c : cases) {
     Bytes b = WorkedRecord();
     std::copy(c.length.begin(), c.length.end(), b.begin() + 13);
-    PictureTable t;
-    ASSERT_EQ(DecodePictureRecord(b, 3, t), ResultOk);
-    EXPECT_EQ(t.PictureFileSize[3], c.fileSize);
+    const std::optional<PictureRecord> r = DecodePictureRecord(b, CellNumber(3));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->fileSize, c.fileSize);
   }
 }
 
@@ -122,12 +144,14 @@ TEST(DecodePictureRecord, WrongOrShortBlockGivesHeaderErrorAndKeepsEntries) {
       WorkedRecord(5),
   };
   for (const Bytes& block : cases) {
-    PictureTable t;
-    t.PictureInfoText[2] = "before";
-    t.PictureFileSize[2] = 77;
-    EXPECT_EQ(DecodePictureRecord(block, 2, t), ResultHeader) << block.size();
-    EXPECT_EQ(t.PictureInfoText[2], "before");
-    EXPECT_EQ(t.PictureFileSize[2], 77);
+    EXPECT_FALSE(DecodePictureRecord(block, CellNumber(2))) << block.size();
+    Picture picture;
+    PictureRecord before;
+    before.fileSize = 77;
+    picture.record = before;
+    EXPECT_EQ(DecodeInto(picture, block, CellNumber(2)), ResultHeader) << block.size();
+    EXPECT_EQ(picture.record, before);
+    EXPECT_TRUE(picture.recordBytes.empty());
   }
 }
 
@@ -136,27 +160,84 @@ TEST(DecodePictureRecord, KeepsTheRecordAsTheCameraSentIt) {
   for (std::size_t i = 124; i < block.size(); ++i) block[i] = 0xEE;  // the JPEG stream
   block[100] = 0x7C;  // a byte the text does not show
   PictureTable t;
-  ASSERT_EQ(DecodePictureRecord(block, 5, t), ResultOk);
-  EXPECT_EQ(t.PictureRecord[5], Bytes(block.begin(), block.begin() + 124));
+  ASSERT_EQ(DecodeInto(t[CellNumber(5)], block, CellNumber(5)), ResultOk);
+  EXPECT_EQ(t[CellNumber(5)].recordBytes, Bytes(block.begin(), block.begin() + 124));
 
-  ASSERT_EQ(DecodePictureRecord(WorkedRecord(119), 6, t), ResultOk);
-  EXPECT_EQ(t.PictureRecord[6], WorkedRecord(119));
+  ASSERT_EQ(DecodeInto(t[CellNumber(6)], WorkedRecord(119), CellNumber(6)), ResultOk);
+  EXPECT_EQ(t[CellNumber(6)].recordBytes, WorkedRecord(119));
 
   Bytes wrong = WorkedRecord();
   wrong[0] = 0x11;
-  EXPECT_EQ(DecodePictureRecord(wrong, 5, t), ResultHeader);
-  EXPECT_EQ(t.PictureRecord[5], Bytes(block.begin(), block.begin() + 124));
+  EXPECT_EQ(DecodeInto(t[CellNumber(5)], wrong, CellNumber(5)), ResultHeader);
+  EXPECT_EQ(t[CellNumber(5)].recordBytes, Bytes(block.begin(), block.begin() + 124));
 }
 
 TEST(DecodePictureRecord, ExactlyTheBytesUpToTheFlashAreEnough) {
-  PictureTable t;
-  EXPECT_EQ(DecodePictureRecord(WorkedRecord(119), 4, t), ResultOk);
-  EXPECT_EQ(t.PictureFileSize[4], 50124);
+  const std::optional<PictureRecord> r = DecodePictureRecord(WorkedRecord(119), CellNumber(4));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->fileSize, 50124);
 }
 
 TEST(StampText, WorkedStamp) {
-  const std::array<std::uint8_t, 6> stamp{97, 5, 23, 14, 7, 41};
+  const Stamp stamp{{97, 5, 23, 14, 7, 41}};
   EXPECT_EQ(StampText(stamp), "97/05/23(14:07:41)");
+  EXPECT_EQ(StampDateText(stamp), "97/05/23");
+  EXPECT_EQ(StampClockText(stamp), "14:07:41");
+}
+
+// ---- The information text read back ------------------------------------------
+
+TEST(ParseInfoText, GivesBackTheRecordItWasMadeFrom) {
+  Bytes b = WorkedRecord();
+  b[118] = 0x01;  // flash
+  b[27] = 3;      // right turn
+  b[29] = 0x33;   // fine
+  b[103] = 0x23;  // 1/7.5
+  b[52] = 0xE9;   // a byte of the camera's own text, not ASCII
+  const std::optional<PictureRecord> decoded = DecodePictureRecord(b, CellNumber(42));
+  ASSERT_TRUE(decoded);
+  const std::optional<PictureRecord> read = ParseInfoText(InfoText(*decoded));
+  ASSERT_TRUE(read);
+  PictureRecord expected = *decoded;
+  expected.jpegLength = 0;  // the text does not carry the lengths
+  expected.fileSize = 0;
+  EXPECT_EQ(*read, expected);
+}
+
+TEST(ParseInfoText, RefusesATextOfAnotherFormOrLength) {
+  const std::string good = TextOf(WorkedRecord(), 7);
+  ASSERT_TRUE(ParseInfoText(good));
+  const struct {
+    std::size_t at;
+    char c;
+  } spoilt[] = {{0, 'x'},  {2, '-'},  {18, 'x'}, {19, 'X'}, {42, 'e'},
+                {55, '+'}, {65, 'n'}, {74, '2'}, {82, 'f'}, {93, 'A'}};
+  for (const auto& s : spoilt) {
+    std::string text = good;
+    text[s.at] = s.c;
+    EXPECT_FALSE(ParseInfoText(text)) << text;
+  }
+  EXPECT_FALSE(ParseInfoText(""));
+  EXPECT_FALSE(ParseInfoText(good.substr(1)));
+  EXPECT_FALSE(ParseInfoText(good + " "));
+  EXPECT_FALSE(ParseInfoText(std::string(kPictureInfoLength, ' ')));
+}
+
+TEST(StampTime, DateRulesOfTheStamp) {
+  EXPECT_TRUE(StampTime(Stamp{{97, 5, 23, 14, 7, 41}}));
+  EXPECT_EQ(StampTime(Stamp{{69, 1, 1, 0, 0, 0}})->year, 2069);
+  EXPECT_EQ(StampTime(Stamp{{70, 1, 1, 0, 0, 0}})->year, 1970);
+  EXPECT_FALSE(StampTime(Stamp{{97, 13, 23, 14, 7, 41}}));
+  EXPECT_FALSE(StampTime(Stamp{{0, 2, 30, 0, 0, 0}}));
+  EXPECT_TRUE(StampTime(Stamp{{0, 2, 29, 0, 0, 0}}));
+  EXPECT_FALSE(StampTime(Stamp{{1, 1, 1, 24, 0, 0}}));
+}
+
+TEST(ExposureOf, EverySpeedInLowestTerms) {
+  EXPECT_FALSE(ExposureOf(ShutterSpeed::Auto));
+  EXPECT_EQ(ExposureOf(ShutterSpeed::S7_5)->numerator, 2u);
+  EXPECT_EQ(ExposureOf(ShutterSpeed::S7_5)->denominator, 15u);
+  EXPECT_EQ(ExposureOf(ShutterSpeed::S1000)->denominator, 1000u);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST(SessionExchangeFaults, BadChecksumOnIdentifyIsReportedAtOnce) {
   EXPECT_EQ(camera.Emulator().HostFrames().size(), 3u);
 
   testing::ScriptedMessages messages;
-  ShowLinkError(result, 0, messages);
-  ShowLinkError(result, 1, messages);
+  ShowError(LinkError(result), Language::Japanese, messages);
+  ShowError(LinkError(result), Language::English, messages);
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"**E20**\r\nチェックサムエラーです",
                                                         "**E20**\r\nCheck-sum error."}));
 }

@@ -100,7 +100,8 @@ class SessionTimeoutText : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(SessionTimeoutText, KeepsTheTimeOutMessageAndNamesDeviceAndSpeeds) {
   const MessageCase& c = GetParam();
-  EXPECT_EQ(SessionTimeoutMessage(c.uiLanguage, "/dev/ttyUSB0", c.tried), c.text);
+  EXPECT_EQ(MessageOf(SessionStartTimeout("/dev/ttyUSB0", c.tried), LanguageOf(c.uiLanguage)).text,
+            c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -154,7 +154,7 @@ class LinkError : public ::testing::TestWithParam<LinkErrorCase> {};
 TEST_P(LinkError, ShowsE20AndTheTextOfTheCode) {
   for (int uiLanguage : {0, 1, 7}) {
     testing::ScriptedMessages messages;
-    ShowLinkError(GetParam().code, uiLanguage, messages);
+    ShowError(tovrex::LinkError(GetParam().code), LanguageOf(uiLanguage), messages);
     ASSERT_EQ(messages.Shown().size(), 1u);
     const MessageRequest& box = messages.Shown()[0];
     EXPECT_EQ(box.text, std::string("**E20**\r\n") +
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LinkErrorOk, SuccessShowsNothing) {
   testing::ScriptedMessages messages;
-  ShowLinkError(ResultOk, 1, messages);
+  ShowError(tovrex::LinkError(ResultOk), Language::English, messages);
   EXPECT_TRUE(messages.Shown().empty());
 }
 

@@ -526,6 +526,25 @@ TEST_F(CliAlreadyThere, ListNamesTheFileEachPictureHasInTheFolder) {
   EXPECT_TRUE(first["flash"].isBool());
 }
 
+// A file name with a backslash and quotes is carried whole by the JSON
+// listing: each is escaped, and the document reads back to the name.
+TEST_F(CliAlreadyThere, JsonCarriesAFileNameWithBackslashesAndQuotesWhole) {
+  ASSERT_EQ(CopyFromCamera(2, {"--select", "1", "--format", "camera"}).exitStatus, 0);
+  const fs::path copied = OutputFiles(".pmp").front();
+  const std::string odd = "say \"hi\" \\ back\\slash.pmp";
+  fs::rename(copied, copied.parent_path() / odd);
+  Start({"--pictures", "2", "--picture-size", "4000"});
+  const CliResult json = RunCli(
+      {"list", "--device", emulator->Device(), "--out", (folder / "out").string(), "--json"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_NE(json.out.find("say \\\"hi\\\" \\\\ back\\\\slash.pmp"), std::string::npos) << json.out;
+  QJsonParseError error;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+  EXPECT_EQ(document.array()[0].toObject()["inFolder"].toString().toStdString(), odd);
+}
+
 }  // namespace
 }  // namespace tovrex
 

@@ -8,9 +8,12 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <vector>
 
 #include "emulator/host_line.h"
+#include "emulator/line.h"
 #include "support/emulator_process.h"
 
 namespace tovrex::emulator_test {
@@ -109,17 +112,35 @@ std::vector<Bytes> ReadsOfReply(HostLine& host) {
   return reads;
 }
 
+// A UART hands every byte over on its own, at the end of its slot: the
+// line's plan, from the line's side, whatever the host's wake-ups (how many
+// bytes a host that reads at once finds is measured by bench/line_rate_bench).
 TEST(EmulatorPacing, UartHandsOverOneByteAtATime) {
+  const volatile sig_atomic_t stop = 0;
+  emulator::Line line(-1, emulator::Pacing{9600, emulator::Delivery::kUart}, std::nullopt, stop);
+  const Clock::time_point start{};
+  const std::vector<Clock::time_point> release = line.ReleaseTimes(start, 111);
+  ASSERT_EQ(release.size(), 111u);
+  for (std::size_t k = 0; k < release.size(); ++k) {
+    EXPECT_EQ(release[k], start + line.ByteTime(k + 1)) << "byte " << k;
+  }
+  // Late, with every byte due: still one byte a write; a FIFO's burst takes all.
+  const Clock::time_point late = release.back() + std::chrono::seconds(1);
+  for (const std::size_t done : {std::size_t{0}, std::size_t{50}, std::size_t{110}}) {
+    EXPECT_EQ(emulator::WriteEnd(emulator::Delivery::kUart, release, done, late), done + 1);
+    EXPECT_EQ(emulator::WriteEnd(emulator::Delivery::kBurst, release, done, late), 111u);
+  }
+}
+
+// The whole reply reaches a host over a UART line, in order.
+TEST(EmulatorPacing, UartDeliversTheWholeReply) {
   EmulatorProcess emulator({"--pictures", "1", "--speed", "9600", "--uart"});
   HostLine host(emulator.Device());
   AskForBlock(host, 100);
   const std::vector<Bytes> reads = ReadsOfReply(host);
   std::size_t bytes = 0;
   for (const Bytes& r : reads) bytes += r.size();
-  ASSERT_GE(bytes, 111u);
-  // A byte takes over a millisecond at 9600 bit/s: a host that reads at once
-  // gets them one by one (one that wakes late, on a busy machine, finds a few).
-  EXPECT_GE(reads.size(), bytes / 3);
+  EXPECT_GE(bytes, 111u);
 }
 
 TEST(EmulatorPacing, BurstHandsOverWhatCameDueEachMillisecond) {

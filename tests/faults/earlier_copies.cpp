@@ -40,7 +40,8 @@ std::string InfoText(int number) {
 // Whether the file `path` carries the shot time of `infoText` (a text
 // without one needs none).
 bool DatedByShotTime(const std::string& path, const std::string& infoText) {
-  const std::optional<LocalDateTime> shot = ShotTime(infoText);
+  const std::optional<PictureRecord> record = ParseInfoText(infoText);
+  const std::optional<LocalDateTime> shot = record ? ShotTime(*record) : std::nullopt;
   if (!shot) return true;
   std::tm parts{};
   parts.tm_year = shot->year - 1900;
@@ -122,8 +123,9 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 EarlierCopies::EarlierCopies(std::string folder, std::size_t ownText) : folder_(std::move(folder)) {
   files_[kEarlierJpeg] = "\xFF\xD8\xFF\xE0" + Pattern(3996, 'a');
   files_[kEarlierCameraFile] = Pattern(3000, 'p');
-  files_[PageNameOf(kEarlierJpeg)] = PicturePageText(kEarlierJpeg, InfoText(1));
-  files_[PageNameOf(kEarlierCameraFile)] = PicturePageText(kEarlierCameraFile, InfoText(2));
+  files_[PageNameOf(kEarlierJpeg)] = PicturePageText(kEarlierJpeg, ParseInfoText(InfoText(1)));
+  files_[PageNameOf(kEarlierCameraFile)] =
+      PicturePageText(kEarlierCameraFile, ParseInfoText(InfoText(2)));
   Settings settings;
   settings.PortNumber = 3;
   settings.SpeedIndex = 0;
@@ -136,8 +138,8 @@ EarlierCopies::EarlierCopies(std::string folder, std::size_t ownText) : folder_(
   indexHead_ = "<HTML>" + kCrLf + "<HEAD>" + kCrLf + "<TITLE>My trips</TITLE>" + kCrLf + "</HEAD>" +
                kCrLf + kBodyTagLine + kCrLf;
   indexRest_ = kCrLf + IndexSeparatorLine({1997, 3, 1, 14, 5, 9}) + kCrLf +
-               IndexEntryLine(kEarlierCameraFile, InfoText(2)) + kCrLf +
-               IndexEntryLine(kEarlierJpeg, InfoText(1)) + kCrLf;
+               IndexEntryLine(kEarlierCameraFile, ParseInfoText(InfoText(2))) + kCrLf +
+               IndexEntryLine(kEarlierJpeg, ParseInfoText(InfoText(1))) + kCrLf;
   for (int i = 0; indexRest_.size() < ownText; ++i) {
     indexRest_ +=
         "<P>Written by hand, line " + std::to_string(i) + ": \x93\xfa\x96\x7b</P>" + kCrLf;

@@ -9,9 +9,9 @@
 #include "gallery/gallery_page.h"
 #include "gallery/html_text.h"
 #include "gallery/picture_source.h"
-#include "gallery/shot_facts.h"
 #include "gallery/test_jpeg.h"
 #include "gallery/test_pictures.h"
+#include "gallery/thumbnail.h"
 
 namespace tovrex {
 namespace {
@@ -36,26 +36,38 @@ void PrintTo(const FactsCase& c, std::ostream* os) { *os << c.name; }
 
 class ShotFactsOfText : public ::testing::TestWithParam<FactsCase> {};
 
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The record the gallery finds in a file: a program JPEG's comment (whose
+// number is the picture's), or a camera file's record.
 TEST_P(ShotFactsOfText, GivesEveryField) {
   const FactsCase& c = GetParam();
-  const std::optional<ShotFacts> facts =
-      ShotFactsOf(testing::InfoTextOf(c.fields, 7), c.withNumber);
-  ASSERT_TRUE(facts);
-  EXPECT_EQ(facts->shot.has_value(), c.shot.has_value());
-  if (c.shot && facts->shot) {
-    EXPECT_EQ(facts->shot->year, c.shot->year);
-    EXPECT_EQ(facts->shot->month, c.shot->month);
-    EXPECT_EQ(facts->shot->day, c.shot->day);
-    EXPECT_EQ(facts->shot->hour, c.shot->hour);
-    EXPECT_EQ(facts->shot->minute, c.shot->minute);
-    EXPECT_EQ(facts->shot->second, c.shot->second);
+  const Bytes file = c.withNumber ? testing::ProgramJpeg(c.fields, testing::MakeJpeg(16, 16), 7)
+                                  : testing::CameraFile(c.fields, testing::MakeJpeg(16, 16));
+  const PictureSource source =
+      IdentifySource(file, [](std::int64_t, std::size_t) { return Bytes{}; });
+  ASSERT_TRUE(source.record);
+  const PictureRecord& r = *source.record;
+  EXPECT_EQ(source.numberKnown, c.withNumber);
+  const std::optional<LocalDateTime> shot = ShotTime(r);
+  EXPECT_EQ(shot.has_value(), c.shot.has_value());
+  if (c.shot && shot) {
+    EXPECT_EQ(shot->year, c.shot->year);
+    EXPECT_EQ(shot->month, c.shot->month);
+    EXPECT_EQ(shot->day, c.shot->day);
+    EXPECT_EQ(shot->hour, c.shot->hour);
+    EXPECT_EQ(shot->minute, c.shot->minute);
+    EXPECT_EQ(shot->second, c.shot->second);
   }
-  EXPECT_EQ(facts->quality, c.quality);
-  EXPECT_EQ(facts->shutter, c.shutter);
-  EXPECT_EQ(facts->flash, c.flash);
-  EXPECT_EQ(facts->rotation, c.rotation);
-  EXPECT_EQ(facts->number, c.number);
-  EXPECT_EQ(facts->recordText, "SONY DSC-F1 No.001");
+  EXPECT_EQ(QualityText(r.quality), c.quality);
+  EXPECT_EQ(Trimmed(ShutterText(r.shutter)), c.shutter);
+  EXPECT_EQ(r.flash, c.flash);
+  EXPECT_EQ(TurnOf(r.rotation), c.rotation);
+  EXPECT_EQ(source.numberKnown ? std::optional<int>(r.number) : std::nullopt, c.number);
+  EXPECT_EQ(Trimmed(r.text), "SONY DSC-F1 No.001");
 }
 
 RecordFields With(std::uint8_t quality, std::uint8_t rotation, std::uint8_t shutter,
@@ -100,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShotFacts, ATextOfAnotherLengthHasNone) {
-  EXPECT_FALSE(ShotFactsOf("", true));
-  EXPECT_FALSE(ShotFactsOf(std::string(93, ' '), true));
-  EXPECT_FALSE(ShotFactsOf(std::string(95, ' '), true));
+  EXPECT_FALSE(ParseInfoText(""));
+  EXPECT_FALSE(ParseInfoText(std::string(93, ' ')));
+  EXPECT_FALSE(ParseInfoText(std::string(95, ' ')));
 }
 
 // ---- What a file is -----------------------------------------------------------
@@ -116,14 +128,16 @@ TEST(PictureSource, ToldByTheFirstBytes) {
   EXPECT_EQ(camera.kind, SourceKind::CameraFile);
   EXPECT_EQ(camera.jpegAt, 124);
   EXPECT_FALSE(camera.numberKnown);
-  EXPECT_EQ(camera.infoText.substr(0, 18), "97/05/23(14:07:41)");
+  ASSERT_TRUE(camera.record);
+  EXPECT_EQ(InfoText(*camera.record).substr(0, 18), "97/05/23(14:07:41)");
 
   for (const bool exif : {false, true}) {
     const PictureSource program = IdentifySource(testing::ProgramJpeg(f, jpeg, 9, exif), none);
     EXPECT_EQ(program.kind, SourceKind::ProgramJpeg) << exif;
     EXPECT_EQ(program.jpegAt, 0);
     EXPECT_TRUE(program.numberKnown);
-    EXPECT_EQ(program.infoText, testing::InfoTextOf(f, 9));
+    ASSERT_TRUE(program.record);
+    EXPECT_EQ(InfoText(*program.record), testing::InfoTextOf(f, 9));
   }
   EXPECT_EQ(IdentifySource(jpeg, none).kind, SourceKind::OtherJpeg);
   EXPECT_EQ(IdentifySource(Bytes{'h', 'e', 'l', 'l', 'o'}, none).kind, SourceKind::NotAPicture);
@@ -132,6 +146,13 @@ TEST(PictureSource, ToldByTheFirstBytes) {
   Bytes other = testing::ProgramJpeg(f, jpeg, 9);
   other[24] = 'X';
   EXPECT_EQ(IdentifySource(other, none).kind, SourceKind::OtherJpeg);
+  // The program's header around a text it never writes: a program JPEG
+  // without a record, shown with its name only.
+  Bytes blank = testing::ProgramJpeg(f, jpeg, 9);
+  std::fill(blank.begin() + 29, blank.begin() + 29 + 94, ' ');
+  const PictureSource unread = IdentifySource(blank, none);
+  EXPECT_EQ(unread.kind, SourceKind::ProgramJpeg);
+  EXPECT_FALSE(unread.record);
 }
 
 TEST(PictureSource, ACommentPushedPastTheHeadIsReadWhereItIs) {
@@ -142,7 +163,8 @@ TEST(PictureSource, ACommentPushedPastTheHeadIsReadWhereItIs) {
     return Bytes(file.begin() + offset, file.begin() + offset + static_cast<std::int64_t>(n));
   });
   EXPECT_EQ(source.kind, SourceKind::ProgramJpeg);
-  EXPECT_EQ(source.infoText, testing::InfoTextOf(f, 3));
+  ASSERT_TRUE(source.record);
+  EXPECT_EQ(InfoText(*source.record), testing::InfoTextOf(f, 3));
 }
 
 // ---- Bytes in the page ---------------------------------------------------------
@@ -192,14 +214,22 @@ GalleryEntry Entry(const std::string& path, std::optional<LocalDateTime> shot,
   GalleryEntry e;
   e.path = path;
   if (withFacts) {
-    ShotFacts f;
-    f.shot = shot;
-    f.quality = "STD";
-    f.shutter = "1/60";
-    f.flash = true;
-    f.recordText = "SONY DSC-F1 No.001";
-    f.number = 7;
-    e.facts = f;
+    PictureRecord r;
+    // A stamp of no real date stands for no shot time.
+    r.shot =
+        shot
+            ? Stamp{{static_cast<std::uint8_t>(shot->year % 100),
+                     static_cast<std::uint8_t>(shot->month), static_cast<std::uint8_t>(shot->day),
+                     static_cast<std::uint8_t>(shot->hour), static_cast<std::uint8_t>(shot->minute),
+                     static_cast<std::uint8_t>(shot->second)}}
+            : Stamp{{97, 13, 1, 0, 0, 0}};
+    r.quality = Quality::Standard;
+    r.shutter = ShutterSpeed::S60;
+    r.flash = true;
+    r.text = "SONY DSC-F1 No.001 ";
+    r.number = 7;
+    e.record = r;
+    e.numberKnown = true;
   }
   e.thumbnail = "0123456789abcdef.jpg";
   e.thumbnailWidth = 240;
@@ -268,11 +298,11 @@ TEST(GalleryPage, AltTextsSayTheShotDataInWords) {
   EXPECT_EQ(GalleryAltText(e, Language::Japanese),
             "写真 75NE07K.jpg、1997年5月23日(金) 14時07分41秒に撮影、画質スタンダード、"
             "シャッター 1/60 秒、フラッシュあり、テキスト「SONY DSC-F1 No.001」、番号 7。");
-  e.facts->shot.reset();
-  e.facts->shutter = "-AUTO-";
-  e.facts->quality = "---";
-  e.facts->flash = false;
-  e.facts->number.reset();
+  e.record->shot = Stamp{{97, 13, 1, 0, 0, 0}};
+  e.record->shutter = ShutterSpeed::Auto;
+  e.record->quality = Quality::Unknown;
+  e.record->flash = false;
+  e.numberKnown = false;
   EXPECT_EQ(GalleryAltText(e, Language::English),
             "Picture 75NE07K.jpg, no valid shot time, automatic shutter, flash off, "
             "text “SONY DSC-F1 No.001”.");
@@ -284,7 +314,7 @@ TEST(GalleryPage, AltTextsSayTheShotDataInWords) {
 TEST(GalleryPage, HostileNamesAndTextsCannotOpenATag) {
   GalleryEntry e =
       Entry("<img src=x onerror=alert(1)>&\".jpg", LocalDateTime{1997, 5, 23, 1, 2, 3});
-  e.facts->recordText = "\"><script>x</script>";
+  e.record->text = "\"><script>x</script>";
   GalleryEntry broken = Entry("a\"b<c>.jpg", std::nullopt, false);
   broken.thumbnail.clear();
   const std::string page = GalleryPage({e, broken}, "<i>folder</i>", Language::English);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "camera/picture_record.h"
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "pictures/exif_segment.h"
 #include "pictures/jpeg_header.h"
 
@@ -32,14 +32,17 @@ Bytes CameraFile(const RecordFields& f, const Bytes& jpeg) {
 
 std::string InfoTextOf(const RecordFields& fields, int cell) {
   PictureTable table;
-  DecodePictureRecord(CameraFile(fields, {}), cell, table);
-  return table.PictureInfoText[cell];
+  DecodeInto(table[CellNumber(cell)], CameraFile(fields, {}), CellNumber(cell));
+  return table[CellNumber(cell)].Text();
 }
 
 Bytes ProgramJpeg(const RecordFields& fields, const Bytes& jpeg, int cell, bool exif) {
   Bytes file = CameraFile(fields, jpeg);
   InsertJpegHeader(file, InfoTextOf(fields, cell));
-  if (exif) InsertExifSegment(file, ExifSegment(InfoTextOf(fields, cell)));
+  if (exif) {
+    InsertExifSegment(file,
+                      ExifSegment(*DecodePictureRecord(CameraFile(fields, {}), CellNumber(cell))));
+  }
   return file;
 }
 

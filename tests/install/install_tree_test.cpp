@@ -353,9 +353,8 @@ TEST_F(InstallTree, CliManualPageNamesEveryExitStatus) {
   const std::size_t from = page.find(".SH \"EXIT STATUS\"");
   ASSERT_NE(from, std::string::npos);
   const std::string section = page.substr(from, page.find("\n.SH", from + 1) - from);
-  for (const char* status :
-       {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "65", "66", "69", "70", "73", "74",
-        "75"}) {
+  for (const char* status : {"0", "1", "2", "3", "4", "5", "8", "9", "10", "64", "65", "66", "69",
+                             "70", "73", "74", "75"}) {
     EXPECT_TRUE(std::regex_search(
         section, std::regex(std::string(R"((^|[ ."])\b)") + status + R"(\b[ ",\n])")))
         << status;

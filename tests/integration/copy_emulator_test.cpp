@@ -23,7 +23,7 @@ TEST_F(CopyEmulatorTest, FullCopyInJpegFormat) {
     const Bytes written = ReadWholeFile(fs::path(settings.OutputFolder) / names[cell]);
     ASSERT_EQ(written.size(), camera.size());
     EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-              JpegHeader(table.PictureInfoText[cell]));
+              JpegHeader(table[CellNumber(cell)].Text()));
     EXPECT_TRUE(std::equal(written.begin() + 126, written.end(), camera.begin() + 126));
   }
   // The session ended with CloseFile, then Disconnect.
@@ -34,7 +34,7 @@ TEST_F(CopyEmulatorTest, FullCopyInJpegFormat) {
 }
 
 TEST_F(CopyEmulatorTest, FullCopyInCameraFormatIsByteForByte) {
-  settings.JpegOutput = 0;
+  settings.JpegOutput = PictureFormat::Camera;
   Start({"--pictures", "3", "--picture-size", "7000"});
   TransferWindowAdapter& m = FullCopy();
   ASSERT_EQ(m.LastRunResult(), ResultOk);
@@ -69,7 +69,7 @@ TEST_F(CopyEmulatorTest, CancelInTheThirdBlockEndsWithNineAndNoFile) {
   TransferWindowAdapter& m = Make(1);
   m.Load();
   m.Activated();
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   // Two blocks are in; the button is pressed while the third is on its way.
   bool pressed = false;
   std::int64_t receivedAtPress = 0;
@@ -100,8 +100,8 @@ TEST_F(CopyEmulatorTest, CancelInTheThirdBlockEndsWithNineAndNoFile) {
   // The window stays, ready to start again with the interrupted cell.
   EXPECT_FALSE(m.Closed());
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
-  EXPECT_TRUE(m.CellAt(1).pending);
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_NE(m.CellAt(CellNumber(1)).copy, CellCopy::Copied);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
 }
 
 TEST_F(CopyEmulatorTest, LineThatDropsMidPictureLeavesNoFile) {

@@ -42,7 +42,7 @@ class EmulatorTransfer : public ::testing::Test {
     fs::create_directories(folder / "dump");
     settings.OutputFolder = (folder / "out").string();
     settings.UiLanguage = 1;
-    settings.JpegOutput = 1;
+    settings.JpegOutput = PictureFormat::Jpeg;
     pump.OnPump([this](int n) {
       qtPump.ProcessEvents();
       if (onLinkPump) onLinkPump(n);

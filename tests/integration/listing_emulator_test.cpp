@@ -11,11 +11,11 @@ TEST_F(ListingEmulatorTest, DirectoryOfTwoHundredRecordsListsOneHundredAndNine) 
   TransferWindowAdapter& m = Make(1);
   m.Load();
   ASSERT_EQ(m.ListingResult(), ResultOk);
-  for (int k = 1; k <= 109; ++k) ASSERT_TRUE(m.CellAt(k).shown) << k;
-  EXPECT_FALSE(m.CellAt(110).shown);
-  EXPECT_EQ(table.PictureNumber[109], 109);
-  EXPECT_EQ(table.PictureNumber[110], kNoPicture);
-  EXPECT_EQ(table.PictureFileSize[109], 1500);
+  for (int k = 1; k <= 109; ++k) ASSERT_TRUE(m.CellAt(CellNumber(k)).Shown()) << k;
+  EXPECT_FALSE(m.CellAt(CellNumber(110)).Shown());
+  EXPECT_EQ(table[CellNumber(109)].number, 109);
+  EXPECT_EQ(table[CellNumber(110)].number, kNoPicture);
+  EXPECT_EQ(table[CellNumber(109)].FileSize(), 1500);
   EXPECT_TRUE(messages.Shown().empty());
 }
 
@@ -30,9 +30,9 @@ TEST_F(ListingEmulatorTest, RecordStraddlingTwoBlocksIsReadWhole) {
   ASSERT_EQ(m.ListingResult(), ResultOk);
   const int expected[] = {3,  1,  4,  15, 9,  2, 6,  5,  35, 8,  97, 93, 23, 84, 62,
                           64, 33, 83, 27, 95, 0, 28, 86, 19, 71, 69, 39, 37, 51, 99};
-  for (int k = 1; k <= 30; ++k) EXPECT_EQ(table.PictureNumber[k], expected[k - 1]) << k;
-  EXPECT_TRUE(m.CellAt(30).shown);
-  EXPECT_EQ(table.PictureNumber[31], kNoPicture);
+  for (int k = 1; k <= 30; ++k) EXPECT_EQ(table[CellNumber(k)].number, expected[k - 1]) << k;
+  EXPECT_TRUE(m.CellAt(CellNumber(30)).Shown());
+  EXPECT_EQ(table[CellNumber(31)].number, kNoPicture);
   // 1056 + 30 x 16 bytes came in eight blocks.
   int directoryReads = 0;
   for (const auto& frame : emulator->HostFrames()) {
@@ -47,9 +47,9 @@ TEST_F(ListingEmulatorTest, MissingFileIsPassedOver) {
   TransferWindowAdapter& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultOk);
-  EXPECT_TRUE(m.CellAt(3).shown);
-  EXPECT_FALSE(m.CellAt(4).shown);
-  EXPECT_EQ(m.Pictures().PictureNumber[3], 4);
+  EXPECT_TRUE(m.CellAt(CellNumber(3)).Shown());
+  EXPECT_FALSE(m.CellAt(CellNumber(4)).Shown());
+  EXPECT_EQ(m.Pictures()[CellNumber(3)].number, 4);
   EXPECT_FALSE(m.Closed());
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -60,8 +60,8 @@ TEST_F(ListingEmulatorTest, SixthShortQueryReplyGivesTen) {
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultTooManyShortReplies);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nUnknown error.code=10"});
-  EXPECT_TRUE(m.CellAt(5).shown);
-  EXPECT_FALSE(m.CellAt(6).shown);
+  EXPECT_TRUE(m.CellAt(CellNumber(5)).Shown());
+  EXPECT_FALSE(m.CellAt(CellNumber(6)).Shown());
   // The window closes after Disconnect alone.
   EXPECT_TRUE(m.Closed());
   EXPECT_FALSE(port.IsOpen());
@@ -75,7 +75,7 @@ TEST_F(ListingEmulatorTest, FivePassedOverShortRepliesStillListEverything) {
   TransferWindowAdapter& m = Make(1);
   m.Load();
   EXPECT_EQ(m.ListingResult(), ResultOk);
-  EXPECT_TRUE(m.CellAt(7).shown);
+  EXPECT_TRUE(m.CellAt(CellNumber(7)).Shown());
 }
 
 }  // namespace

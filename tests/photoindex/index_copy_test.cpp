@@ -20,7 +20,7 @@ namespace tovrex {
 namespace {
 
 using test::Exists;
-using test::InfoText;
+using test::PictureInfo;
 using test::ReadAll;
 using test::ScratchFolder;
 using test::WriteAll;
@@ -135,10 +135,10 @@ TEST_P(PageBytes, AnEntryGoesInWhereTheFinderSaysAndNothingElseChanges) {
   ScratchFolder folder;
   WriteAll(folder / kIndexPageName, c.page());
   ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(ReadAll(folder / kIndexPageName),
-            Expected(c, IndexEntryLine("75NE07K.jpg", InfoText()) + "\r\n"));
+            Expected(c, IndexEntryLine("75NE07K.jpg", PictureInfo()) + "\r\n"));
   EXPECT_FALSE(Exists(folder / kIndexOldName));
   EXPECT_FALSE(Exists(folder / kIndexNewName));
 }
@@ -206,7 +206,7 @@ TEST(IndexCopy, ALongLineWithoutTheTagIsCopiedUnchanged) {
   ScratchFolder folder;
   WriteAll(folder / kIndexPageName, page);
   ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_TRUE(ReadAll(folder / kIndexPageName) == page);
 }

@@ -27,7 +27,7 @@ namespace {
 
 using test::ChildRun;
 using test::Exists;
-using test::InfoText;
+using test::PictureInfo;
 using test::ReadAll;
 using test::RunChild;
 using test::ScratchFolder;
@@ -92,7 +92,7 @@ Ops OpsOnPage(const std::string& page, const StartingPage& start) {
     const std::size_t at = line.find("<A HREF=\"E");
     if (line.rfind("<P>", 0) == 0 && at != std::string::npos) {
       const int n = std::stoi(line.substr(at + 10, 6));
-      if (line == IndexEntryLine(PictureName(n), InfoText())) {
+      if (line == IndexEntryLine(PictureName(n), PictureInfo())) {
         ops.push_back("e" + std::to_string(n));
         continue;
       }
@@ -113,7 +113,7 @@ class IndexCrash : public ::testing::Test {
     for (const std::string& op : completedNow) done.insert(done.begin(), op);
     const std::string marker = "e" + std::to_string(++nextMarker);
     ScriptedMessages messages;
-    AddIndexEntry(folder.path(), PictureName(nextMarker), InfoText(), messages);
+    AddIndexEntry(folder.path(), PictureName(nextMarker), PictureInfo(), messages);
     EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().text;
     EXPECT_FALSE(Exists(folder / kIndexOldName));
     EXPECT_FALSE(Exists(folder / kIndexNewName));
@@ -258,7 +258,7 @@ TEST_F(IndexCrash, KilledAfterDelaysSpreadOverAnUpdate) {
   constexpr int kTimed = 3;
   Ops timed;
   for (int i = 0; i < kTimed; ++i) {
-    AddIndexEntry(folder.path(), PictureName(800000 + i), InfoText(), messages);
+    AddIndexEntry(folder.path(), PictureName(800000 + i), PictureInfo(), messages);
     timed.push_back("e" + std::to_string(800000 + i));
   }
   const auto update = (Clock::now() - before) / kTimed;
@@ -283,7 +283,7 @@ TEST_F(IndexCrash, KilledAfterDelaysSpreadOverAnUpdate) {
         if (op == "s") {
           AddIndexSeparator(folder.path(), clock, childMessages);
         } else {
-          AddIndexEntry(folder.path(), PictureName(std::stoi(op.substr(1))), InfoText(),
+          AddIndexEntry(folder.path(), PictureName(std::stoi(op.substr(1))), PictureInfo(),
                         childMessages);
         }
         const char mark = childMessages.Shown().empty() ? 'd' : 'm';

@@ -20,7 +20,7 @@ namespace tovrex {
 namespace {
 
 using test::Exists;
-using test::InfoText;
+using test::PictureInfo;
 using test::ReadAll;
 using test::ScratchFolder;
 using test::WriteAll;
@@ -38,7 +38,7 @@ std::string PageOf(std::size_t size) {
 }
 
 std::string EntryOf(const std::string& picture) {
-  return IndexEntryLine(picture, InfoText()) + "\r\n";
+  return IndexEntryLine(picture, PictureInfo()) + "\r\n";
 }
 
 std::string In(const std::string& folder, const std::string& name) { return folder + "/" + name; }
@@ -59,7 +59,7 @@ struct OpCase {
 
   void Run(const std::string& folder, ScriptedMessages& shown) const {
     if (op == Op::Entry) {
-      AddIndexEntry(folder, "75NE07K.jpg", InfoText(), shown);
+      AddIndexEntry(folder, "75NE07K.jpg", PictureInfo(), shown);
     } else {
       auto clock = test::ClockAt({1997, 3, 1, 14, 5, 9});
       AddIndexSeparator(folder, clock, shown);
@@ -134,7 +134,7 @@ TEST(FullDisk, SpaceFreedBeforeOkLetsTheEntryIn) {
   WriteAll(In(disk.Path(), "filler"), std::string(32 * 1024, 'f'));
   ScriptedMessages shown;
   shown.OnShow([&](const MessageRequest&) { std::remove(In(disk.Path(), "filler").c_str()); });
-  AddIndexEntry(disk.Path(), "75NE07K.jpg", InfoText(), shown);
+  AddIndexEntry(disk.Path(), "75NE07K.jpg", PictureInfo(), shown);
   ExpectStopBoxes(shown, 1, "S-HTML ERR (61)");
   EXPECT_EQ(ReadAll(In(disk.Path(), kIndexPageName)),
             kPageHead + EntryOf("75NE07K.jpg") + page.substr(kPageHead.size()));
@@ -148,14 +148,14 @@ TEST(WriteProtected, AnInterruptedPageStaysWholeUntilTheFolderCanBeWritten) {
   WriteAll(In(folder.Path(), kIndexNewName), "<HTML>\r\n<BO");
   if (!folder.Lock()) GTEST_SKIP() << folder.Reason();
   ScriptedMessages shown;
-  AddIndexEntry(folder.Path(), "75NE07K.jpg", InfoText(), shown);
+  AddIndexEntry(folder.Path(), "75NE07K.jpg", PictureInfo(), shown);
   ExpectStopBoxes(shown, kIndexEntryAttempts, "S-HTML ERR (70)");
   EXPECT_EQ(ReadAll(In(folder.Path(), kIndexOldName)), page);
 
   // The folder becomes writable again (the read-only mount goes away).
   ASSERT_EQ(::umount2(folder.Path().c_str(), MNT_DETACH), 0);
   ScriptedMessages later;
-  AddIndexEntry(folder.Path(), "7620A3B.jpg", InfoText(), later);
+  AddIndexEntry(folder.Path(), "7620A3B.jpg", PictureInfo(), later);
   EXPECT_TRUE(later.Shown().empty());
   EXPECT_EQ(ReadAll(In(folder.Path(), kIndexPageName)),
             kPageHead + EntryOf("7620A3B.jpg") + page.substr(kPageHead.size()));
@@ -208,7 +208,7 @@ TEST_P(FailingStep, ShowsTheMessageAndNeverLosesThePage) {
 
   // Whatever is left, the next update goes through.
   ScriptedMessages next;
-  AddIndexEntry(folder.path(), "7620A3B.jpg", InfoText(), next);
+  AddIndexEntry(folder.path(), "7620A3B.jpg", PictureInfo(), next);
   EXPECT_TRUE(next.Shown().empty());
   EXPECT_EQ(ReadAll(folder / kIndexPageName),
             kPageHead + EntryOf("7620A3B.jpg") + after.substr(kPageHead.size()));

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 using test::CrLfLines;
 using test::Exists;
-using test::InfoText;
 using test::JoinCrLf;
+using test::PictureInfo;
 using test::ReadAll;
 using test::ScratchFolder;
 using test::WriteAll;
@@ -37,10 +37,10 @@ std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
 }
 
 TEST(IndexLines, TheEntryOfAPicture) {
-  EXPECT_EQ(IndexEntryLine("75NE07K.jpg", InfoText()),
+  EXPECT_EQ(IndexEntryLine("75NE07K.jpg", PictureInfo()),
             "<P>97/05/23(14:07:41) STD   1/60   Flash-OFF <A HREF=\"75NE07K.htm\">"
             "<IMG SRC=\"75NE07K.jpg\" WIDTH =128 HEIGHT =96> 75NE07K.jpg</A></P>");
-  EXPECT_EQ(IndexEntryLine("75NE07K-1.jpg", InfoText()),
+  EXPECT_EQ(IndexEntryLine("75NE07K-1.jpg", PictureInfo()),
             "<P>97/05/23(14:07:41) STD   1/60   Flash-OFF <A HREF=\"75NE07K-1.htm\">"
             "<IMG SRC=\"75NE07K-1.jpg\" WIDTH =128 HEIGHT =96> 75NE07K-1.jpg</A></P>");
 }
@@ -53,7 +53,7 @@ TEST(IndexLines, TheSeparatorCarriesTheDateAndTimeOfTheRun) {
 
 class IndexPage : public ::testing::Test {
  protected:
-  void Entry(const std::string& picture, const std::string& info = InfoText()) {
+  void Entry(const std::string& picture, const PictureRecord& info = PictureInfo()) {
     AddIndexEntry(folder.path(), picture, info, messages);
   }
   void Separator(LocalDateTime moment) {
@@ -71,7 +71,7 @@ class IndexPage : public ::testing::Test {
   testing::ManualClock clock = test::ClockAt({1997, 3, 1, 14, 5, 9});
 };
 
-const std::string kFirst = IndexEntryLine("75NE07K.jpg", InfoText());
+const std::string kFirst = IndexEntryLine("75NE07K.jpg", PictureInfo());
 const std::string kRun1 = "<P ALIGN=\"CENTER\"><HR></P><!-- Copy Date=1997-03-01 14:05:09-->";
 
 TEST_F(IndexPage, AnEmptyFolderGetsANewPageWithTheEntryThenTheSeparator) {
@@ -89,10 +89,10 @@ TEST_F(IndexPage, AnEmptyFolderGetsANewPageWithTheEntryThenTheSeparator) {
 TEST_F(IndexPage, ASecondRunStandsAboveTheFirstNewestFirst) {
   Entry("75NE07K.jpg");
   Separator({1997, 3, 1, 14, 5, 9});
-  const std::string b = IndexEntryLine("7620A3B.jpg", InfoText("97/06/01(10:00:00)"));
-  const std::string c = IndexEntryLine("7620A3C.jpg", InfoText("97/06/01(10:00:30)", "FIN"));
-  Entry("7620A3B.jpg", InfoText("97/06/01(10:00:00)"));
-  Entry("7620A3C.jpg", InfoText("97/06/01(10:00:30)", "FIN"));
+  const std::string b = IndexEntryLine("7620A3B.jpg", PictureInfo("97/06/01(10:00:00)"));
+  const std::string c = IndexEntryLine("7620A3C.jpg", PictureInfo("97/06/01(10:00:30)", "FIN"));
+  Entry("7620A3B.jpg", PictureInfo("97/06/01(10:00:00)"));
+  Entry("7620A3C.jpg", PictureInfo("97/06/01(10:00:30)", "FIN"));
   Separator({1997, 6, 2, 8, 0, 1});
   const std::string run2 = "<P ALIGN=\"CENTER\"><HR></P><!-- Copy Date=1997-06-02 08:00:01-->";
   EXPECT_EQ(Page(),
@@ -127,7 +127,7 @@ TEST_F(IndexPage, AnIndentedBodyTagTakesNothingAndShowsNothing) {
   WriteAll(folder / kIndexPageName, page);
   FileIdentity before;
   ASSERT_TRUE(IdentityOf(folder / kIndexPageName, before));
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages),
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages),
             IndexOutcome::NoBodyLine);
   EXPECT_EQ(AddIndexSeparator(folder.path(), clock, messages), IndexOutcome::NoBodyLine);
   EXPECT_EQ(Page(), page);
@@ -140,8 +140,10 @@ TEST_F(IndexPage, AnIndentedBodyTagTakesNothingAndShowsNothing) {
 }
 
 TEST_F(IndexPage, EveryUpdateThatPlacesItsLinesSaysSo) {
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages), IndexOutcome::Added);
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07L.jpg", InfoText(), messages), IndexOutcome::Added);
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages),
+            IndexOutcome::Added);
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07L.jpg", PictureInfo(), messages),
+            IndexOutcome::Added);
   EXPECT_EQ(AddIndexSeparator(folder.path(), clock, messages), IndexOutcome::Added);
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -155,9 +157,9 @@ TEST_F(IndexPage, HandWrittenTextAndOtherEncodingsAreCarriedOverUnchanged) {
   const std::string tail = std::string("<P>Kyoto \xe4\xba\xac\xe9\x83\xbd, spring</P>\n") +
                            std::string("<!-- \0 -->\r\n", 12) + kFirst + "\r\n</BODY>\r\n</HTML>";
   WriteAll(folder / kIndexPageName, head + tail);
-  Entry("7620A3B.jpg", InfoText("97/06/01(10:00:00)"));
-  EXPECT_EQ(Page(),
-            head + IndexEntryLine("7620A3B.jpg", InfoText("97/06/01(10:00:00)")) + "\r\n" + tail);
+  Entry("7620A3B.jpg", PictureInfo("97/06/01(10:00:00)"));
+  EXPECT_EQ(Page(), head + IndexEntryLine("7620A3B.jpg", PictureInfo("97/06/01(10:00:00)")) +
+                        "\r\n" + tail);
   ExpectNoLeftovers();
 }
 
@@ -194,7 +196,7 @@ TEST_P(Leftovers, NeverMakeTheNextEntryFailNorLoseThePage) {
   Put(folder, kIndexOldName, c.old);
   Put(folder, kIndexNewName, c.fresh);
   ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
   EXPECT_TRUE(messages.Shown().empty());
   const std::string expected = c.expectedStart
                                    ? WithBelowBody(c.expectedStart, kFirst + "\r\n")
@@ -241,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndexPageMessages, AMissingFolderShowsTheMessageAThirdTimeAndNoMore) {
   ScratchFolder folder;
   ScriptedMessages messages;
-  EXPECT_EQ(AddIndexEntry(folder / "gone", "75NE07K.jpg", InfoText(), messages),
+  EXPECT_EQ(AddIndexEntry(folder / "gone", "75NE07K.jpg", PictureInfo(), messages),
             IndexOutcome::Failed);
   ASSERT_EQ(messages.Shown().size(), static_cast<std::size_t>(kIndexEntryAttempts));
   for (const MessageRequest& m : messages.Shown()) {
@@ -274,7 +276,8 @@ TEST(IndexPageBesideALink, ALinkToNothingDoesNotHideTheInterruptedPage) {
       testing::Plant(testing::Planted::LinkToNothing, folder / kIndexPageName, elsewhere.Victim()));
   EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
   ScriptedMessages messages;
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages), IndexOutcome::Added);
+  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages),
+            IndexOutcome::Added);
   EXPECT_EQ(ReadAll(folder / kIndexPageName), WithBelowBody(kOldPage, kFirst + "\r\n"));
   EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
   EXPECT_TRUE(testing::VictimUntouched(testing::Planted::LinkToNothing, elsewhere.Victim()));
@@ -333,7 +336,7 @@ TEST_P(PlantedIndexName, IsNeverWrittenThroughNorWaitedFor) {
   ASSERT_TRUE(IdentityOf(folder / c.name, planted));
 
   ScriptedMessages messages;
-  const IndexOutcome outcome = AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+  const IndexOutcome outcome = AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
 
   // What cannot be a page where a page is read, and a folder where a new
   // file is renamed, fail the update; the rest is read or replaced.

@@ -15,7 +15,7 @@ namespace {
 using test::ScratchFolder;
 using test::WriteAll;
 
-const std::string kLine = IndexEntryLine("75NE07K.jpg", test::InfoText());
+const std::string kLine = IndexEntryLine("75NE07K.jpg", test::PictureInfo());
 
 bool Listed(const std::string& page) {
   ScratchFolder folder;

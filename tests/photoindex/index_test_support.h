@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/cells.h"
 #include "support/manual_clock.h"
 
 namespace tovrex::test {
@@ -86,13 +87,16 @@ inline testing::ManualClock ClockAt(const LocalDateTime& moment) {
 
 // An information text of the decoded-record layout: shot stamp, quality,
 // 19 record characters, edit stamp, rotation, shutter speed, flash and cell.
-inline std::string InfoText(const std::string& shot = "97/05/23(14:07:41)",
-                            const std::string& quality = "STD", const std::string& speed = "1/60  ",
-                            const std::string& flash = "Flash-OFF", int cell = 7) {
+// The record of a picture whose information text has these fields.
+inline PictureRecord PictureInfo(const std::string& shot = "97/05/23(14:07:41)",
+                                 const std::string& quality = "STD",
+                                 const std::string& speed = "1/60  ",
+                                 const std::string& flash = "Flash-OFF", int cell = 7) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", cell);
-  return shot + " " + quality + " " + "ABCDEFGHIJKLMNOPQRS" + "EDIT:" + "97/05/24(09:00:00)" +
-         "NORMAL  " + " " + speed + " " + flash + " " + number;
+  return testing::RecordOf(shot + " " + quality + " " + "ABCDEFGHIJKLMNOPQRS" +
+                           "EDIT:" + "97/05/24(09:00:00)" + "NORMAL  " + " " + speed + " " + flash +
+                           " " + number);
 }
 
 }  // namespace tovrex::test

@@ -18,15 +18,15 @@ namespace {
 
 using test::CrLfLines;
 using test::Exists;
-using test::InfoText;
 using test::JoinCrLf;
+using test::PictureInfo;
 using test::ReadAll;
 using test::ScratchFolder;
 using test::WriteAll;
 
 TEST(PicturePage, TheTenLinesOfAPictureExactly) {
   ScratchFolder folder;
-  WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
 
   const std::vector<std::string> expected = {
       "<HTML>",
@@ -52,9 +52,9 @@ TEST(PicturePage, TheTenLinesOfAPictureExactly) {
 
 TEST(PicturePage, LinkReachesTheIndexPageWhereCaseCounts) {
   ScratchFolder folder;
-  WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
   testing::ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", InfoText(), messages);
+  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
   const std::string line = CrLfLines(ReadAll(folder / "75NE07K.htm"))[6];
   const std::string target =
       line.substr(line.find('"') + 1, line.find('"', 9) - line.find('"') - 1);
@@ -62,8 +62,8 @@ TEST(PicturePage, LinkReachesTheIndexPageWhereCaseCounts) {
 }
 
 TEST(PicturePage, FlashOnKeepsTheBlankOfTheFlashText) {
-  const std::string page =
-      PicturePageText("75NE07K.jpg", InfoText("97/05/23(14:07:41)", "FIN", "1/1000", "Flash-ON "));
+  const std::string page = PicturePageText(
+      "75NE07K.jpg", PictureInfo("97/05/23(14:07:41)", "FIN", "1/1000", "Flash-ON "));
   EXPECT_EQ(CrLfLines(page)[5], "<P>97/05/23(14:07:41) FIN   1/1000 Flash-ON     ");
 }
 
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PageName,
 
 TEST(PicturePage, APictureWithASuffixGetsAPageWithTheSuffix) {
   ScratchFolder folder;
-  WritePicturePage(folder.path(), "75NE07K-1.jpg", InfoText());
+  WritePicturePage(folder.path(), "75NE07K-1.jpg", PictureInfo());
   const std::vector<std::string> lines = CrLfLines(ReadAll(folder / "75NE07K-1.htm"));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[7], "<IMG SRC=\"75NE07K-1.jpg\" WIDTH =640 HEIGHT =480></P>");
@@ -101,14 +101,14 @@ TEST(PicturePage, APageInASubfolderLinksBackToTheIndexByARelativePath) {
   ScratchFolder folder;
   std::filesystem::create_directories(folder / "1997/05");
   const std::string picture = "1997/05/1997-05-23 14.07.41.jpg";
-  ASSERT_TRUE(WritePicturePage(folder.path(), picture, InfoText()));
+  ASSERT_TRUE(WritePicturePage(folder.path(), picture, PictureInfo()));
   const std::vector<std::string> lines =
       CrLfLines(ReadAll(folder / "1997/05/1997-05-23 14.07.41.htm"));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[6], "<A HREF=\"../../DSCINDEX.htm\">INDEX</A></P>");
   EXPECT_EQ(lines[7], "<IMG SRC=\"1997-05-23%2014.07.41.jpg\" WIDTH =640 HEIGHT =480></P>");
   testing::ScriptedMessages messages;
-  ASSERT_EQ(AddIndexEntry(folder.path(), picture, InfoText(), messages), IndexOutcome::Added);
+  ASSERT_EQ(AddIndexEntry(folder.path(), picture, PictureInfo(), messages), IndexOutcome::Added);
   const std::string index = ReadAll(folder / "DSCINDEX.htm");
   EXPECT_NE(index.find("<P>97/05/23(14:07:41) STD   1/60   Flash-OFF <A "
                        "HREF=\"1997/05/1997-05-23%2014.07.41.htm\"><IMG "
@@ -131,7 +131,7 @@ TEST(PicturePage, AnotherFileOfThePageNameIsNeverReplaced) {
   ScratchFolder folder;
   const std::string earlier(5000, 'x');
   WriteAll(folder / "75NE07K.htm", earlier);
-  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
   EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen);
   EXPECT_EQ(r.path, folder / "75NE07K.htm");
   EXPECT_EQ(ReadAll(folder / "75NE07K.htm"), earlier);
@@ -141,9 +141,9 @@ TEST(PicturePage, AnotherFileOfThePageNameIsNeverReplaced) {
 TEST(PicturePage, TheEmptyClaimOfItsNameIsReplacedByThePage) {
   ScratchFolder folder;
   WriteAll(folder / "75NE07K.htm", "");
-  ASSERT_TRUE(WritePicturePage(folder.path(), "75NE07K.jpg", InfoText("98/01/02(03:04:05)")));
+  ASSERT_TRUE(WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo("98/01/02(03:04:05)")));
   EXPECT_EQ(ReadAll(folder / "75NE07K.htm"),
-            PicturePageText("75NE07K.jpg", InfoText("98/01/02(03:04:05)")));
+            PicturePageText("75NE07K.jpg", PictureInfo("98/01/02(03:04:05)")));
   EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
 }
 
@@ -156,7 +156,7 @@ TEST_P(PlantedPageName, KeepsThePageFromBeingWrittenAndIsLeftAsItIs) {
   ScratchFolder elsewhere;
   const std::string path = folder / "75NE07K.htm";
   ASSERT_TRUE(testing::Plant(GetParam(), path, elsewhere / "victim"));
-  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", InfoText());
+  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
   EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen) << r.detail;
   EXPECT_TRUE(testing::VictimUntouched(GetParam(), elsewhere / "victim"));
   EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
@@ -167,20 +167,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedPageName, ::testing::ValuesIn(testing::kP
 
 TEST(PicturePage, AFolderWithASeparatorAtTheEndIsUsedAsItIs) {
   ScratchFolder folder;
-  WritePicturePage(folder.path() + "/", "75NE07K.jpg", InfoText());
+  WritePicturePage(folder.path() + "/", "75NE07K.jpg", PictureInfo());
   EXPECT_TRUE(Exists(folder / "75NE07K.htm"));
 }
 
 TEST(PicturePage, AShortInformationTextGivesAShortLineAndNoFault) {
-  const std::vector<std::string> lines = CrLfLines(PicturePageText("A.jpg", "97/05/23"));
+  // A picture whose record never came has an empty information text.
+  const std::vector<std::string> lines = CrLfLines(PicturePageText("A.jpg", std::nullopt));
   ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[2], "<TITLE>97/05/23</TITLE>");
-  EXPECT_EQ(lines[5], "<P>97/05/23     ");
+  EXPECT_EQ(lines[2], "<TITLE></TITLE>");
+  EXPECT_EQ(lines[5], "<P>     ");
 }
 
 TEST(PicturePage, AMissingFolderLeavesNoFileAndShowsNothing) {
   ScratchFolder folder;
-  const FileResult r = WritePicturePage(folder / "gone", "75NE07K.jpg", InfoText());
+  const FileResult r = WritePicturePage(folder / "gone", "75NE07K.jpg", PictureInfo());
   EXPECT_EQ(r.failureNumber, FailPathNotFound);
   EXPECT_FALSE(Exists(folder / "gone"));
 }

@@ -11,7 +11,9 @@
 
 #include "camera/picture_record.h"
 #include "pictures/download.h"
+#include "support/cells.h"
 #include "support/counting_event_pump.h"
+#include "support/errors.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
@@ -27,8 +29,8 @@ class NoDownloadView final : public DownloadObserver {};
 
 class ReadsSeen final : public ComparisonObserver {
  public:
-  void PictureRead(int cell) override { cells.push_back(cell); }
-  std::vector<int> cells;
+  void PictureRead(CellNumber cell) override { cells.push_back(cell); }
+  std::vector<CellNumber> cells;
 };
 
 class CameraCompare : public ::testing::Test {
@@ -43,8 +45,9 @@ class CameraCompare : public ::testing::Test {
       const Bytes file = MakeCameraFile(3000 + cell * 500, static_cast<std::uint8_t>(0x20 + cell),
                                         {97, 5, static_cast<std::uint8_t>(20 + cell), 10, 0, 0});
       camera.AddPicture(100 + cell, file);
-      table.PictureNumber[cell] = 100 + cell;
-      ASSERT_EQ(DecodePictureRecord(Bytes(file.begin(), file.begin() + 160), cell, table),
+      Picture& picture = table[CellNumber(cell)];
+      picture.number = 100 + cell;
+      ASSERT_EQ(DecodeInto(picture, Bytes(file.begin(), file.begin() + 160), CellNumber(cell)),
                 ResultOk);
     }
   }
@@ -55,11 +58,12 @@ class CameraCompare : public ::testing::Test {
     NoDownloadView view;
     std::chrono::seconds timeout{5};
     std::string written;
-    DownloadContext c{link,    table,   folder, jpeg,     false, 1,
-                      timeout, written, clock,  messages, view,  exif};
+    DownloadContext c{link,  table,    folder,  jpeg ? PictureFormat::Jpeg : PictureFormat::Camera,
+                      false, 1,        timeout, written,
+                      clock, messages, view,    exif};
     c.cameraFileToo = cameraFileToo;
     c.namePattern = "%d/%c";
-    EXPECT_EQ(DownloadPicture(c, cell), ResultOk);
+    EXPECT_EQ(DownloadPicture(c, CellNumber(cell)), ResultOk);
     return written;
   }
   CameraComparison Compare() {
@@ -99,10 +103,10 @@ TEST_F(CameraCompare, AnUnchangedFolderIsTheSameAndEachPictureIsReadOnce) {
   Copy(3, true, false, true);  // with an Exif segment
   const CameraComparison c = Compare();
   ASSERT_TRUE(c.folder) << c.folder.detail;
-  EXPECT_EQ(c.result, ResultOk);
+  EXPECT_FALSE(c.failure);
   ASSERT_EQ(c.pictures.size(), 3u);
   for (const PictureComparison& p : c.pictures) {
-    EXPECT_EQ(p.match, PictureMatch::Same) << "cell " << p.cell;
+    EXPECT_EQ(p.match, PictureMatch::Same) << "cell " << p.cell.Number();
   }
   ASSERT_EQ(c.pictures[0].files.size(), 2u);
   EXPECT_EQ(c.pictures[0].files[0].path, "21/001.jpg");
@@ -149,11 +153,11 @@ TEST_F(CameraCompare, AFileCutShortOrLongerDiffers) {
 TEST_F(CameraCompare, FilesOfNoPictureOfTheCameraAreOnlyInTheFolder) {
   Copy(1, true);
   std::ofstream(folder + "/holiday.jpg", std::ios::binary) << "a picture from elsewhere";
-  table.PictureNumber[1] = kNoPicture;  // deleted on the camera since
+  table[CellNumber(1)].number = kNoPicture;  // deleted on the camera since
   const CameraComparison c = Compare();
   EXPECT_EQ(c.onlyInFolder, (std::vector<std::string>{"21/001.jpg", "holiday.jpg"}));
   ASSERT_EQ(c.pictures.size(), 2u);
-  EXPECT_EQ(c.pictures[0].cell, 2);
+  EXPECT_EQ(c.pictures[0].cell, CellNumber(2));
 }
 
 TEST_F(CameraCompare, AFailingLinkStopsWithItsMessage) {
@@ -161,7 +165,7 @@ TEST_F(CameraCompare, AFailingLinkStopsWithItsMessage) {
   Copy(2, true);
   camera.SetWrongLength(102, 3);
   const CameraComparison c = Compare();
-  EXPECT_EQ(c.result, ResultLength);
+  EXPECT_EQ(c.failure, LinkError(ResultLength));
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].text, "**E20**\r\nInvalid data length.");
   ASSERT_EQ(c.pictures.size(), 1u) << "the pictures before it are compared";

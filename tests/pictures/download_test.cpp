@@ -16,6 +16,7 @@
 #include "pictures/picture_journal.h"
 #include "platform/sha256.h"
 #include "support/counting_event_pump.h"
+#include "support/errors.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
@@ -31,14 +32,14 @@ using testing::MakeCameraFile;
 
 class RecordingDownloadView final : public DownloadObserver {
  public:
-  void OutputNamed(int, const std::string& file) override { names.push_back(file); }
-  void BytesDone(int, std::int64_t received, std::int32_t) override {
+  void OutputNamed(CellNumber, const std::string& file) override { names.push_back(file); }
+  void BytesDone(CellNumber, std::int64_t received, std::int32_t) override {
     progress.push_back(received);
     if (onProgress) onProgress(received);
   }
   void PictureSaved(const SavedPicture& saved) override {
     this->saved.push_back(saved);
-    copied.push_back(saved.cell);
+    copied.push_back(saved.cell ? saved.cell->Number() : 0);
     pages.push_back(saved.page);
     if (onCopied) onCopied();
   }
@@ -84,25 +85,34 @@ class DownloadTest : public ::testing::Test {
   void Use(Bytes file) {
     cameraFile = std::move(file);
     camera.AddPicture(kPicture, cameraFile);
-    table.PictureNumber[kCell] = kPicture;
-    ASSERT_EQ(
-        DecodePictureRecord(Bytes(cameraFile.begin(), cameraFile.begin() + 160), kCell, table),
-        ResultOk);
+    table[CellNumber(kCell)].number = kPicture;
+    ASSERT_EQ(DecodeInto(table[CellNumber(kCell)],
+                         Bytes(cameraFile.begin(), cameraFile.begin() + 160), CellNumber(kCell)),
+              ResultOk);
   }
 
-  ResultCode Download(bool jpeg = true, bool html = false, std::string where = {}) {
+  Error Download(bool jpeg = true, bool html = false, std::string where = {}) {
     return DownloadWith([&](DownloadContext& c) {
-      c.jpegOutput = jpeg;
+      c.format = jpeg ? PictureFormat::Jpeg : PictureFormat::Camera;
       c.htmlOutput = html;
       if (!where.empty()) c.outputFolder = where;
     });
   }
   // A download of JPEG output without pages, as `adjust` changes it.
-  ResultCode DownloadWith(const std::function<void(DownloadContext&)>& adjust) {
-    DownloadContext c{link,        table,          folder.string(), true,     false, 1,
-                      dataTimeout, outputFileName, clock,           messages, view};
+  Error DownloadWith(const std::function<void(DownloadContext&)>& adjust) {
+    DownloadContext c{link,
+                      table,
+                      folder.string(),
+                      PictureFormat::Jpeg,
+                      false,
+                      1,
+                      dataTimeout,
+                      outputFileName,
+                      clock,
+                      messages,
+                      view};
     adjust(c);
-    return DownloadPicture(c, kCell);
+    return DownloadPicture(c, CellNumber(kCell));
   }
 
   int Count(const std::string& command) const {
@@ -130,7 +140,7 @@ TEST_F(DownloadTest, JpegFileHasTheHeaderAndTheRestOfTheCameraFile) {
   const Bytes written = ReadFile(folder / "75NE07K.jpg");
   ASSERT_EQ(written.size(), cameraFile.size());
   EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-            JpegHeader(table.PictureInfoText[kCell]));
+            JpegHeader(table[CellNumber(kCell)].Text()));
   EXPECT_EQ(std::string(written.begin() + 24, written.begin() + 29), "SHOT:");
   EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
@@ -232,7 +242,7 @@ TEST_F(DownloadTest, CameraThatNeverEndsAFileIsStoppedOneBlockPastItsSize) {
 }
 
 TEST_F(DownloadTest, AFewBytesTooManyAreAMismatchTriedThreeTimes) {
-  table.PictureFileSize[kCell] = static_cast<std::int32_t>(cameraFile.size()) - 100;
+  table[CellNumber(kCell)].record->fileSize = static_cast<std::int32_t>(cameraFile.size()) - 100;
   EXPECT_EQ(Download(), ResultLength);
   EXPECT_EQ(Count("query /PIC_CAM/PIC00000/PSN00012.PMP"), 3);
   EXPECT_EQ(Count("close"), 3);
@@ -294,7 +304,7 @@ TEST_F(DownloadTest, CancelAfterTheLastBlockStillDeletesTheFile) {
 }
 
 TEST_F(DownloadTest, ProgressPerBlock) {
-  table.PictureFileSize[kCell] = 1000;
+  table[CellNumber(kCell)].record->fileSize = 1000;
   Use(MakeCameraFile(1000));
   camera.SetMaxBlock(512);
   ASSERT_EQ(Download(), ResultOk);
@@ -307,7 +317,7 @@ TEST_F(DownloadTest, FirstReplyWithoutDataIsNotConverted) {
   const Bytes written = ReadFile(folder / "75NE07K.jpg");
   ASSERT_EQ(written.size(), cameraFile.size());
   EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-            JpegHeader(table.PictureInfoText[kCell]));
+            JpegHeader(table[CellNumber(kCell)].Text()));
   EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
 }
@@ -327,7 +337,7 @@ TEST_F(DownloadTest, FirstBlocksShorterThanTheHeaderAreGatheredForIt) {
       const Bytes written = ReadFile(folder / outputFileName);
       ASSERT_EQ(written.size(), cameraFile.size());
       EXPECT_EQ(Bytes(written.begin(), written.begin() + 126),
-                JpegHeader(table.PictureInfoText[kCell]));
+                JpegHeader(table[CellNumber(kCell)].Text()));
       EXPECT_EQ(Bytes(written.begin() + 126, written.end()),
                 Bytes(cameraFile.begin() + 126, cameraFile.end()));
     }
@@ -341,9 +351,11 @@ TEST_F(DownloadTest, CameraFilesAreNeverConvertedWhateverTheBlocks) {
 }
 
 TEST_F(DownloadTest, PictureWhoseRecordWasNeverDecodedKeepsItsLength) {
-  table.PictureInfoText[kCell].clear();
-  ASSERT_EQ(Download(), ResultOk);
-  const Bytes written = ReadFile(folder / "75NE07K.jpg");
+  // Without a record the picture has no text for the comment: its header is
+  // as long all the same.
+  const Picture undecoded;
+  Bytes written = cameraFile;
+  ASSERT_TRUE(InsertJpegHeader(written, undecoded.Text()));
   ASSERT_EQ(written.size(), cameraFile.size());
   EXPECT_EQ(written[22], 0x00);
   EXPECT_EQ(written[23], 0x68);
@@ -475,7 +487,8 @@ TEST_F(DownloadTest, TheJournalHoldsTheUnitWhileItsEntryIsWritten) {
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(kIndexEntryAttempts));
   ASSERT_TRUE(seen[0].has_value());
   EXPECT_EQ(seen[0]->picture, "75NE07K.jpg");
-  EXPECT_EQ(seen[0]->infoText, table.PictureInfoText[kCell]);
+  ASSERT_TRUE(seen[0]->record);
+  EXPECT_EQ(InfoText(*seen[0]->record), table[CellNumber(kCell)].Text());
   FileIdentity picture;
   ASSERT_TRUE(IdentityOf((folder / "75NE07K.jpg").string(), picture));
   EXPECT_TRUE(seen[0]->identity.SameFile(picture));
@@ -498,7 +511,7 @@ TEST_F(DownloadTest, BothFormatsComeFromOneReadWithOneStem) {
   EXPECT_EQ(ReadFile(folder / "75NE07K.pmp"), cameraFile);
   const Bytes jpeg = ReadFile(folder / "75NE07K.jpg");
   ASSERT_EQ(jpeg.size(), cameraFile.size());
-  EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 126), JpegHeader(table.PictureInfoText[kCell]));
+  EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 126), JpegHeader(table[CellNumber(kCell)].Text()));
   EXPECT_EQ(Bytes(jpeg.begin() + 126, jpeg.end()),
             Bytes(cameraFile.begin() + 126, cameraFile.end()));
   ASSERT_EQ(view.saved.size(), 1u);
@@ -577,9 +590,9 @@ TEST_F(DownloadTest, APictureWithoutAShotTimeTakesTheCopyTimeName) {
 TEST_F(DownloadTest, APatternFolderThatIsALinkIsRefused) {
   testing::VictimFolder elsewhere;
   ASSERT_EQ(::symlink(elsewhere.Path().c_str(), (folder / "1997").c_str()), 0);
-  const ResultCode r =
-      DownloadWith([](DownloadContext& c) { c.namePattern = "%Y/%m/%Y%m%d-%H%M%S"; });
-  EXPECT_EQ(r, FailBadFileMode);
+  const Error r = DownloadWith([](DownloadContext& c) { c.namePattern = "%Y/%m/%Y%m%d-%H%M%S"; });
+  EXPECT_TRUE(r.Is(FileCategory()));
+  EXPECT_EQ(r.Number(), FailBadFileMode);
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_NE(messages.Shown()[0].text.find("1997: a symbolic link, not a folder"), std::string::npos)
       << messages.Shown()[0].text;

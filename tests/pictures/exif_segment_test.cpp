@@ -18,6 +18,7 @@
 #include "camera/picture_record.h"
 #include "pictures/folder_inventory.h"
 #include "pictures/jpeg_header.h"
+#include "support/cells.h"
 #include "support/emulator_process.h"
 #include "support/fake_camera.h"
 
@@ -65,7 +66,7 @@ std::optional<ExifShort> Short(ExifData* data, ExifIfd ifd, ExifTag tag) {
 Bytes FirstBlockWithExif(const std::string& info) {
   Bytes block = JpegHeader(info);
   block.insert(block.end(), {0xFF, 0xDB, 0x00, 0x43});  // the stream goes on
-  EXPECT_TRUE(InsertExifSegment(block, ExifSegment(info)));
+  EXPECT_TRUE(InsertExifSegment(block, ExifSegment(testing::RecordOf(info))));
   return block;
 }
 
@@ -74,8 +75,9 @@ std::string InfoWith(std::size_t offset, std::uint8_t code) {
   Bytes file = testing::MakeCameraFile(1000);
   file[offset] = code;
   PictureTable t;
-  EXPECT_EQ(DecodePictureRecord(Bytes(file.begin(), file.begin() + 160), 7, t), ResultOk);
-  return t.PictureInfoText[7];
+  EXPECT_EQ(DecodeInto(t[CellNumber(7)], Bytes(file.begin(), file.begin() + 160), CellNumber(7)),
+            ResultOk);
+  return t[CellNumber(7)].Text();
 }
 
 TEST(ExifSegment, TagsOfThePicture) {
@@ -156,16 +158,18 @@ TEST(ExifSegment, RecordTextBeyondAsciiIsShownAsQuestionMarks) {
 }
 
 TEST(ExifSegment, TextOfAnotherLengthGivesNoSegment) {
-  EXPECT_TRUE(ExifSegment("").empty());
-  EXPECT_TRUE(ExifSegment(kInfo.substr(0, 93)).empty());
-  EXPECT_TRUE(ExifSegment(kInfo + " ").empty());
+  // No record, so nothing to make a segment of.
+  EXPECT_FALSE(ParseInfoText(""));
+  EXPECT_FALSE(ParseInfoText(kInfo.substr(0, 93)));
+  EXPECT_FALSE(ParseInfoText(kInfo + " "));
+  EXPECT_FALSE(ExifSegment(testing::RecordOf(kInfo)).empty());
 }
 
 TEST(InsertExifSegment, GoesRightAfterTheJfifSegment) {
   Bytes block = JpegHeader(kInfo);
   for (int i = 0; i < 40; ++i) block.push_back(static_cast<std::uint8_t>(i * 7));
   const Bytes original = block;
-  const Bytes segment = ExifSegment(kInfo);
+  const Bytes segment = ExifSegment(testing::RecordOf(kInfo));
   ASSERT_GT(segment.size(), 4u);
   EXPECT_EQ(Bytes(segment.begin(), segment.begin() + 2), (Bytes{0xFF, 0xE1}));
   EXPECT_EQ(std::size_t{segment[2]} << 8 | segment[3], segment.size() - 2);
@@ -181,7 +185,7 @@ TEST(InsertExifSegment, GoesRightAfterTheJfifSegment) {
 }
 
 TEST(InsertExifSegment, BlockWithoutTheHeaderIsLeftAlone) {
-  const Bytes segment = ExifSegment(kInfo);
+  const Bytes segment = ExifSegment(testing::RecordOf(kInfo));
   Bytes camera = testing::MakeCameraFile(1000);  // a first block not converted
   const Bytes cameraBefore = camera;
   EXPECT_FALSE(InsertExifSegment(camera, segment));
@@ -243,13 +247,14 @@ class ExifOnRealPictures : public ::testing::Test {
   std::string WriteJpeg(int number, int cell, bool exif) {
     const Bytes camera = CameraFile(number);
     EXPECT_GT(camera.size(), 1024u);
-    EXPECT_EQ(DecodePictureRecord(Bytes(camera.begin(), camera.begin() + 160), cell, table_),
+    EXPECT_EQ(DecodeInto(table_[CellNumber(cell)], Bytes(camera.begin(), camera.begin() + 160),
+                         CellNumber(cell)),
               ResultOk);
-    table_.PictureNumber[cell] = number;
+    table_[CellNumber(cell)].number = number;
     Bytes first(camera.begin(), camera.begin() + 1024);
-    EXPECT_TRUE(InsertJpegHeader(first, table_.PictureInfoText[cell]));
+    EXPECT_TRUE(InsertJpegHeader(first, table_[CellNumber(cell)].Text()));
     if (exif) {
-      EXPECT_TRUE(InsertExifSegment(first, ExifSegment(table_.PictureInfoText[cell])));
+      EXPECT_TRUE(InsertExifSegment(first, ExifSegment(*table_[CellNumber(cell)].record)));
     }
     const std::string path =
         folder_ + "/" + std::to_string(number) + (exif ? "-exif" : "-plain") + ".jpg";
@@ -317,17 +322,17 @@ TEST_F(ExifOnRealPictures, Exiv2ShowsEveryTag) {
 TEST_F(ExifOnRealPictures, CopyWithExifCountsAsInTheFolder) {
   const std::string path = WriteJpeg(2, 4, true);
   const FolderInventory inventory = TakeFolderInventory(folder_, table_, PictureFormat::Jpeg);
-  ASSERT_TRUE(inventory.Has(4));
-  EXPECT_EQ(inventory.cells[4].file, fs::path(path).filename().string());
+  ASSERT_TRUE(inventory.Has(CellNumber(4)));
+  EXPECT_EQ(inventory.cells[CellNumber(4)].file, fs::path(path).filename().string());
 
-  EXPECT_EQ(inventory.cells[4].jpeg, fs::path(path).filename().string());
+  EXPECT_EQ(inventory.cells[CellNumber(4)].jpeg, fs::path(path).filename().string());
 
   // One byte more or less in the stream is another file. (The emulator's
   // own camera file, in a subfolder, still holds the picture.)
   fs::resize_file(path, fs::file_size(path) + 1);
   const FolderInventory after = TakeFolderInventory(folder_, table_, PictureFormat::Jpeg);
-  EXPECT_TRUE(after.cells[4].jpeg.empty());
-  EXPECT_EQ(after.cells[4].camera, "camera/PSN00002.PMP");
+  EXPECT_TRUE(after.cells[CellNumber(4)].jpeg.empty());
+  EXPECT_EQ(after.cells[CellNumber(4)].camera, "camera/PSN00002.PMP");
 }
 
 }  // namespace

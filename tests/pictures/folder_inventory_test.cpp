@@ -33,9 +33,11 @@ Bytes CameraFile(int which) {
 // What a JPEG copy of `file` listed in cell `cell` holds.
 Bytes JpegOf(const Bytes& file, int cell) {
   PictureTable t;
-  EXPECT_EQ(DecodePictureRecord(Bytes(file.begin(), file.begin() + 160), cell, t), ResultOk);
+  EXPECT_EQ(
+      DecodeInto(t[CellNumber(cell)], Bytes(file.begin(), file.begin() + 160), CellNumber(cell)),
+      ResultOk);
   Bytes jpeg = file;
-  EXPECT_TRUE(InsertJpegHeader(jpeg, t.PictureInfoText[cell]));
+  EXPECT_TRUE(InsertJpegHeader(jpeg, t[CellNumber(cell)].Text()));
   return jpeg;
 }
 
@@ -52,8 +54,10 @@ class FolderInventoryTest : public ::testing::Test {
   }
   // Lists `file` in `cell` as the listing does.
   void List(int cell, const Bytes& file) {
-    table_.PictureNumber[cell] = 100 + cell;
-    ASSERT_EQ(DecodePictureRecord(Bytes(file.begin(), file.begin() + 160), cell, table_), ResultOk);
+    table_[CellNumber(cell)].number = 100 + cell;
+    ASSERT_EQ(DecodeInto(table_[CellNumber(cell)], Bytes(file.begin(), file.begin() + 160),
+                         CellNumber(cell)),
+              ResultOk);
   }
   void Write(const std::string& name, const Bytes& bytes) const {
     std::ofstream out(Path(name), std::ios::binary);
@@ -81,13 +85,13 @@ TEST_F(FolderInventoryTest, RenamedCopiesOfBothFormatsAreFound) {
   Write("DSCINDEX.htm", Bytes(200, 'x'));
 
   const FolderInventory inventory = Take();
-  ASSERT_TRUE(inventory.Has(1));
-  EXPECT_EQ(inventory.cells[1].file, "holiday.jpg");
-  EXPECT_EQ(inventory.cells[1].format, PictureFormat::Jpeg);
-  ASSERT_TRUE(inventory.Has(2));
-  EXPECT_EQ(inventory.cells[2].file, "old copy.PMP");
-  EXPECT_EQ(inventory.cells[2].format, PictureFormat::Camera);
-  EXPECT_FALSE(inventory.Has(3));
+  ASSERT_TRUE(inventory.Has(CellNumber(1)));
+  EXPECT_EQ(inventory.cells[CellNumber(1)].file, "holiday.jpg");
+  EXPECT_EQ(inventory.cells[CellNumber(1)].format, PictureFormat::Jpeg);
+  ASSERT_TRUE(inventory.Has(CellNumber(2)));
+  EXPECT_EQ(inventory.cells[CellNumber(2)].file, "old copy.PMP");
+  EXPECT_EQ(inventory.cells[CellNumber(2)].format, PictureFormat::Camera);
+  EXPECT_FALSE(inventory.Has(CellNumber(3)));
 }
 
 TEST_F(FolderInventoryTest, CellNumberInTheCommentIsNotCompared) {
@@ -96,8 +100,8 @@ TEST_F(FolderInventoryTest, CellNumberInTheCommentIsNotCompared) {
   Write("75NE07K.jpg", JpegOf(CameraFile(1), 7));
   List(5, CameraFile(1));
   const FolderInventory inventory = Take();
-  ASSERT_TRUE(inventory.Has(5));
-  EXPECT_EQ(inventory.cells[5].file, "75NE07K.jpg");
+  ASSERT_TRUE(inventory.Has(CellNumber(5)));
+  EXPECT_EQ(inventory.cells[CellNumber(5)].file, "75NE07K.jpg");
 }
 
 // Files that look like a copy of the picture of cell 1 but are not, each
@@ -179,7 +183,7 @@ TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
     c.make(folder_);
-    EXPECT_FALSE(Take().Has(1));
+    EXPECT_FALSE(Take().Has(CellNumber(1)));
     fs::remove_all(folder_ + "-elsewhere");
   }
 }
@@ -187,10 +191,10 @@ TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
 TEST_F(FolderInventoryTest, OnlyListedCellsAreLookedFor) {
   const Bytes camera = CameraFile(1);
   List(1, camera);
-  table_.PictureNumber[1] = kNoPicture;  // the entries of an earlier listing
+  table_[CellNumber(1)].number = kNoPicture;  // the entries of an earlier listing
   Write("a.jpg", JpegOf(camera, 1));
   Write("a.pmp", camera);
-  EXPECT_FALSE(Take().Has(1));
+  EXPECT_FALSE(Take().Has(CellNumber(1)));
 }
 
 TEST_F(FolderInventoryTest, AFileStandsForOneCellOnly) {
@@ -201,13 +205,13 @@ TEST_F(FolderInventoryTest, AFileStandsForOneCellOnly) {
   List(2, camera);
   Write("first.jpg", JpegOf(camera, 1));
   FolderInventory inventory = Take();
-  EXPECT_EQ(inventory.cells[1].file, "first.jpg");
-  EXPECT_FALSE(inventory.Has(2));
+  EXPECT_EQ(inventory.cells[CellNumber(1)].file, "first.jpg");
+  EXPECT_FALSE(inventory.Has(CellNumber(2)));
 
   Write("second.jpg", JpegOf(camera, 2));
   inventory = Take();
-  EXPECT_EQ(inventory.cells[1].file, "first.jpg");
-  EXPECT_EQ(inventory.cells[2].file, "second.jpg");
+  EXPECT_EQ(inventory.cells[CellNumber(1)].file, "first.jpg");
+  EXPECT_EQ(inventory.cells[CellNumber(2)].file, "second.jpg");
 }
 
 TEST_F(FolderInventoryTest, PreferredFormatThenFirstNameOfSeveralCopies) {
@@ -216,8 +220,8 @@ TEST_F(FolderInventoryTest, PreferredFormatThenFirstNameOfSeveralCopies) {
   Write("75NE07K.jpg", JpegOf(camera, 1));
   Write("75NE07K-1.jpg", JpegOf(camera, 1));
   Write("75NE07K.pmp", camera);
-  EXPECT_EQ(Take(PictureFormat::Jpeg).cells[1].file, "75NE07K-1.jpg");
-  EXPECT_EQ(Take(PictureFormat::Camera).cells[1].file, "75NE07K.pmp");
+  EXPECT_EQ(Take(PictureFormat::Jpeg).cells[CellNumber(1)].file, "75NE07K-1.jpg");
+  EXPECT_EQ(Take(PictureFormat::Camera).cells[CellNumber(1)].file, "75NE07K.pmp");
 }
 
 TEST_F(FolderInventoryTest, AsManyCellsAsPossibleFindAFile) {
@@ -232,8 +236,8 @@ TEST_F(FolderInventoryTest, AsManyCellsAsPossibleFindAFile) {
   Write("b.pmp", other);
   for (const PictureFormat preferred : {PictureFormat::Jpeg, PictureFormat::Camera}) {
     const FolderInventory inventory = Take(preferred);
-    EXPECT_EQ(inventory.cells[1].file, "a.jpg");
-    EXPECT_EQ(inventory.cells[2].file, "b.pmp");
+    EXPECT_EQ(inventory.cells[CellNumber(1)].file, "a.jpg");
+    EXPECT_EQ(inventory.cells[CellNumber(2)].file, "b.pmp");
   }
 }
 
@@ -241,7 +245,7 @@ TEST_F(FolderInventoryTest, FolderNotYetMadeHoldsNothing) {
   List(1, CameraFile(1));
   const FolderInventory inventory = TakeFolderInventory(Path("new"), table_, PictureFormat::Jpeg);
   EXPECT_TRUE(inventory.scan);
-  EXPECT_FALSE(inventory.Has(1));
+  EXPECT_FALSE(inventory.Has(CellNumber(1)));
 }
 
 TEST_F(FolderInventoryTest, UnreadableFolderSaysWhy) {
@@ -250,7 +254,7 @@ TEST_F(FolderInventoryTest, UnreadableFolderSaysWhy) {
   const FolderInventory inventory = TakeFolderInventory(Path("plain"), table_, PictureFormat::Jpeg);
   EXPECT_FALSE(inventory.scan);
   EXPECT_FALSE(inventory.scan.detail.empty());
-  EXPECT_FALSE(inventory.Has(1));
+  EXPECT_FALSE(inventory.Has(CellNumber(1)));
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "photoindex/picture_page.h"
 #include "pictures/manifest.h"
 #include "pictures/picture_journal.h"
+#include "pictures/shot_time.h"
 #include "platform/output_file.h"
 #include "platform/sha256.h"
+#include "support/cells.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
 
@@ -32,7 +34,8 @@ const std::string kInfo =
 const std::string kPageHead =
     std::string("<HTML>\r\n<HEAD>\r\n<TITLE>Mine</TITLE>\r\n</HEAD>\r\n") + kBodyTagLine + "\r\n";
 const std::string kPageRest = "<P>my own notes</P>\r\n</BODY>\r\n</HTML>\r\n";
-const std::string kEntry = IndexEntryLine("75NE07K.jpg", kInfo) + "\r\n";
+const PictureRecord kRecord = testing::RecordOf(kInfo);
+const std::string kEntry = IndexEntryLine("75NE07K.jpg", kRecord) + "\r\n";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +69,7 @@ class Recovery : public ::testing::Test {
     EXPECT_TRUE(picture.Close([&](const OutputNames& names) {
       record.picture = names.name;
       record.identity = names.identity;
-      record.infoText = kInfo;
+      record.record = kRecord;
       EXPECT_TRUE(WriteJournal(folder, record));
     }));
     return record;
@@ -91,7 +94,7 @@ class Recovery : public ::testing::Test {
       record.sibling = prefix + names.sibling;
       record.siblingIdentity = names.siblingIdentity;
       record.siblingDigest = Sha256Hex(std::string(5000, 0x43));
-      record.infoText = kInfo;
+      record.record = kRecord;
       record.manifest = true;
       EXPECT_TRUE(WriteJournal(folder, record));
     }));
@@ -102,14 +105,14 @@ class Recovery : public ::testing::Test {
 
   void ExpectOnePictureFinished(const FolderRecovery& r) {
     ASSERT_EQ(r.finished.size(), 1u);
-    EXPECT_EQ(r.finished[0].cell, 0);
+    EXPECT_FALSE(r.finished[0].cell);
     EXPECT_EQ(r.finished[0].file, "75NE07K.jpg");
     EXPECT_EQ(r.finished[0].page, "75NE07K.htm");
     EXPECT_TRUE(r.finished[0].Complete()) << r.finished[0].pageResult.detail;
   }
   // The unit is whole: picture, page and one entry; nothing else is left.
   void ExpectWholeUnit() {
-    EXPECT_EQ(ReadAll(In("75NE07K.htm")), PicturePageText("75NE07K.jpg", kInfo));
+    EXPECT_EQ(ReadAll(In("75NE07K.htm")), PicturePageText("75NE07K.jpg", kRecord));
     EXPECT_EQ(ReadAll(In(kIndexPageName)), kPageHead + kEntry + kPageRest);
     EXPECT_EQ(testing::NamesIn(folder),
               (std::vector<std::string>{"75NE07K.htm", "75NE07K.jpg", kIndexPageName}));
@@ -144,9 +147,23 @@ TEST_F(Recovery, StoppedAfterThePictureWasNamed) {
   ExpectWholeUnit();
 }
 
+// The picture a run named before it could give it its time, and the page
+// written now, carry the shot time as a finished download's files do.
+TEST_F(Recovery, TheFinishedUnitCarriesTheShotTime) {
+  NamePicture();
+  ExpectOnePictureFinished(Recover());
+  const std::optional<std::int64_t> shot = ShotSeconds(kRecord);
+  ASSERT_TRUE(shot);
+  for (const char* name : {"75NE07K.jpg", "75NE07K.htm"}) {
+    FileIdentity file;
+    ASSERT_TRUE(IdentityOf(In(name), file)) << name;
+    EXPECT_EQ(file.modified, *shot * 1000000000) << name;
+  }
+}
+
 TEST_F(Recovery, StoppedAfterThePageWasWritten) {
   const JournalRecord record = NamePicture();
-  ASSERT_TRUE(WritePicturePage(folder, record.picture, kInfo));
+  ASSERT_TRUE(WritePicturePage(folder, record.picture, kRecord));
   FileIdentity page;
   ASSERT_TRUE(IdentityOf(In("75NE07K.htm"), page));
   ExpectOnePictureFinished(Recover());
@@ -158,7 +175,7 @@ TEST_F(Recovery, StoppedAfterThePageWasWritten) {
 
 TEST_F(Recovery, StoppedWhileTheEntryWasBeingAdded) {
   const JournalRecord record = NamePicture();
-  ASSERT_TRUE(WritePicturePage(folder, record.picture, kInfo));
+  ASSERT_TRUE(WritePicturePage(folder, record.picture, kRecord));
   // The page is aside, its new copy half written.
   fs::rename(In(kIndexPageName), In(kIndexOldName));
   WriteAll(In(kIndexNewName), kPageHead + kEntry.substr(0, 20));
@@ -168,7 +185,7 @@ TEST_F(Recovery, StoppedWhileTheEntryWasBeingAdded) {
 
 TEST_F(Recovery, StoppedAfterTheEntryWasAdded) {
   const JournalRecord record = NamePicture();
-  ASSERT_TRUE(WritePicturePage(folder, record.picture, kInfo));
+  ASSERT_TRUE(WritePicturePage(folder, record.picture, kRecord));
   // The new page is in place; the old one and the journal are still there.
   WriteAll(In(kIndexOldName), kPageHead + kPageRest);
   WriteAll(In(kIndexPageName), kPageHead + kEntry + kPageRest);
@@ -185,9 +202,9 @@ TEST_F(Recovery, APairNamedWholeGetsItsPageEntryAndChecksumLines) {
   EXPECT_EQ(r.finished[0].file, "1997/05/75NE07K.jpg");
   EXPECT_EQ(r.finished[0].cameraFile, "1997/05/75NE07K.pmp");
   EXPECT_TRUE(r.finished[0].Complete());
-  EXPECT_EQ(ReadAll(In("1997/05/75NE07K.htm")), PicturePageText("1997/05/75NE07K.jpg", kInfo));
+  EXPECT_EQ(ReadAll(In("1997/05/75NE07K.htm")), PicturePageText("1997/05/75NE07K.jpg", kRecord));
   EXPECT_EQ(ReadAll(In(kIndexPageName)),
-            kPageHead + IndexEntryLine("1997/05/75NE07K.jpg", kInfo) + "\r\n" + kPageRest);
+            kPageHead + IndexEntryLine("1997/05/75NE07K.jpg", kRecord) + "\r\n" + kPageRest);
   EXPECT_EQ(ReadAll(In(kManifestName)), record.digest + "  1997/05/75NE07K.jpg\n" +
                                             record.siblingDigest + "  1997/05/75NE07K.pmp\n");
   EXPECT_FALSE(fs::exists(In(kJournalName)));

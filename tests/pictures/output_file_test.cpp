@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 // Every test runs both ways a file is written: without a name until Close
 // (this system), and under a temporary name (systems without such files).
 enum class Way { Unnamed, TemporaryName };
+void PrintTo(Way way, std::ostream* os) {
+  *os << (way == Way::Unnamed ? "unnamed until Close" : "under a temporary name");
+}
 
 class OutputFileTest : public ::testing::TestWithParam<Way> {
  protected:
@@ -190,6 +193,20 @@ TEST_P(OutputFileTest, ASiblingSharesTheStemAndIsNamedAfterTheFile) {
   // Discard takes both back.
   f.Discard();
   EXPECT_EQ(Names(), std::vector<std::string>{"75NE07K.pmp"});
+}
+
+// Every file of the unit is on the disk before its name is: the files are
+// flushed before the hook that comes just before the naming (a crash after
+// the naming never leaves a named file with its bytes still in memory).
+TEST_P(OutputFileTest, TheFilesAreFlushedBeforeTheyAreNamed) {
+  OutputFile& f = New();
+  ASSERT_TRUE(f.Create(folder_.string(), "75NE07K", ".jpg", ".htm", ".pmp"));
+  ASSERT_TRUE(f.Write(Bytes(3, 0x41)));
+  ASSERT_TRUE(f.WriteSibling(Bytes(4, 0x42)));
+  const std::uint64_t before = FilesFlushed();
+  std::uint64_t atNaming = 0;
+  ASSERT_TRUE(f.Close([&](const OutputNames&) { atNaming = FilesFlushed(); }));
+  EXPECT_GE(atNaming, before + 2) << "the file and its sibling";
 }
 
 // Should the sibling's name be taken between the look and its naming, the

@@ -16,11 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A record's text comes from the camera: any byte may be in it. Record
+// `part` carries 19 of the 256 byte values.
+PictureRecord RecordWithBytes(int part) {
+  PictureRecord record;
+  record.number = 7;
+  record.shot = Stamp{{97, 5, 23, 14, 7, 41}};
+  record.quality = Quality::Standard;
+  record.rotation = Rotation::Normal;
+  record.shutter = ShutterSpeed::S60;
+  for (int i = 0; i < 19; ++i) record.text += static_cast<char>((part * 19 + i) % 256);
+  return record;
+}
+
 JournalRecord ARecord() {
   JournalRecord r;
   r.picture = "75NE07K-1.jpg";
-  // A record's text comes from the camera: any byte may be in it.
-  for (int i = 0; i < 256; ++i) r.infoText += static_cast<char>(i);
+  r.record = RecordWithBytes(0);
   r.identity.device = 2049;
   r.identity.inode = 1234567;
   r.identity.size = 50124;
@@ -38,7 +50,7 @@ void ExpectSameFile(const FileIdentity& a, const FileIdentity& b) {
 
 void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
   EXPECT_EQ(a.picture, b.picture);
-  EXPECT_EQ(a.infoText, b.infoText);
+  EXPECT_EQ(a.record, b.record);
   ExpectSameFile(a.identity, b.identity);
   EXPECT_EQ(a.digest, b.digest);
   EXPECT_EQ(a.sibling, b.sibling);
@@ -71,7 +83,7 @@ TEST(PictureJournal, ReadsBackWhatItWrote) {
   EXPECT_TRUE(
       text.starts_with("TOVREX picture journal 3\r\npicture 75NE07K-1.jpg\r\n"
                        "file 2049 1234567 50124 1700000000123456789 -\r\nsibling -\r\n"
-                       "sfile -\r\ninfo 000102"))
+                       "sfile -\r\ninfo 39372F30352F3233"))
       << text;
   EXPECT_NE(text.find("\r\nthen 1 0\r\npicture 75NE07L.jpg\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nsibling 1997/05/19970523-140741.pmp\r\nsfile 2049 1234568 50124 "
@@ -88,6 +100,29 @@ TEST(PictureJournal, ReadsBackWhatItWrote) {
   const auto none = ParseJournal(FormatJournal({}, kKey), kKey);
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
+}
+
+TEST(PictureJournal, EveryByteOfTheCamerasTextIsKept) {
+  std::vector<JournalRecord> records;
+  for (int part = 0; part * 19 < 256; ++part) {
+    JournalRecord r = ARecord();
+    r.picture = "75NE07K-" + std::to_string(part) + ".jpg";
+    r.record = RecordWithBytes(part);
+    records.push_back(r);
+  }
+  const auto read = ParseJournal(FormatJournal(records, kKey), kKey);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) ExpectSame((*read)[i], records[i]);
+}
+
+TEST(PictureJournal, APictureWithoutARecordIsKeptSo) {
+  JournalRecord r = ARecord();
+  r.record.reset();
+  const auto read = ParseJournal(FormatJournal({r}, kKey), kKey);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_FALSE((*read)[0].record);
 }
 
 TEST(PictureJournal, AnythingButItsOwnTextIsNoJournal) {
@@ -132,8 +167,9 @@ TEST(PictureJournal, AnythingButItsOwnTextIsNoJournal) {
       {"a size with text", rechecked("50124 ", "50124x ")},
       {"three numbers", rechecked("file 2049 1234567 50124 ", "file 2049 50124 ")},
       {"five numbers", rechecked("50124 ", "50124 1 ")},
-      {"odd hex", rechecked("info 00", "info 0")},
-      {"lower-case hex", rechecked("info 000102", "info 00010a")},
+      {"odd hex", rechecked("info 39", "info 3")},
+      {"lower-case hex", rechecked("info 39372F", "info 39372f")},
+      {"no information text", rechecked("info 39372F", "info 39372E")},
   };
   for (const auto& [name, text] : cases) {
     EXPECT_FALSE(ParseJournal(text, kKey).has_value()) << name;
@@ -144,16 +180,23 @@ TEST(PictureJournal, AnythingButItsOwnTextIsNoJournal) {
 // A journal an earlier version left (a picture in the folder itself, its
 // page and entry) is still finished by the next run.
 TEST(PictureJournal, TheEarlierFormIsStillRead) {
+  std::string info;
+  for (const char c : InfoText(RecordWithBytes(0))) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    info += kDigits[static_cast<unsigned char>(c) >> 4];
+    info += kDigits[static_cast<unsigned char>(c) & 15];
+  }
   std::string text =
       "TOVREX picture journal 2\r\npicture 75NE07K-1.jpg\r\n"
-      "file 2049 1234567 50124 1700000000123456789\r\ninfo 41\r\n";
+      "file 2049 1234567 50124 1700000000123456789\r\ninfo " +
+      info + "\r\n";
   text += "check " + KeyedCheck(kKey, text) + "\r\n";
   const auto read = ParseJournal(text, kKey);
   ASSERT_TRUE(read.has_value());
   ASSERT_EQ(read->size(), 1u);
   const JournalRecord& r = (*read)[0];
   EXPECT_EQ(r.picture, "75NE07K-1.jpg");
-  EXPECT_EQ(r.infoText, "A");
+  EXPECT_EQ(r.record, RecordWithBytes(0));
   EXPECT_EQ(r.identity.inode, 1234567u);
   EXPECT_TRUE(r.html);
   EXPECT_FALSE(r.manifest);
@@ -184,7 +227,7 @@ TEST_F(JournalFolder, WriteReadDropClear) {
   second.picture = "75NE07L.jpg";
   ASSERT_TRUE(WriteJournal(folder, second));
   // A record of a picture replaces the one it had.
-  second.infoText = "another text";
+  second.record->text = "another text       ";
   ASSERT_TRUE(WriteJournal(folder, second));
   ASSERT_TRUE(ReadJournal(folder, read));
   ASSERT_EQ(read.size(), 2u);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/cells.h"
+
 namespace tovrex {
 namespace {
 
@@ -17,6 +19,14 @@ namespace fs = std::filesystem;
 // The rest of an information text after its shot stamp.
 const std::string kRest =
     " STD ABCDEFGHIJKLMNOPQRSEDIT:97/05/24(09:00:00)NORMAL   1/60   Flash-OFF 007";
+
+// The shot time of an information text: nothing when the text is none.
+std::optional<LocalDateTime> ShotTimeOfText(const std::string& text) {
+  const std::optional<PictureRecord> record = ParseInfoText(text);
+  return record ? ShotTime(*record) : std::nullopt;
+}
+
+PictureRecord Record(const std::string& stamp) { return testing::RecordOf(stamp + kRest); }
 
 struct StampCase {
   std::string stamp;
@@ -50,7 +60,7 @@ TEST(ShotTime, DateRulesOfTheStamp) {
       {"9?/05/23(14:07:41)", false, {}},
   };
   for (const StampCase& c : cases) {
-    const std::optional<LocalDateTime> t = ShotTime(c.stamp + kRest);
+    const std::optional<LocalDateTime> t = ShotTimeOfText(c.stamp + kRest);
     ASSERT_EQ(t.has_value(), c.real) << c.stamp;
     if (!t) continue;
     EXPECT_EQ(t->year, c.time.year) << c.stamp;
@@ -63,9 +73,10 @@ TEST(ShotTime, DateRulesOfTheStamp) {
 }
 
 TEST(ShotTime, ShortTextHasNone) {
-  EXPECT_FALSE(ShotTime(""));
-  EXPECT_FALSE(ShotTime("97/05/23(14:07:41"));
-  EXPECT_TRUE(ShotTime("97/05/23(14:07:41)"));
+  EXPECT_FALSE(ShotTimeOfText(""));
+  EXPECT_FALSE(ShotTimeOfText("97/05/23(14:07:41"));
+  EXPECT_FALSE(ShotTimeOfText("97/05/23(14:07:41)"));
+  EXPECT_TRUE(ShotTimeOfText("97/05/23(14:07:41)" + kRest));
 }
 
 // A time zone for one test, the one before restored afterwards.
@@ -117,34 +128,34 @@ class ShotTimeOfFile : public ::testing::Test {
 TEST_F(ShotTimeOfFile, FileGetsTheShotTimeAsLocalTime) {
   UseZone("JST-9");
   const std::string picture = NewFile("75NE07K.jpg");
-  ASSERT_TRUE(DateByShotTime(picture, "97/05/23(14:07:41)" + kRest));
+  ASSERT_TRUE(DateByShotTime(picture, Record("97/05/23(14:07:41)")));
   EXPECT_EQ(ModificationTime(picture), Utc(1997, 5, 23, 5, 7, 41));
 
   const std::string later = NewFile("0110000.jpg");
-  ASSERT_TRUE(DateByShotTime(later, "03/01/02(08:30:00)" + kRest));
+  ASSERT_TRUE(DateByShotTime(later, Record("03/01/02(08:30:00)")));
   EXPECT_EQ(ModificationTime(later), Utc(2003, 1, 1, 23, 30, 0));
 }
 
 TEST_F(ShotTimeOfFile, SummerTimeOfTheShotDateCounts) {
   UseZone("CET-1CEST,M3.5.0,M10.5.0/3");
   const std::string summer = NewFile("summer.jpg");
-  ASSERT_TRUE(DateByShotTime(summer, "04/07/01(12:00:00)" + kRest));
+  ASSERT_TRUE(DateByShotTime(summer, Record("04/07/01(12:00:00)")));
   EXPECT_EQ(ModificationTime(summer), Utc(2004, 7, 1, 10, 0, 0));
   const std::string winter = NewFile("winter.jpg");
-  ASSERT_TRUE(DateByShotTime(winter, "04/01/01(12:00:00)" + kRest));
+  ASSERT_TRUE(DateByShotTime(winter, Record("04/01/01(12:00:00)")));
   EXPECT_EQ(ModificationTime(winter), Utc(2004, 1, 1, 11, 0, 0));
 }
 
 TEST_F(ShotTimeOfFile, NoRealStampKeepsTheCopyTime) {
   const std::string picture = NewFile("75NE07K.pmp");
   const std::time_t before = ModificationTime(picture);
-  EXPECT_TRUE(DateByShotTime(picture, "97/13/23(14:07:41)" + kRest));
+  EXPECT_TRUE(DateByShotTime(picture, Record("97/13/23(14:07:41)")));
   EXPECT_EQ(ModificationTime(picture), before);
 }
 
 TEST_F(ShotTimeOfFile, MissingFileIsAFailure) {
   const FileResult r =
-      DateByShotTime((folder_ / "gone.jpg").string(), "97/05/23(14:07:41)" + kRest);
+      DateByShotTime((folder_ / "gone.jpg").string(), Record("97/05/23(14:07:41)"));
   EXPECT_FALSE(r);
   EXPECT_FALSE(r.detail.empty());
 }

@@ -10,6 +10,7 @@ struct NameCase {
   std::string name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 class TimeStampNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(TimeStampNames, DateAndTimeGiveName) {

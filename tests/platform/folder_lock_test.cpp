@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/file_errors.h"
+#include "platform/lock_file.h"
 
 namespace tovrex {
 namespace {
@@ -178,6 +179,8 @@ std::string PlantedName(Planted planted) {
   return kNames[static_cast<int>(planted)];
 }
 
+void PrintTo(Planted planted, std::ostream* os) { *os << PlantedName(planted); }
+
 class PlantedLockName : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(PlantedLockName, FailsWithoutWaitingOrWritingElsewhere) {
@@ -253,6 +256,38 @@ TEST(FolderLock, HoldersNeverOverlap) {
   }
   EXPECT_EQ(ReadAll(counter), std::to_string(kProcesses * kSteps));
   EXPECT_FALSE(Exists(folder / kFolderLockName));
+}
+
+// A lock file whose holder lets go (and removes the name) just after this
+// one opened the file and before it takes the lock: the lock it takes then
+// is on a file without a name, which no later holder would see. It looks
+// again and takes the lock of the file under the name.
+class LateLockFile final : public LockFile {
+ public:
+  explicit LateLockFile(LockFile& holder) : holder_(holder) {}
+
+ protected:
+  void BeforeLock() override {
+    if (++opened_ == 1) holder_.Unlock();
+  }
+
+ private:
+  LockFile& holder_;
+  int opened_ = 0;
+};
+
+TEST(LockFile, AFileLockedAfterItsHolderRemovedItIsNotTaken) {
+  Folder folder;
+  const std::string path = folder / "TOVREX.LCK";
+  FileResult failure;
+  LockFile first;
+  ASSERT_EQ(first.TryLock(path, failure), LockTake::Held);
+  LateLockFile second(first);
+  ASSERT_EQ(second.TryLock(path, failure), LockTake::Held);
+  EXPECT_TRUE(Exists(path)) << "the lock held is that of the file under the name";
+  LockFile third;
+  EXPECT_EQ(third.TryLock(path, failure), LockTake::InUse);
+  EXPECT_FALSE(third.Held());
 }
 
 }  // namespace

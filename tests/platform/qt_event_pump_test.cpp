@@ -8,28 +8,30 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <chrono>
-#include <thread>
+
+#include "support/manual_clock.h"
 
 namespace tovrex {
 namespace {
 
 TEST(QtEventPump, RunsEventsAtMostOnceAnInterval) {
   EnsureCoreApplication();
-  QtEventPump pump;
+  testing::ManualClock clock;
+  QtEventPump pump(&clock);
   int runs = 0;
   const auto post = [&runs] { QTimer::singleShot(0, [&runs] { ++runs; }); };
 
   post();
-  const auto first = std::chrono::steady_clock::now();
   pump.ProcessEvents();
   EXPECT_EQ(runs, 1);
 
-  post();
-  pump.ProcessEvents();
   // Within the interval the posted event waits for a later pass.
-  if (std::chrono::steady_clock::now() - first < QtEventPump::kEventInterval) EXPECT_EQ(runs, 1);
+  post();
+  clock.Advance(QtEventPump::kEventInterval - std::chrono::milliseconds(1));
+  pump.ProcessEvents();
+  EXPECT_EQ(runs, 1);
 
-  std::this_thread::sleep_for(QtEventPump::kEventInterval + std::chrono::milliseconds(2));
+  clock.Advance(std::chrono::milliseconds(1));
   pump.ProcessEvents();
   EXPECT_EQ(runs, 2);
 }

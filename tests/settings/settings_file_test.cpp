@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "support/format_number.h"
+
 namespace tovrex {
 namespace {
 
@@ -38,6 +40,9 @@ struct NumberCase {
   const char* written;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << c.value << " as \"" << c.written << "\"";
+}
 class SettingsNumberForm : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(SettingsNumberForm, SignPositionShortestFormOneBlank) {
@@ -59,6 +64,9 @@ struct ZoneCase {
   std::size_t secondColumn;  // counted from 1
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+  *os << c.left << ": " << c.width << " characters, second number in column " << c.secondColumn;
+}
 class SettingsPrintZone : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(SettingsPrintZone, SecondNumberOfLine7StartsInTheNextZone) {
@@ -89,7 +97,7 @@ TEST(SettingsFile, WrittenSettingsReadBackUnchanged) {
     s.SpeedIndex = 0;
     s.UiLanguage = 0;
     s.HtmlOption = 0;
-    s.JpegOutput = 0;
+    s.JpegOutput = PictureFormat::Camera;
     s.OutputFolder = folder;
     s.WindowLeft = -1234.5f;
     s.WindowTop = 0.25f;
@@ -99,7 +107,7 @@ TEST(SettingsFile, WrittenSettingsReadBackUnchanged) {
     EXPECT_EQ(back->SpeedIndex, 0);
     EXPECT_EQ(back->UiLanguage, 0);
     EXPECT_EQ(back->HtmlOption, 0);
-    EXPECT_EQ(back->JpegOutput, 0);
+    EXPECT_EQ(back->JpegOutput, PictureFormat::Camera);
     EXPECT_EQ(back->OutputFolder, folder);
     EXPECT_EQ(back->WindowLeft, -1234.5f);
     EXPECT_EQ(back->WindowTop, 0.25f);
@@ -128,13 +136,14 @@ Settings Values(std::int16_t port, std::int16_t speed, std::int16_t language, st
   s.SpeedIndex = speed;
   s.UiLanguage = language;
   s.HtmlOption = html;
-  s.JpegOutput = jpeg;
+  s.JpegOutput = testing::FormatOfNumber(jpeg);
   s.OutputFolder = folder;
   s.WindowLeft = left;
   s.WindowTop = top;
   return s;
 }
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, ItemsByLineEndCommaOrBlank) {

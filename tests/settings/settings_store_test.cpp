@@ -54,7 +54,7 @@ TEST_F(SettingsStore, MissingFileGivesDefaultsAndIsWrittenWithThem) {
   EXPECT_EQ(read.settings.SpeedIndex, 2);
   EXPECT_EQ(read.settings.UiLanguage, 1);
   EXPECT_EQ(read.settings.HtmlOption, 1);
-  EXPECT_EQ(read.settings.JpegOutput, 1);
+  EXPECT_EQ(read.settings.JpegOutput, PictureFormat::Jpeg);
   EXPECT_EQ(read.settings.OutputFolder, folder_);
   EXPECT_EQ(Slurp(path_),
             " 1 \r\n 2 \r\n 1 \r\n 1 \r\n 1 \r\n" + folder_ + "\r\n 780           6675 \r\n");
@@ -89,7 +89,7 @@ TEST_F(SettingsStore, ReadableFileIsLeftAsItIs) {
   EXPECT_FALSE(read.defaultsUsed);
   EXPECT_EQ(read.settings.UiLanguage, 5);
   EXPECT_EQ(read.settings.HtmlOption, 2);
-  EXPECT_EQ(read.settings.JpegOutput, 7);
+  EXPECT_EQ(read.settings.JpegOutput, PictureFormat::Camera);
   EXPECT_EQ(read.settings.WindowLeft, 100);
   EXPECT_EQ(Slurp(path_), text);
 }

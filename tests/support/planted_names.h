@@ -4,6 +4,7 @@
 // device, a FIFO or a folder. Tests plant one, let the program work, and
 // check that the victim is as it was and that nothing hung.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ inline constexpr Planted kPlantedKinds[] = {Planted::LinkToFile, Planted::LinkTo
 inline constexpr const char* kVictimBytes = "the victim's own bytes\r\n";
 
 std::string PlantedName(Planted planted);
+// A planted kind in a test's name and message: its name.
+inline void PrintTo(Planted planted, std::ostream* os) { *os << PlantedName(planted); }
 
 // Puts `planted` under `path`; links lead to `victim`, which is made with
 // kVictimBytes for LinkToFile and left missing for LinkToNothing. False when

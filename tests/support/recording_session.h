@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errors.h"
 #include "transfer/session_events.h"
 
 namespace tovrex::testing {
@@ -15,40 +16,46 @@ namespace tovrex::testing {
 class RecordingSession final : public SessionObserver {
  public:
   void ListingStarted() override { log.push_back("listing"); }
-  void PictureFound(int cell, int number) override {
-    log.push_back("found " + std::to_string(cell) + " #" + std::to_string(number));
+  void PictureFound(CellNumber cell, int number) override {
+    log.push_back("found " + std::to_string(cell.Number()) + " #" + std::to_string(number));
   }
   void PictureMissing(int number) override { log.push_back("missing #" + std::to_string(number)); }
-  void ListingEnded(ResultCode r) override { log.push_back("listed " + std::to_string(r)); }
+  void ListingEnded(const Error& r) override {
+    log.push_back("listed " + std::to_string(r.Number()));
+  }
   void RunStarted(const RunPlan& plan) override {
     std::string line = "run";
-    for (const int cell : plan.cells) line += " " + std::to_string(cell);
+    for (const CellNumber cell : plan.cells) line += " " + std::to_string(cell.Number());
     log.push_back(line);
     plans.push_back(plan);
   }
-  void PictureStarted(int cell) override { log.push_back("start " + std::to_string(cell)); }
-  void OutputNamed(int cell, const std::string& file) override {
+  void PictureStarted(CellNumber cell) override {
+    log.push_back("start " + std::to_string(cell.Number()));
+  }
+  void OutputNamed(CellNumber cell, const std::string& file) override {
     names.push_back(file);
     (void)cell;
   }
-  void BytesDone(int cell, std::int64_t received, std::int32_t) override {
-    if (onBytes) onBytes(cell, received);
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t) override {
+    if (onBytes) onBytes(cell.Number(), received);
   }
   void PictureSaved(const SavedPicture& saved) override {
-    log.push_back("saved " + std::to_string(saved.cell) + " " + saved.file);
+    log.push_back("saved " + std::to_string(saved.cell ? saved.cell->Number() : 0) + " " +
+                  saved.file);
     saved_.push_back(saved);
   }
-  void PictureSkipped(int cell, SkipReason reason) override {
+  void PictureSkipped(CellNumber cell, SkipReason reason) override {
     if (reason == SkipReason::NotChosen) return;
     static const char* const kReasons[] = {"not-chosen", "no-room", "already-there",
                                            "not-on-camera"};
-    log.push_back("skipped " + std::to_string(cell) + " " + kReasons[static_cast<int>(reason)]);
+    log.push_back("skipped " + std::to_string(cell.Number()) + " " +
+                  kReasons[static_cast<std::size_t>(reason)]);
   }
-  void PictureFailed(int cell, ResultCode r) override {
-    log.push_back("failed " + std::to_string(cell) + " " + std::to_string(r));
+  void PictureFailed(CellNumber cell, const Error& r) override {
+    log.push_back("failed " + std::to_string(cell.Number()) + " " + std::to_string(r.Number()));
   }
   void RunEnded(const RunSummary& summary) override {
-    log.push_back("ended " + std::to_string(summary.result));
+    log.push_back("ended " + std::to_string(summary.result.Number()));
     summaries.push_back(summary);
   }
   void SessionClosed() override { log.push_back("closed"); }

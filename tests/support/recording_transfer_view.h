@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "ui/transfer/transfer_view.h"
 
 namespace tovrex::testing {
@@ -25,9 +25,9 @@ class RecordingView final : public TransferView {
     bool filled = true;
   };
 
-  void LayoutWindow(int copyMode) override {
+  void LayoutWindow(CopyMode mode) override {
     if (throwOnLayout) throw std::runtime_error("layout failed");
-    log.push_back("layout " + std::to_string(copyMode));
+    log.push_back(mode == CopyMode::Full ? "layout 0" : "layout 1");
   }
   void ShowWindow() override { log.push_back("show-window"); }
   void SetVisible(ControlRef c, bool v) override { visible[Key(c)] = v; }
@@ -40,10 +40,12 @@ class RecordingView final : public TransferView {
     });
     return chars <= labelChars;
   }
-  void SetCellLook(int cell, CellColour colour, bool filled) override {
-    looks[cell] = {colour, filled};
+  void SetCellLook(CellNumber cell, CellColour colour, bool filled) override {
+    looks[cell.Index() + 1] = {colour, filled};
   }
-  void SetCellMark(int cell, const std::string& file) override { marks[cell] = file; }
+  void SetCellMark(CellNumber cell, const std::string& file) override {
+    marks[cell.Index() + 1] = file;
+  }
   void SetFocus(ControlRef c) override { focus = c; }
   void Beep() override { ++beeps; }
   void SetTimerEnabled(bool on) override {
@@ -86,6 +88,7 @@ class RecordingView final : public TransferView {
   std::map<std::pair<int, int>, std::string> captions;
   std::map<std::pair<int, int>, std::string> tips;
   long labelChars = 12;
+  // By cell number 1 to 110 (0 unused), as the tests name the cells.
   std::array<Look, kCellCount + 1> looks{};
   std::array<std::string, kCellCount + 1> marks{};
   ControlRef focus{Control::Window};

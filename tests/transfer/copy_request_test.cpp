@@ -18,23 +18,24 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CopyRequest, PagesAreForJpegPicturesOnly) {
-  EXPECT_TRUE(HtmlOutputOf(true, true));
-  EXPECT_FALSE(HtmlOutputOf(false, true));
-  EXPECT_FALSE(HtmlOutputOf(true, false));
+  EXPECT_TRUE(HtmlOutputOf(PictureFormat::Jpeg, true));
+  EXPECT_FALSE(HtmlOutputOf(PictureFormat::Camera, true));
+  EXPECT_FALSE(HtmlOutputOf(PictureFormat::Jpeg, false));
   CopyRequest request;
-  request.jpegOutput = false;
+  request.format = PictureFormat::Camera;
   request.htmlWanted = true;
-  ASSERT_TRUE(RequestProblem(request).has_value());
+  ASSERT_TRUE(RequestProblem(request));
+  EXPECT_EQ(ExitStatusOf(RequestProblem(request)), kExitUsage);
   request.uiLanguage = 0;
-  EXPECT_NE(RequestProblem(request)->find("JPEG"), std::string::npos);
-  request.jpegOutput = true;
-  EXPECT_FALSE(RequestProblem(request).has_value());
+  EXPECT_NE(RequestProblem(request).reason.find("JPEG"), std::string::npos);
+  request.format = PictureFormat::Jpeg;
+  EXPECT_FALSE(RequestProblem(request));
   // The window's settings give the same rule.
   Settings settings;
-  settings.JpegOutput = 0;
+  settings.JpegOutput = PictureFormat::Camera;
   settings.HtmlOption = 1;
   const CopyRequest fromWindow = RequestOfSettings(settings, CopyMode::Full);
-  EXPECT_FALSE(HtmlOutputOf(fromWindow.jpegOutput, fromWindow.htmlWanted));
+  EXPECT_FALSE(HtmlOutputOf(fromWindow.format, fromWindow.htmlWanted));
 }
 
 TEST(CopyRequest, OutputFolderIsCheckedAndMadeWhenAsked) {

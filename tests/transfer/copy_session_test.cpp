@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/cells.h"
 #include "support/counting_event_pump.h"
 #include "support/fake_camera.h"
 #include "support/fake_serial_port.h"
@@ -120,9 +121,9 @@ TEST_F(CopySessionTest, BothFormatsCountTwiceAgainstTheFreeSpace) {
   CopySession& s = Make(CopyMode::Selective, 3, 3000, false, withRoom(9500));
   s.Open();
   ASSERT_TRUE(s.ChooseAll());
-  EXPECT_EQ(s.CellAt(1).colour, CellColour::Cyan);
-  EXPECT_EQ(s.CellAt(2).colour, CellColour::Red);
-  EXPECT_EQ(s.CellAt(3).colour, CellColour::Red);
+  EXPECT_EQ(s.CellAt(CellNumber(1)).state, CellState::Chosen);
+  EXPECT_EQ(s.CellAt(CellNumber(2)).state, CellState::NoRoom);
+  EXPECT_EQ(s.CellAt(CellNumber(3)).state, CellState::NoRoom);
   s.StartRun();
   ASSERT_EQ(events.summaries.size(), 1u);
   EXPECT_EQ(events.summaries[0].copied, 1);
@@ -135,12 +136,12 @@ TEST_F(CopySessionTest, SelectiveRunCopiesTheChosenAndWaitsForTheNextChoice) {
   CopySession& s = Make(CopyMode::Selective, 3);
   s.Open();
   ASSERT_EQ(s.State(), SessionState::Choosing);
-  EXPECT_TRUE(s.Choose(1));
-  EXPECT_TRUE(s.Choose(3));
+  EXPECT_TRUE(s.Choose(CellNumber(1)));
+  EXPECT_TRUE(s.Choose(CellNumber(3)));
   EXPECT_EQ(s.TotalCopySize(), 6000);
   s.StartRun();
   ASSERT_EQ(events.plans.size(), 1u);
-  EXPECT_EQ(events.plans[0].cells, (std::vector<int>{1, 3}));
+  EXPECT_EQ(events.plans[0].cells, testing::Cells({1, 3}));
   EXPECT_EQ(events.summaries.back().copied, 2);
   EXPECT_EQ(events.summaries.back().picturesLeft, 1);
   EXPECT_FALSE(events.summaries.back().sessionEnded);
@@ -154,7 +155,7 @@ TEST_F(CopySessionTest, SelectiveRunCopiesTheChosenAndWaitsForTheNextChoice) {
 TEST_F(CopySessionTest, LastPicturesCopiedEndTheSessionBeforeTheRunIsReported) {
   CopySession& s = Make(CopyMode::Selective, 1);
   s.Open();
-  s.Choose(1);
+  s.Choose(CellNumber(1));
   s.StartRun();
   EXPECT_TRUE(events.summaries.back().sessionEnded);
   EXPECT_EQ(Last(2), (std::vector<std::string>{"close", "disconnect"}));
@@ -178,19 +179,19 @@ TEST_F(CopySessionTest, FailedPictureEndsTheRunAndCountsThoseNotTried) {
   // The camera session goes on, with no file left open on it.
   EXPECT_EQ(Last(1), std::vector<std::string>{"close"});
   EXPECT_EQ(s.State(), SessionState::Choosing);
-  EXPECT_TRUE(s.CellAt(2).pending);
+  EXPECT_NE(s.CellAt(CellNumber(2)).copy, CellCopy::Copied);
 }
 
 TEST_F(CopySessionTest, ChoicesDuringARunAreIgnoredAndCancelStopsAtTheNextCommand) {
   CopySession& s = Make(CopyMode::Selective, 3, 5000);
   s.Open();
-  s.Choose(1);
-  s.Choose(2);
+  s.Choose(CellNumber(1));
+  s.Choose(CellNumber(2));
   bool tried = false;
   events.onBytes = [&](int cell, std::int64_t received) {
     if (cell != 1 || received != 2048 || tried) return;
     tried = true;
-    EXPECT_FALSE(s.Choose(3));
+    EXPECT_FALSE(s.Choose(CellNumber(3)));
     EXPECT_FALSE(s.ReleaseAll());
     s.Cancel();
   };
@@ -198,7 +199,7 @@ TEST_F(CopySessionTest, ChoicesDuringARunAreIgnoredAndCancelStopsAtTheNextComman
   EXPECT_TRUE(tried);
   EXPECT_EQ(events.summaries.back().result, ResultCancelled);
   EXPECT_EQ(events.summaries.back().notTried, 1);
-  EXPECT_EQ(s.CellAt(3).colour, CellColour::Grey);
+  EXPECT_EQ(s.CellAt(CellNumber(3)).state, CellState::Released);
   EXPECT_EQ(Files(), 0u);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTerminated."});
 }
@@ -297,7 +298,7 @@ TEST_P(RunFolder, SelectiveRunKeepsItsFolderTheChoiceIsTheNextRunsFolder) {
   fs::create_directories(other);
   CopySession& s = Make(CopyMode::Selective, 5, 3000, true);
   s.Open();
-  for (const int k : {1, 2, 3, 4}) ASSERT_TRUE(s.Choose(k));
+  for (const int k : {1, 2, 3, 4}) ASSERT_TRUE(s.Choose(CellNumber(k)));
   // The user confirms another folder while the second picture comes in.
   std::string shownDuringRun;
   events.onBytes = [&](int cell, std::int64_t) {
@@ -314,7 +315,7 @@ TEST_P(RunFolder, SelectiveRunKeepsItsFolderTheChoiceIsTheNextRunsFolder) {
   EXPECT_FALSE(fs::exists(folder / "TOVREX.LCK"));
   // After the run the choice holds: the next run goes there.
   EXPECT_EQ(s.OutputFolder(), other.string());
-  ASSERT_TRUE(s.Choose(5));
+  ASSERT_TRUE(s.Choose(CellNumber(5)));
   s.StartRun();
   EXPECT_EQ(Entries(other / "DSCINDEX.htm"), 1);
   EXPECT_EQ(Entries(folder / "DSCINDEX.htm"), 4);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cells.h"
 #include "support/manual_clock.h"
 
 namespace tovrex {
@@ -14,23 +15,23 @@ namespace {
 class RunProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int k = 1; k <= 4; ++k) pictures.PictureFileSize[k] = 4096;
+    for (int k = 1; k <= 4; ++k) pictures[CellNumber(k)] = testing::PictureOfSize(4096);
   }
-  void Start(std::vector<int> cells) {
+  void Start(std::initializer_list<int> cells) {
     RunPlan plan;
-    plan.cells = std::move(cells);
+    plan.cells = testing::Cells(cells);
     progress.RunStarted(plan);
   }
   // The picture of `cell` arrives in 1024-byte blocks, one every `seconds`.
   void Copy(int cell, double seconds) {
-    progress.PictureStarted(cell);
-    progress.OutputNamed(cell, "x.jpg");
+    progress.PictureStarted(CellNumber(cell));
+    progress.OutputNamed(CellNumber(cell), "x.jpg");
     for (std::int64_t got = 1024; got <= 4096; got += 1024) {
       clock.Advance(testing::SecondsOf(seconds));
-      progress.BytesDone(cell, got, 4096);
+      progress.BytesDone(CellNumber(cell), got, 4096);
     }
     SavedPicture saved;
-    saved.cell = cell;
+    saved.cell = CellNumber(cell);
     progress.PictureSaved(saved);
   }
 
@@ -59,9 +60,9 @@ TEST_F(RunProgressTest, CountsPicturesAndBytesAndTellsTheTimeLeftFromTheLinesRat
 
   // A pause between pictures (the camera's commands) counts in the rate.
   clock.Advance(testing::SecondsOf(1.5));
-  progress.PictureStarted(2);
-  progress.OutputNamed(2, "y.jpg");
-  progress.BytesDone(2, 1024, 4096);
+  progress.PictureStarted(CellNumber(2));
+  progress.OutputNamed(CellNumber(2), "y.jpg");
+  progress.BytesDone(CellNumber(2), 1024, 4096);
   s = progress.State();
   EXPECT_EQ(s.bytesDone, 4096 + 1024);
   // 4096 bytes in 3 s.
@@ -73,18 +74,18 @@ TEST_F(RunProgressTest, CountsPicturesAndBytesAndTellsTheTimeLeftFromTheLinesRat
 
 TEST_F(RunProgressTest, ASecondAttemptStartsThePictureAgain) {
   Start({1});
-  progress.PictureStarted(1);
-  progress.OutputNamed(1, "a.jpg");
+  progress.PictureStarted(CellNumber(1));
+  progress.OutputNamed(CellNumber(1), "a.jpg");
   clock.Advance(testing::SecondsOf(1));
-  progress.BytesDone(1, 1024, 4096);
+  progress.BytesDone(CellNumber(1), 1024, 4096);
   clock.Advance(testing::SecondsOf(1));
-  progress.BytesDone(1, 3072, 4096);
+  progress.BytesDone(CellNumber(1), 3072, 4096);
   EXPECT_EQ(progress.State().bytesDone, 3072);
   // The length did not match: the picture is read again into a new file.
-  progress.OutputNamed(1, "a-1.jpg");
+  progress.OutputNamed(CellNumber(1), "a-1.jpg");
   EXPECT_EQ(progress.State().bytesDone, 0);
   clock.Advance(testing::SecondsOf(1));
-  progress.BytesDone(1, 1024, 4096);
+  progress.BytesDone(CellNumber(1), 1024, 4096);
   const RunProgressState s = progress.State();
   EXPECT_EQ(s.bytesDone, 1024);
   // Every byte the line brought counts in its rate: 2048 + 1024 in 2 s.
@@ -95,7 +96,7 @@ TEST_F(RunProgressTest, CellsThatLoseOrWinTheirRoomLeaveOrJoinTheRun) {
   Start({1, 2});
   Copy(1, 0.1);
   // Cell 2 no longer fits; cell 3, red at the start, fits now.
-  progress.PictureSkipped(2, SkipReason::NoRoom);
+  progress.PictureSkipped(CellNumber(2), SkipReason::NoRoom);
   Copy(3, 0.1);
   RunProgressState s = progress.State();
   EXPECT_EQ(s.chosen, 2);
@@ -104,20 +105,20 @@ TEST_F(RunProgressTest, CellsThatLoseOrWinTheirRoomLeaveOrJoinTheRun) {
   EXPECT_EQ(s.bytesDone, 2 * 4096);
   // A picture the camera no longer has is passed over: done, its bytes too.
   Start({4});
-  progress.PictureStarted(4);
-  progress.PictureSkipped(4, SkipReason::NotOnCamera);
+  progress.PictureStarted(CellNumber(4));
+  progress.PictureSkipped(CellNumber(4), SkipReason::NotOnCamera);
   s = progress.State();
   EXPECT_EQ(s.done, 1);
   EXPECT_DOUBLE_EQ(s.Fraction(), 1.0);
   // Cells passed over that were never part of the run change nothing.
-  progress.PictureSkipped(2, SkipReason::NotChosen);
+  progress.PictureSkipped(CellNumber(2), SkipReason::NotChosen);
   EXPECT_EQ(progress.State().chosen, 1);
 }
 
 TEST_F(RunProgressTest, EventsOutsideARunChangeNothing) {
-  progress.BytesDone(1, 1024, 4096);
+  progress.BytesDone(CellNumber(1), 1024, 4096);
   SavedPicture saved;
-  saved.cell = 1;
+  saved.cell = CellNumber(1);
   progress.PictureSaved(saved);
   const RunProgressState s = progress.State();
   EXPECT_FALSE(s.running);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 
+#include "support/errors.h"
 #include "support/counting_event_pump.h"
 #include "support/fake_camera.h"
 #include "support/fake_desktop.h"
@@ -40,7 +41,7 @@ class HeldLog final : public SessionObserver {
  public:
   explicit HeldLog(const RunSleepGuard& guard) : guard_(guard) {}
   void ListingStarted() override { atListing = guard_.Held(); }
-  void BytesDone(int, std::int64_t, std::int32_t) override {
+  void BytesDone(CellNumber, std::int64_t, std::int32_t) override {
     ++blocks;
     if (!guard_.Held()) ++blocksUnheld;
     if (onBytes) onBytes();
@@ -58,7 +59,7 @@ class HeldLog final : public SessionObserver {
   int ends = 0;
   bool heldAtEnd = true;
   bool closedHeld = true;
-  ResultCode result = ResultOk;
+  Error result;
   std::function<void()> onBytes;
 
  private:
@@ -100,7 +101,7 @@ class RunSleepGuardTest : public ::testing::TestWithParam<GuardCase> {
     }
     ASSERT_EQ(s.State(), SessionState::Choosing);
     EXPECT_EQ(inhibitor.held, 0) << "a listing alone is no run";
-    for (int k = 1; k <= 3; ++k) s.Choose(k);
+    for (int k = 1; k <= 3; ++k) s.Choose(CellNumber(k));
     s.StartRun();
   }
 

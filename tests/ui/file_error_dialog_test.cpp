@@ -44,6 +44,7 @@ const MessageRow kRows[] = {
     {364, "File Error [364]", "File Error [364]", false},
 };
 
+void PrintTo(const MessageRow& row, std::ostream* os) { *os << "failure " << row.number; }
 class FileErrorBox : public ::testing::TestWithParam<MessageRow> {};
 
 TEST_P(FileErrorBox, TextTitleIconAndButtonsInBothLanguages) {
@@ -78,6 +79,10 @@ struct AnswerCase {
   std::int16_t result;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << "failure " << c.number << ", button " << static_cast<int>(c.pressed) << ", result "
+      << c.result;
+}
 class FileErrorAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(FileErrorAnswer, PressedButtonGivesTheResult) {

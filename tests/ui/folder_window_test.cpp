@@ -110,6 +110,7 @@ struct SpaceCase {
   int ecn, std, fin;
 };
 
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.free << " bytes free, " << c.colour; }
 class FolderWindowSpace : public FolderWindow, public ::testing::WithParamInterface<SpaceCase> {};
 
 TEST_P(FolderWindowSpace, FreeBytesTheirLevelAndThePicturesThatFit) {

@@ -2,12 +2,14 @@
 // with E00 while the first runs, and a copy that was killed does not keep the
 // next one from starting.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,12 +44,30 @@ class ProgramCopies : public ::testing::Test {
     return process;
   }
 
-  // The lock file names the process that holds it.
+  // The running copy `process` holds the lock file: the system's advisory
+  // lock on it cannot be taken.
   bool HeldBy(const QProcess& process) {
-    QLockFile probe(lockPath);
-    qint64 pid = 0;
-    QString host, app;
-    return probe.getLockInfo(&pid, &host, &app) && pid == process.processId();
+    if (process.state() != QProcess::Running) return false;
+    const int fd = ::open(lockPath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+  }
+
+  // The running copy `process` catches `signal` (the system's list of the
+  // signals a process catches, SigCgt in /proc/<pid>/status).
+  static bool Catches(const QProcess& process, int signal) {
+    if (process.state() != QProcess::Running) return false;
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("SigCgt:")) continue;
+      bool ok = false;
+      const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+      return ok && (caught >> (signal - 1) & 1U) != 0;
+    }
+    return false;
   }
 
   QTemporaryDir programDir;
@@ -104,7 +124,9 @@ TEST_F(ProgramCopies, StopSignalsWriteTheSettingsAsAtANormalEnd) {
     }
     std::unique_ptr<QProcess> program = Start();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return HeldBy(*program); }, 10000));
-    QTest::qWait(300);  // its event loop runs
+    // Its window is up and the signal is its to catch; what it catches waits
+    // for its event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return Catches(*program, signal); }, 10000)) << signal;
     ::kill(static_cast<pid_t>(program->processId()), signal);
     ASSERT_TRUE(program->waitForFinished(10000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << signal;

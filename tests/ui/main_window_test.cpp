@@ -24,6 +24,7 @@
 
 #include "common/file_errors.h"
 #include "settings/settings_file.h"
+#include "support/format_number.h"
 #include "support/read_only_folder.h"
 #include "ui/main/comm_demo.h"
 #include "ui/main/folder_windows.h"
@@ -343,14 +344,14 @@ TEST_F(MainWindow, SonyDisablesHtmlAndKeepsItsTickJpegEnablesItAgain) {
   testing::ShowAndActivate(W());
   auto* html = Child<QCheckBox>(W(), "chkHTML");
   ClickOn(Child<QRadioButton>(W(), "optSONY"));
-  EXPECT_EQ(t.context.settings.JpegOutput, 0);
+  EXPECT_EQ(t.context.settings.JpegOutput, PictureFormat::Camera);
   EXPECT_FALSE(html->isEnabled());
   EXPECT_TRUE(html->isChecked());
   EXPECT_EQ(t.context.settings.HtmlOption, 1);
   EXPECT_FALSE(W().HtmlOutputOn());
 
   ClickOn(Child<QRadioButton>(W(), "optJPEG"));
-  EXPECT_EQ(t.context.settings.JpegOutput, 1);
+  EXPECT_EQ(t.context.settings.JpegOutput, PictureFormat::Jpeg);
   EXPECT_TRUE(html->isEnabled());
   EXPECT_TRUE(html->isChecked());
   EXPECT_TRUE(W().HtmlOutputOn());
@@ -385,7 +386,7 @@ TEST_P(MainWindowLoad, SettingsAppliedAsTheUserWould) {
   s.SpeedIndex = c.speed;
   s.UiLanguage = c.language;
   s.HtmlOption = c.html;
-  s.JpegOutput = c.jpeg;
+  s.JpegOutput = testing::FormatOfNumber(c.jpeg);
   Load();
   EXPECT_EQ(Child<QComboBox>(W(), "cmbPort")->currentText(), c.portEntry);
   EXPECT_EQ(Child<QComboBox>(W(), "cmbBaudRate")->currentText(), c.speedEntry);
@@ -398,7 +399,7 @@ TEST_P(MainWindowLoad, SettingsAppliedAsTheUserWould) {
   EXPECT_EQ(s.SpeedIndex, c.speedAfter);
   EXPECT_EQ(s.UiLanguage, c.language);  // kept as read, 5 included
   EXPECT_EQ(s.HtmlOption, c.htmlAfter);
-  EXPECT_EQ(s.JpegOutput, c.jpegAfter);
+  EXPECT_EQ(s.JpegOutput, testing::FormatOfNumber(c.jpegAfter));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -649,7 +650,7 @@ TEST_F(MainWindow, ExitReportsASettingsFileThatCannotBeWrittenAndStillEnds) {
 
 struct CopyButton {
   const char* name;
-  int copyMode;
+  CopyMode copyMode;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -664,11 +665,10 @@ TEST_P(MainWindowCopy, WritesSettingsOpensThePortAndHandsOver) {
   std::string fileAtOpen;
   port.onOpen = [&]() { fileAtOpen = t.ReadSettingsFile(); };
   ClickOn(Child<QPushButton>(W(), GetParam().name));
-  EXPECT_EQ(t.context.CopyMode, GetParam().copyMode);
   EXPECT_EQ(fileAtOpen, FormatSettingsFile(t.context.settings));
   EXPECT_EQ(port.openedWith, (std::vector<std::pair<int, int>>{{3, 1}}));
   EXPECT_EQ(port.initSequences, 1);
-  EXPECT_EQ(transfer.modes, std::vector<int>{GetParam().copyMode});
+  EXPECT_EQ(transfer.modes, std::vector<CopyMode>{GetParam().copyMode});
   EXPECT_EQ(transfer.htmlOutput, std::vector<bool>{true});
   EXPECT_TRUE(t.boxes.Boxes().empty());
   EXPECT_TRUE(t.programEnds.empty());
@@ -719,7 +719,7 @@ TEST_P(MainWindowCopy, ClicksWhileTheTransferWindowLoadsAreIgnored) {
   };
   ClickOn(Child<QPushButton>(W(), GetParam().name));
   EXPECT_EQ(port.openedWith.size(), 1u);
-  EXPECT_EQ(transfer.modes, std::vector<int>{GetParam().copyMode});
+  EXPECT_EQ(transfer.modes, std::vector<CopyMode>{GetParam().copyMode});
   // Once the hand-over is done, the buttons work again.
   transfer.whileLoading = nullptr;
   ClickOn(Child<QPushButton>(W(), GetParam().name));
@@ -768,8 +768,8 @@ TEST_P(MainWindowCopy, FolderThatCannotTakePicturesIsToldBeforeThePortOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowCopy,
-                         ::testing::Values(CopyButton{"cmdReadDSC", 0},
-                                           CopyButton{"cmdSelCopy", 1}),
+                         ::testing::Values(CopyButton{"cmdReadDSC", CopyMode::Full},
+                                           CopyButton{"cmdSelCopy", CopyMode::Selective}),
                          [](const ::testing::TestParamInfo<CopyButton>& info) {
                            return std::string(info.param.name);
                          });
@@ -797,7 +797,7 @@ TEST_F(MainWindow, SelectiveCopyWithUnwritableSettingsOpensThePortAllTheSame) {
   ClickOn(Child<QPushButton>(W(), "cmdSelCopy"));
   EXPECT_TRUE(t.boxes.Boxes().empty());
   EXPECT_EQ(port.openedWith.size(), 1u);
-  EXPECT_EQ(transfer.modes, std::vector<int>{1});
+  EXPECT_EQ(transfer.modes, std::vector<CopyMode>{CopyMode::Selective});
 }
 
 TEST_F(MainWindow, TransferWindowThatUnloadsWhileLoading) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cells.h"
 #include "support/fake_desktop.h"
 #include "support/manual_clock.h"
 #include "support/recording_transfer_view.h"
@@ -18,7 +19,7 @@ class RunWatchTest : public ::testing::Test {
   void SetUp() override {
     settings.UiLanguage = 1;
     settings.OutputFolder = "/home/user/Pictures/";
-    for (int k = 1; k <= 3; ++k) pictures.PictureFileSize[k] = 20480;
+    for (int k = 1; k <= 3; ++k) pictures[CellNumber(k)] = testing::PictureOfSize(20480);
   }
   RunWatch& Make(CopyMode mode) {
     watch = std::make_unique<RunWatch>(view, settings, pictures, clock, desktop.services, mode,
@@ -27,14 +28,14 @@ class RunWatchTest : public ::testing::Test {
   }
   // One picture of 20480 bytes in 20 blocks, one every 0.25 s.
   void Copy(RunWatch& w, int cell) {
-    w.PictureStarted(cell);
-    w.OutputNamed(cell, "75NE07K.jpg");
+    w.PictureStarted(CellNumber(cell));
+    w.OutputNamed(CellNumber(cell), "75NE07K.jpg");
     for (std::int64_t got = 1024; got <= 20480; got += 1024) {
       clock.Advance(testing::SecondsOf(0.25));
-      w.BytesDone(cell, got, 20480);
+      w.BytesDone(CellNumber(cell), got, 20480);
     }
     SavedPicture saved;
-    saved.cell = cell;
+    saved.cell = CellNumber(cell);
     w.PictureSaved(saved);
   }
   std::string Title() const { return view.Caption(Control::Window); }
@@ -51,7 +52,7 @@ class RunWatchTest : public ::testing::Test {
 TEST_F(RunWatchTest, TitleShowsPicturesBytesAndTimeLeftThenTheWindowsOwn) {
   RunWatch& w = Make(CopyMode::Selective);
   RunPlan plan;
-  plan.cells = {1, 3};
+  plan.cells = testing::Cells({1, 3});
   w.RunStarted(plan);
   EXPECT_EQ(Title(), "0/2 pictures, 0.0/40.0 KB - DSC-F1 Data Read");
   Copy(w, 1);
@@ -74,14 +75,14 @@ TEST_F(RunWatchTest, TitleShowsPicturesBytesAndTimeLeftThenTheWindowsOwn) {
 TEST_F(RunWatchTest, TheTitleIsShownAgainAtMostOnceASecondWhileBytesCome) {
   RunWatch& w = Make(CopyMode::Full);
   RunPlan plan;
-  plan.cells = {1};
+  plan.cells = testing::Cells({1});
   w.RunStarted(plan);
-  w.PictureStarted(1);
+  w.PictureStarted(CellNumber(1));
   int changes = 0;
   std::string last = Title();
   for (std::int64_t got = 1024; got <= 20480; got += 1024) {
     clock.Advance(testing::SecondsOf(0.1));
-    w.BytesDone(1, got, 20480);
+    w.BytesDone(CellNumber(1), got, 20480);
     if (Title() != last) ++changes;
     last = Title();
   }
@@ -95,7 +96,7 @@ TEST_F(RunWatchTest, ARunEndingInTheBackgroundSendsOneNotification) {
   w.ListingStarted();
   EXPECT_EQ(desktop.sleep->held, 1) << "a full copy is one run from its listing on";
   RunPlan plan;
-  plan.cells = {1, 2, 3};
+  plan.cells = testing::Cells({1, 2, 3});
   w.RunStarted(plan);
   for (int k = 1; k <= 3; ++k) Copy(w, k);
   active = false;
@@ -115,14 +116,14 @@ TEST_F(RunWatchTest, AStoppedRunSaysSoInJapanese) {
   settings.UiLanguage = 0;
   RunWatch& w = Make(CopyMode::Selective);
   RunPlan plan;
-  plan.cells = {1, 2};
+  plan.cells = testing::Cells({1, 2});
   w.RunStarted(plan);
   EXPECT_EQ(Title(), "0/2 枚、0.0/40.0 KB - DSC-F1 データ読込み");
   Copy(w, 1);
   active = false;
   RunSummary summary;
   summary.copied = 1;
-  summary.result = ResultCancelled;
+  summary.result = LinkError(ResultCancelled);
   w.RunEnded(summary);
   ASSERT_EQ(desktop.notifier->sent.size(), 1u);
   EXPECT_EQ(desktop.notifier->sent[0].first, "TOVREX: コピーが途中で止まりました");

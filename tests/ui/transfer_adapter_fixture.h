@@ -31,7 +31,7 @@ class TransferFixture : public ::testing::Test {
     folder = temp.Path();
     settings.OutputFolder = folder.string();
     settings.UiLanguage = 1;
-    settings.JpegOutput = 1;
+    settings.JpegOutput = PictureFormat::Jpeg;
     clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     port.Open();
   }

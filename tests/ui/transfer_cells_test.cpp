@@ -14,8 +14,8 @@ TEST_F(CellModelTest, SelectiveLoadListsGreyCellsAndShowsSelectionButtons) {
   TransferWindowAdapter& m = Selective(std::vector<std::int32_t>(25, 3000));
   for (int k = 1; k <= 25; ++k) {
     EXPECT_TRUE(view.Visible(Control::lblP, k)) << k;
-    EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
-    EXPECT_TRUE(m.CellAt(k).pending);
+    EXPECT_EQ(m.CellAt(CellNumber(k)).state, CellState::Released);
+    EXPECT_NE(m.CellAt(CellNumber(k)).copy, CellCopy::Copied);
     EXPECT_EQ(view.Caption(Control::lblP, k), std::to_string(k));
   }
   for (int k = 26; k <= kCellCount; ++k) EXPECT_FALSE(view.Visible(Control::lblP, k)) << k;
@@ -36,13 +36,13 @@ TEST_F(CellModelTest, SelectiveLoadListsGreyCellsAndShowsSelectionButtons) {
 TEST_F(CellModelTest, RunningSumMarksCellsRedFromTheFirstOverTheLimit) {
   freeSpace = 100000;
   TransferWindowAdapter& m = Selective({40000, 40000, 30000, 1000, 1000});
-  m.CellClicked(1);
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(1));
+  m.CellClicked(CellNumber(2));
   view.beeps = 0;
-  m.CellClicked(3);
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
-  EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
+  m.CellClicked(CellNumber(3));
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Chosen);
+  EXPECT_EQ(m.CellAt(CellNumber(3)).state, CellState::NoRoom);
   EXPECT_EQ(view.looks[3].colour, CellColour::Red);
   EXPECT_EQ(view.looks[3].filled, true);
   // Cell 3 and every shown cell after it beep once.
@@ -53,16 +53,16 @@ TEST_F(CellModelTest, RunningSumMarksCellsRedFromTheFirstOverTheLimit) {
   EXPECT_EQ(view.focus, (ControlRef{Control::cmdStartCopy}));
 
   // Releasing cell 2 brings cell 3 under the limit again.
-  m.CellClicked(2);
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Grey);
-  EXPECT_EQ(m.CellAt(3).colour, CellColour::Cyan);
+  m.CellClicked(CellNumber(2));
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Released);
+  EXPECT_EQ(m.CellAt(CellNumber(3)).state, CellState::Chosen);
   EXPECT_EQ(m.TotalCopySize(), 70000);
 
   // A red cell clicked turns grey, not cyan.
-  m.CellClicked(2);
-  ASSERT_EQ(m.CellAt(3).colour, CellColour::Red);
-  m.CellClicked(3);
-  EXPECT_EQ(m.CellAt(3).colour, CellColour::Grey);
+  m.CellClicked(CellNumber(2));
+  ASSERT_EQ(m.CellAt(CellNumber(3)).state, CellState::NoRoom);
+  m.CellClicked(CellNumber(3));
+  EXPECT_EQ(m.CellAt(CellNumber(3)).state, CellState::Released);
 }
 
 struct MarginCase {
@@ -70,8 +70,12 @@ struct MarginCase {
   std::int64_t free;
   std::int64_t block;
   std::int32_t total;
-  CellColour colour;
+  CellState state;
 };
+
+void PrintTo(const MarginCase& c, std::ostream* os) {
+  *os << (c.html ? "html, " : "") << c.free << " free in blocks of " << c.block;
+}
 
 class Margin : public TransferFixture, public ::testing::WithParamInterface<MarginCase> {};
 
@@ -82,24 +86,24 @@ TEST_P(Margin, TheFreeSpaceTestCountsWhatTheFilesWillTake) {
   freeSpace = GetParam().free;
   freeSpaceBlock = GetParam().block;
   TransferWindowAdapter& m = Selective({52000}, GetParam().html);
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   EXPECT_EQ(m.TotalCopySize(), GetParam().total);
-  EXPECT_EQ(m.CellAt(1).colour, GetParam().colour);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, GetParam().state);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Margin,
-    ::testing::Values(MarginCase{false, 52400, 1, 52000, CellColour::Cyan},  // not over
-                      MarginCase{false, 52399, 1, 52000, CellColour::Red},
+    ::testing::Values(MarginCase{false, 52400, 1, 52000, CellState::Chosen},  // not over
+                      MarginCase{false, 52399, 1, 52000, CellState::NoRoom},
                       // 52000 bytes take 13 blocks of 4096.
-                      MarginCase{false, 53648, 4096, 52000, CellColour::Cyan},
-                      MarginCase{false, 53647, 4096, 52000, CellColour::Red},
+                      MarginCase{false, 53648, 4096, 52000, CellState::Chosen},
+                      MarginCase{false, 53647, 4096, 52000, CellState::NoRoom},
                       // A page and an entry take more than 410 bytes.
-                      MarginCase{true, 53500, 1, 52410, CellColour::Cyan},
-                      MarginCase{true, 52810, 1, 52410, CellColour::Red},
+                      MarginCase{true, 53500, 1, 52410, CellState::Chosen},
+                      MarginCase{true, 52810, 1, 52410, CellState::NoRoom},
                       // With blocks: picture 13, page 1, index grown 1 and its copy 1.
-                      MarginCase{true, 16 * 4096 + 400, 4096, 52410, CellColour::Cyan},
-                      MarginCase{true, 16 * 4096 + 399, 4096, 52410, CellColour::Red}));
+                      MarginCase{true, 16 * 4096 + 400, 4096, 52410, CellState::Chosen},
+                      MarginCase{true, 16 * 4096 + 399, 4096, 52410, CellState::NoRoom}));
 
 TEST_F(CellModelTest, FreeSpaceThatCannotBeLearnedIsUnknownAndMarksNothing) {
   freeSpaceUnknown = true;
@@ -107,13 +111,13 @@ TEST_F(CellModelTest, FreeSpaceThatCannotBeLearnedIsUnknownAndMarksNothing) {
   m.SelectAllClicked();
   EXPECT_FALSE(m.FreeDiskSpace().has_value());
   EXPECT_EQ(view.Caption(Control::lblSpace), "unknown");
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Chosen);
   EXPECT_EQ(view.beeps, 0);
   // The run goes ahead.
   m.StartCopyClicked();
-  EXPECT_FALSE(m.CellAt(1).pending);
-  EXPECT_FALSE(m.CellAt(2).pending);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).copy, CellCopy::Copied);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).copy, CellCopy::Copied);
   EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "skipped 1 no-room"), 0);
 }
 
@@ -125,10 +129,10 @@ TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
   TransferWindowAdapter& m = Selective({100000, 100000, 100000});
   EXPECT_EQ(m.FreeDiskSpace()->freeBytes, 256 * 1024);
   m.SelectAllClicked();
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
-  EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Chosen);
+  EXPECT_EQ(m.CellAt(CellNumber(3)).state, CellState::NoRoom);
   // Copying fills the volume: the next totals see less room.
-  m.CellClicked(3);
+  m.CellClicked(CellNumber(3));
   m.StartCopyClicked();
   EXPECT_EQ(view.Caption(Control::lblSpace), std::to_string(256 * 1024 - 2 * 102400));
   // A folder that does not exist counts with the volume above it.
@@ -139,36 +143,36 @@ TEST_F(CellModelTest, FreeSpaceIsThatOfTheOutputFoldersVolume) {
 
 TEST_F(CellModelTest, ShowPictureInfoCutsTheSixValues) {
   TransferWindowAdapter& m = Selective({5000, 52000});
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(2));
   EXPECT_TRUE(view.Visible(Control::fraInfo));
   EXPECT_EQ(view.Caption(Control::fraInfo), "#2");
   const std::vector<std::string> expected{"97/05/23", "14:07:41", "STD",
                                           "1/60  ",   "OFF",      "52000 byte"};
   for (int j = 0; j < 6; ++j) EXPECT_EQ(view.Caption(Control::lblInfo, j), expected[j]) << j;
   // The last click leaves nothing selected: the frame goes, the focus moves to cancel.
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(2));
   EXPECT_FALSE(view.Visible(Control::fraInfo));
   EXPECT_FALSE(view.Visible(Control::cmdStartCopy));
   EXPECT_EQ(view.focus, (ControlRef{Control::cmdCancel}));
 }
 
 TEST_F(CellModelTest, PictureInfoOfAnUndecodedTextIsEmptyNotACrash) {
-  PictureTable t;
-  t.PictureFileSize[4] = 12;
-  const auto values = PictureInfoValues(t, 4);
+  Picture undecoded;
+  undecoded.number = 4;
+  const auto values = PictureInfoValues(undecoded);
   for (int j = 0; j < 5; ++j) EXPECT_EQ(values[j], "");
-  EXPECT_EQ(values[5], "12 byte");
+  EXPECT_EQ(values[5], "0 byte");
 }
 
 TEST_F(CellModelTest, SelectAllAndReleaseAll) {
   TransferWindowAdapter& m = Selective({1000, 2000, 3000});
   m.SelectAllClicked();
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Cyan);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(CellNumber(k)).state, CellState::Chosen);
   EXPECT_EQ(m.TotalCopySize(), 6000);
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
   EXPECT_EQ(view.focus, (ControlRef{Control::cmdStartCopy}));
   m.ReleaseAllClicked();
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(CellNumber(k)).state, CellState::Released);
   EXPECT_EQ(m.TotalCopySize(), 0);
   EXPECT_FALSE(view.Visible(Control::cmdStartCopy));
   EXPECT_EQ(view.focus, (ControlRef{Control::cmdCancel}));
@@ -176,20 +180,20 @@ TEST_F(CellModelTest, SelectAllAndReleaseAll) {
 
 TEST_F(CellModelTest, CopiedCellsKeepTheirLookAndDoNotCount) {
   TransferWindowAdapter& m = Selective({1000, 2000, 3000});
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(2));
   m.StartCopyClicked();
-  ASSERT_FALSE(m.CellAt(2).pending);
+  ASSERT_EQ(m.CellAt(CellNumber(2)).copy, CellCopy::Copied);
   EXPECT_EQ(view.looks[2].filled, false);
   // Select all makes only the pending cells cyan.
   m.SelectAllClicked();
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Grey);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Released);
   EXPECT_EQ(m.TotalCopySize(), 4000);
   // A click on the copied cell turns its attribute cyan; it is still drawn
   // without background and not counted.
   m.ReleaseAllClicked();
-  m.CellClicked(2);
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Cyan);
+  m.CellClicked(CellNumber(2));
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Chosen);
   EXPECT_EQ(view.looks[2].filled, false);
   EXPECT_EQ(m.TotalCopySize(), 0);
 }
@@ -198,16 +202,16 @@ TEST_F(CellModelTest, ClicksDuringTheListingChangeNothing) {
   AddPictures({1000, 2000, 3000});
   TransferWindowAdapter& m = Make(1);
   view.onPump = [&](int) {
-    m.CellClicked(1);
+    m.CellClicked(CellNumber(1));
     m.SelectAllClicked();
     m.FolderLabelClicked();
   };
   pump.OnPump([&](int) {
-    m.CellClicked(1);
+    m.CellClicked(CellNumber(1));
     m.FolderLabelClicked();
   });
   m.Load();
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(k).colour, CellColour::Grey);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(CellNumber(k)).state, CellState::Released);
   EXPECT_EQ(view.Count("open-folder"), 0);
 }
 
@@ -224,21 +228,21 @@ TEST_F(CellModelTest, FolderLabelOpensTheFolderWindowWhenIdle) {
 TEST_F(CellModelTest, NestedTotalsEachComputeTheirOwnSum) {
   freeSpace = 100000;
   TransferWindowAdapter& m = Selective({40000, 40000, 30000});
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   // While the scan of this click lets events run, another click arrives.
   bool clicked = false;
   view.onPump = [&](int) {
     if (!clicked) {
       clicked = true;
-      m.CellClicked(2);
+      m.CellClicked(CellNumber(2));
     }
   };
-  m.CellClicked(3);
+  m.CellClicked(CellNumber(3));
   view.onPump = nullptr;
   // The outer call finished last; its sum counted cell 2 once the nested click
   // had selected it: 40000 + 40000 + 30000.
   EXPECT_EQ(m.TotalCopySize(), 110000);
-  EXPECT_EQ(m.CellAt(3).colour, CellColour::Red);
+  EXPECT_EQ(m.CellAt(CellNumber(3)).state, CellState::NoRoom);
 }
 
 struct CaptionCase {
@@ -248,6 +252,10 @@ struct CaptionCase {
   std::string caption;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << "language " << c.language << ", control " << static_cast<int>(c.control) << " " << c.index
+      << ": \"" << c.caption << "\"";
+}
 class Captions : public TransferFixture, public ::testing::WithParamInterface<CaptionCase> {};
 
 TEST_P(Captions, BothLanguages) {
@@ -319,17 +327,17 @@ TEST_F(AlreadyThereWindow, SelectiveCopyListsMarkedCellsReleasedAndCopiesThemWhe
   TransferWindowAdapter& m = Make(1);
   m.Load();
   m.Activated();
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Grey);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Released);
   EXPECT_FALSE(view.marks[1].empty());
   // Select All leaves what the folder holds; a click chooses it all the same.
   m.SelectAllClicked();
-  EXPECT_EQ(m.CellAt(2).colour, CellColour::Grey);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).state, CellState::Released);
   EXPECT_EQ(m.TotalCopySize(), 0);
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(2));
   EXPECT_EQ(m.TotalCopySize(), 4000);
   m.StartCopyClicked();
   EXPECT_EQ(Files().size(), files + 1);
-  EXPECT_FALSE(m.CellAt(2).pending);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).copy, CellCopy::Copied);
   // Drawn as copied now, without the mark.
   EXPECT_TRUE(view.marks[2].empty());
   EXPECT_FALSE(view.looks[2].filled);
@@ -346,7 +354,7 @@ TEST_F(AlreadyThereWindow, AnotherFolderIsLookedAtAgain) {
   settings.OutputFolder = other.string();
   m.Activated();
   EXPECT_TRUE(view.marks[1].empty());
-  EXPECT_TRUE(m.CellAt(1).inFolder.empty());
+  EXPECT_TRUE(m.CellAt(CellNumber(1)).file.empty());
 }
 
 }  // namespace

@@ -13,18 +13,20 @@ namespace {
 
 TEST(TransferWindowLayout, FiguresForRoundUnits) {
   // W = 100, H = 200 twips on a screen of 19200 x 14400 twips.
-  const TransferWindowGeometry full = LayoutTransferWindowGeometry(100, 200, 0, 19200, 14400);
-  const TransferWindowGeometry sel = LayoutTransferWindowGeometry(100, 200, 1, 19200, 14400);
+  const TransferWindowGeometry full =
+      LayoutTransferWindowGeometry(100, 200, CopyMode::Full, 19200, 14400);
+  const TransferWindowGeometry sel =
+      LayoutTransferWindowGeometry(100, 200, CopyMode::Selective, 19200, 14400);
   for (const TransferWindowGeometry* g : {&full, &sel}) {
     ExpectTwips(g->lblDirc, {100, 200, 900, 200});
     ExpectTwips(g->lblFileDir, {1000, 200, 5200, 200});
     EXPECT_DOUBLE_EQ(g->columnStep, 330);
     EXPECT_DOUBLE_EQ(g->rowStep, 320);
-    ExpectTwips(g->lblP[1], {200, 300, 300, 260});
-    ExpectTwips(g->lblP[10], {3170, 300, 300, 260});
-    ExpectTwips(g->lblP[11], {200, 620, 300, 260});
-    ExpectTwips(g->lblP[25], {1520, 940, 300, 260});
-    ExpectTwips(g->lblP[110], {3170, 3500, 300, 260});
+    ExpectTwips(g->lblP[CellNumber(1)], {200, 300, 300, 260});
+    ExpectTwips(g->lblP[CellNumber(10)], {3170, 300, 300, 260});
+    ExpectTwips(g->lblP[CellNumber(11)], {200, 620, 300, 260});
+    ExpectTwips(g->lblP[CellNumber(25)], {1520, 940, 300, 260});
+    ExpectTwips(g->lblP[CellNumber(110)], {3170, 3500, 300, 260});
     ExpectTwips(g->cmdCancelAll, {530, 3860, 1200, 280});
     ExpectTwips(g->cmdSelectAll, {1850, 3860, 1200, 280});
     ExpectTwips(g->lblOutFile, {3870, 600, 1500, 200});
@@ -64,13 +66,14 @@ class TransferWindowSteps : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(TransferWindowSteps, StepsAreWholeTwips) {
   const StepCase c = GetParam();
-  const TransferWindowGeometry g = LayoutTransferWindowGeometry(c.W, c.H, 1, 20000, 15000);
+  const TransferWindowGeometry g =
+      LayoutTransferWindowGeometry(c.W, c.H, CopyMode::Selective, 20000, 15000);
   EXPECT_DOUBLE_EQ(g.columnStep, c.columnStep);
   EXPECT_DOUBLE_EQ(g.rowStep, c.rowStep);
   // Every cell sits on the whole steps from cell 1.
   for (int k = 1; k <= kCellCount; ++k) {
-    EXPECT_DOUBLE_EQ(g.lblP[k].left, 2 * c.W + ((k - 1) % 10) * c.columnStep) << k;
-    EXPECT_DOUBLE_EQ(g.lblP[k].top, 1.5 * c.H + ((k - 1) / 10) * c.rowStep) << k;
+    EXPECT_DOUBLE_EQ(g.lblP[CellNumber(k)].left, 2 * c.W + ((k - 1) % 10) * c.columnStep) << k;
+    EXPECT_DOUBLE_EQ(g.lblP[CellNumber(k)].top, 1.5 * c.H + ((k - 1) / 10) * c.rowStep) << k;
   }
   EXPECT_DOUBLE_EQ(g.fraCyber.width, 2 * c.W + 9 * c.columnStep + 3 * c.W + 2 * c.W);
 }
@@ -95,7 +98,8 @@ TEST_F(TransferWindowPlacement, WindowFollowsTheTableAndIsCentred) {
     const LayoutUnit& u = context.unit;
     const QRect area = w->screen()->availableGeometry();
     const TransferWindowGeometry expected = LayoutTransferWindowGeometry(
-        u.CharWidth, u.CharHeight, mode, u.ToTwipsX(area.width()), u.ToTwipsY(area.height()));
+        u.CharWidth, u.CharHeight, mode == 0 ? CopyMode::Full : CopyMode::Selective,
+        u.ToTwipsX(area.width()), u.ToTwipsY(area.height()));
     const TransferWindowGeometry& g = w->Geometry();
     ExpectTwips(g.fraCyber, expected.fraCyber);
     ExpectTwips(g.window, expected.window);
@@ -103,8 +107,8 @@ TEST_F(TransferWindowPlacement, WindowFollowsTheTableAndIsCentred) {
     // Centred: the same room left and right, above and below (to a pixel).
     EXPECT_LE(std::abs((w->x() - area.left()) - (area.right() + 1 - (w->x() + w->width()))), 1);
     EXPECT_LE(std::abs((w->y() - area.top()) - (area.bottom() + 1 - (w->y() + w->height()))), 1);
-    EXPECT_EQ(Cell(1)->geometry(), u.ToPixels(g.lblP[1]));
-    EXPECT_EQ(Cell(110)->geometry(), u.ToPixels(g.lblP[110]));
+    EXPECT_EQ(Cell(1)->geometry(), u.ToPixels(g.lblP[CellNumber(1)]));
+    EXPECT_EQ(Cell(110)->geometry(), u.ToPixels(g.lblP[CellNumber(110)]));
     EXPECT_EQ(Cell(110)->parentWidget(), Control<QWidget>("fraCyber"));
     EXPECT_EQ(Control<QWidget>("fraCyber")->geometry(), u.ToPixels(g.fraCyber));
     EXPECT_EQ(Control<QWidget>("cmdStartCopy")->geometry(), u.ToPixels(g.cmdStartCopy));

@@ -31,7 +31,7 @@ class OutcomeTest : public TransferFixture {
 
 TEST_F(OutcomeTest, FolderChosenDuringARunShowsAndCountsOnlyOnceTheRunHasEnded) {
   TransferWindowAdapter& m = Selective({3000, 3000, 3000, 3000, 3000}, true);
-  for (const int k : {1, 2, 3, 4}) m.CellClicked(k);
+  for (const int k : {1, 2, 3, 4}) m.CellClicked(CellNumber(k));
   const fs::path other = folder / "other";
   fs::create_directories(other);
   // The folder window's OK while the second picture comes in: it writes the
@@ -52,7 +52,7 @@ TEST_F(OutcomeTest, FolderChosenDuringARunShowsAndCountsOnlyOnceTheRunHasEnded) 
   EXPECT_TRUE(FilesIn(other).empty());
   // Once it has ended, the window shows the chosen folder; the next run goes there.
   EXPECT_EQ(view.Caption(Control::lblFileDir), other.string());
-  m.CellClicked(5);
+  m.CellClicked(CellNumber(5));
   m.StartCopyClicked();
   EXPECT_EQ(FilesIn(other).size(), 3u);  // picture, page, index
 }
@@ -78,7 +78,7 @@ TEST_P(SpaceFigures, FigureAndHeadingAgreeOnTheUnit) {
   settings.UiLanguage = static_cast<std::int16_t>(c.language);
   freeSpace = c.free;
   TransferWindowAdapter& m = Selective({52000, 3000});
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   EXPECT_EQ(view.Caption(Control::fraSpace), c.frame);
   EXPECT_EQ(view.Caption(Control::lblSpace), c.free_caption);
   EXPECT_EQ(view.Caption(Control::lblTotSize), c.total_caption);
@@ -156,9 +156,9 @@ TEST_P(FinishMessages, FullCopyWithNoRoomForAnyPictureSaysSo) {
 TEST_P(FinishMessages, SelectiveRunWhoseCellsAreAllRedSaysSoAndStaysOpen) {
   freeSpace = 5000;
   TransferWindowAdapter& m = Selective({1000, 8000, 9000});
-  m.CellClicked(2);
-  m.CellClicked(3);
-  ASSERT_EQ(m.CellAt(2).colour, CellColour::Red);
+  m.CellClicked(CellNumber(2));
+  m.CellClicked(CellNumber(3));
+  ASSERT_EQ(m.CellAt(CellNumber(2)).state, CellState::NoRoom);
   m.StartCopyClicked();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{GetParam().noRoom});
   EXPECT_TRUE(Files().empty());
@@ -166,8 +166,8 @@ TEST_P(FinishMessages, SelectiveRunWhoseCellsAreAllRedSaysSoAndStaysOpen) {
   EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
   // A run that copies something is "Finished!" again, even beside a red cell.
   messages.Clear();
-  m.CellClicked(1);
-  ASSERT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  m.CellClicked(CellNumber(1));
+  ASSERT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
   m.StartCopyClicked();
   EXPECT_EQ(Files().size(), 1u);
   EXPECT_EQ(messages.Texts(),

@@ -38,7 +38,7 @@ TEST_F(CopyRunTest, FullCopyListsOnTheTimerCopiesInOrderAndCloses) {
   EXPECT_FALSE(m.TransferBusy());
   m.Activated();
   m.TimerTick();
-  for (int k = 1; k <= 3; ++k) EXPECT_FALSE(m.CellAt(k).pending) << k;
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.CellAt(CellNumber(k)).copy, CellCopy::Copied) << k;
   // Copied in cell order: each picture's transfer query follows the listing's.
   const auto& c = camera.Commands();
   std::vector<std::string> queries;
@@ -88,8 +88,8 @@ TEST_F(CopyRunTest, FullCopyStopsAtTheThirdPictureThatTimesOut) {
   m.TimerTick();
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"**E20**\r\nTime out."});
   EXPECT_EQ(m.LastRunResult(), ResultTimeout);
-  EXPECT_FALSE(m.CellAt(2).pending);
-  EXPECT_TRUE(m.CellAt(3).pending);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).copy, CellCopy::Copied);
+  EXPECT_NE(m.CellAt(CellNumber(3)).copy, CellCopy::Copied);
   EXPECT_EQ(CountIn(camera.Commands(), Query(4)), 1);  // listed, never copied
   EXPECT_TRUE(m.Closed());
   EXPECT_FALSE(port.IsOpen());
@@ -106,8 +106,8 @@ TEST_F(CopyRunTest, FullCopyWithAMissingPictureClosesWithoutFinished) {
   m.Load();
   m.TimerTick();
   EXPECT_TRUE(messages.Shown().empty());
-  EXPECT_TRUE(m.CellAt(1).pending);
-  EXPECT_FALSE(m.CellAt(2).pending);
+  EXPECT_NE(m.CellAt(CellNumber(1)).copy, CellCopy::Copied);
+  EXPECT_EQ(m.CellAt(CellNumber(2)).copy, CellCopy::Copied);
   EXPECT_TRUE(m.Closed());
   EXPECT_EQ(Last(4), (std::vector<std::string>{"read 1024", kClose, kClose, kDisconnect}));
 }
@@ -153,9 +153,9 @@ TEST_F(CopyRunTest, CancelWhileTheFinishedMessageIsUpOnlyRequestsACancel) {
 
 TEST_F(CopyRunTest, SelectiveRunOfThreeWhileOthersRemain) {
   TransferWindowAdapter& m = Selective({3000, 3000, 3000, 3000, 3000});
-  m.CellClicked(1);
-  m.CellClicked(3);
-  m.CellClicked(5);
+  m.CellClicked(CellNumber(1));
+  m.CellClicked(CellNumber(3));
+  m.CellClicked(CellNumber(5));
   std::string captionDuringRun;
   view.onPump = [&](int) {
     if (m.TransferBusy()) captionDuringRun = view.Caption(Control::cmdCancel);
@@ -168,7 +168,7 @@ TEST_F(CopyRunTest, SelectiveRunOfThreeWhileOthersRemain) {
   EXPECT_EQ(messages.Shown()[0].text, "Finished!");
   EXPECT_EQ(messages.Shown()[0].icon, MessageIcon::Information);
   for (int k : {1, 3, 5}) {
-    EXPECT_FALSE(m.CellAt(k).pending);
+    EXPECT_EQ(m.CellAt(CellNumber(k)).copy, CellCopy::Copied);
     EXPECT_EQ(view.looks[k].colour, CellColour::Grey);
     EXPECT_FALSE(view.looks[k].filled);
   }
@@ -206,11 +206,11 @@ TEST_F(CopyRunTest, RedCellIsLeftOutAndStaysSelected) {
   };
   TransferWindowAdapter& m = Selective({3000, 3000, 3000});
   m.SelectAllClicked();
-  ASSERT_EQ(m.CellAt(3).colour, CellColour::Red);
+  ASSERT_EQ(m.CellAt(CellNumber(3)).state, CellState::NoRoom);
   m.StartCopyClicked();
   EXPECT_EQ(CountIn(camera.Commands(), Query(3)), 1);  // the listing's only
-  EXPECT_TRUE(m.CellAt(3).pending);
-  EXPECT_NE(m.CellAt(3).colour, CellColour::Grey);
+  EXPECT_NE(m.CellAt(CellNumber(3)).copy, CellCopy::Copied);
+  EXPECT_NE(m.CellAt(CellNumber(3)).state, CellState::Released);
   EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "skipped 3 no-room"), 1);
   EXPECT_FALSE(m.Closed());
 }
@@ -231,8 +231,8 @@ TEST_F(CopyRunTest, CancelDuringASelectiveRunKeepsTheWindow) {
   EXPECT_FALSE(view.Visible(Control::lblStatus));
   EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
   EXPECT_TRUE(view.Visible(Control::fraInfo));
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
-  EXPECT_TRUE(m.CellAt(1).pending);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
+  EXPECT_NE(m.CellAt(CellNumber(1)).copy, CellCopy::Copied);
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(camera.Commands().back(), kClose);
   EXPECT_TRUE(port.IsOpen());
@@ -240,21 +240,21 @@ TEST_F(CopyRunTest, CancelDuringASelectiveRunKeepsTheWindow) {
   camera.OnCommand(nullptr);
   messages.Clear();
   m.StartCopyClicked();
-  EXPECT_FALSE(m.CellAt(1).pending);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).copy, CellCopy::Copied);
   EXPECT_TRUE(m.Closed());
 }
 
 TEST_F(CopyRunTest, CancelPressedAfterTheLastCommandDoesNotStopTheNextRun) {
   TransferWindowAdapter& m = Selective({3000, 3000});
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   // Pressed while the copy loop lets events run after its last exchange.
   view.onPump = [&](int) {
-    if (m.TransferBusy() && !m.CellAt(1).pending) m.CancelClicked();
+    if (m.TransferBusy() && m.CellAt(CellNumber(1)).copy == CellCopy::Copied) m.CancelClicked();
   };
   m.StartCopyClicked();
   view.onPump = nullptr;
   ASSERT_EQ(m.LastRunResult(), ResultOk);
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(2));
   messages.Clear();
   m.StartCopyClicked();
   EXPECT_EQ(m.LastRunResult(), ResultOk);
@@ -298,15 +298,15 @@ TEST_F(CopyRunTest, IdleCancelInsideAScanEndsEverythingOnce) {
   EXPECT_EQ(view.closes, 1);
   EXPECT_EQ(port.CloseCalls(), 1);
   // The scan stopped: later cells were not touched after the window went.
-  EXPECT_EQ(m.CellAt(3).colour, CellColour::Grey);
+  EXPECT_EQ(m.CellAt(CellNumber(3)).state, CellState::Released);
   m.StartCopyClicked();
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   EXPECT_EQ(view.closes, 1);
 }
 
 TEST_F(CopyRunTest, CancelClicksWhileTheSessionEndWaitsSendNothingOfTheirOwn) {
   TransferWindowAdapter& m = Selective({3000, 3000});
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   camera.SetWrongLength(1, 3);
   camera.SetReplyDelay(0.05);
   // Every pass of every wait gets a click on cancel.
@@ -373,7 +373,7 @@ TEST_F(CopyRunTest, FolderThatIsGoneIsToldBeforeTheRunStarts) {
   // The choice stays, and so does the start button.
   EXPECT_TRUE(view.Visible(Control::cmdStartCopy));
   EXPECT_TRUE(view.Visible(Control::cmdSelectAll));
-  EXPECT_EQ(m.CellAt(1).colour, CellColour::Cyan);
+  EXPECT_EQ(m.CellAt(CellNumber(1)).state, CellState::Chosen);
   EXPECT_FALSE(m.Closed());
 }
 
@@ -444,7 +444,7 @@ TEST_F(CopyRunTest, RunsWithTheGalleryBuildItAndTheFinishMessageSaysWhere) {
   gallery = true;
   TransferWindowAdapter& m = Selective({3000, 3000, 3000});
   const std::string page = (folder / "gallery/index.html").string();
-  m.CellClicked(2);
+  m.CellClicked(CellNumber(2));
   m.StartCopyClicked();
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].text, "Finished!\r\n\r\nGallery: " + page);
@@ -458,7 +458,7 @@ TEST_F(CopyRunTest, RunsWithTheGalleryBuildItAndTheFinishMessageSaysWhere) {
   messages.Clear();
   std::filesystem::remove_all(folder / "gallery");
   std::ofstream(folder / "gallery") << "not a folder";
-  m.CellClicked(1);
+  m.CellClicked(CellNumber(1));
   m.StartCopyClicked();
   ASSERT_EQ(messages.Shown().size(), 2u);
   EXPECT_EQ(messages.Shown()[0].text.rfind("The gallery could not be written: \r\n", 0), 0u)

@@ -44,7 +44,7 @@ TransferWindowTest::TransferWindowTest() {
   s.PortNumber = 1;
   s.SpeedIndex = 2;
   s.UiLanguage = 1;
-  s.JpegOutput = 1;
+  s.JpegOutput = PictureFormat::Jpeg;
   s.HtmlOption = 0;
   ticker_.setInterval(5);
   QObject::connect(&ticker_, &QTimer::timeout, [this]() {

@@ -37,7 +37,7 @@ TEST(TransferWindowControls, ControlsAsCreated) {
   FolderWindows folders(test.context);
   CommDemo main(test.context, port, opener, folders);
   PictureTable pictures;
-  FrmJusin w(port.Link(), pictures, main, 1);
+  FrmJusin w(port.Link(), pictures, main, CopyMode::Selective);
 
   const QColor orange(255, 128, 0), yellow(255, 255, 128), light(192, 255, 255),
       heading(128, 64, 0);

@@ -96,8 +96,8 @@ class FakeCameraPort final : public CameraPort {
 
 class FakeTransferOpener final : public TransferOpener {
  public:
-  int OpenTransferWindow(int copyMode, TransferHost& host) override {
-    modes.push_back(copyMode);
+  int OpenTransferWindow(CopyMode mode, TransferHost& host) override {
+    modes.push_back(mode);
     htmlOutput.push_back(host.HtmlOutputOn());
     if (whileLoading) whileLoading();
     return failure;
@@ -105,7 +105,7 @@ class FakeTransferOpener final : public TransferOpener {
   int failure = 0;
   // Runs inside the opening, as events during the window's load step do.
   std::function<void()> whileLoading;
-  std::vector<int> modes;
+  std::vector<CopyMode> modes;
   std::vector<bool> htmlOutput;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "common/texts.h"
 #include "platform/desktop/desktop_bus.h"
 #include "platform/instance_lock.h"
@@ -46,8 +47,6 @@ void ScriptAnswersFromEnvironment(tovrex::QtMessageSink& messages) {
 #ifndef TOVREX_VERSION
 #error "TOVREX_VERSION, TOVREX_INSTALL_BINDIR and TOVREX_APP_ID must be defined by the build"
 #endif
-
-constexpr int kExitUsage = 64;
 
 const char* const kHelp =
     "Usage: tovrex [--folder DIR] [Qt options]\n"

@@ -30,6 +30,7 @@
 #include "ui/common/file_error_dialog.h"
 #include "ui/common/flags.h"
 #include "ui/common/focus_ring.h"
+#include "ui/common/named.h"
 #include "ui/common/return_presses.h"
 #include "ui/main/folder_windows.h"
 #include "ui/main/port_list.h"
@@ -49,12 +50,6 @@ constexpr int kPortEntries = 5;
 const char* const kSpeedEntries[] = {"  9600 bps", " 19200 bps", " 38400 bps"};
 constexpr int kSpeedEntryCount = 3;
 constexpr int kDefaultSpeedIndex = 2;
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 }  // namespace
 
@@ -242,14 +237,9 @@ void CommDemo::ApplyMainCaptions() {
 
 void CommDemo::ApplyFormatSettings() {
   Settings& s = context_.settings;
-  if (s.JpegOutput == 1) {
-    optJPEG_->setChecked(true);
-    chkHTML_->setEnabled(true);
-  } else {
-    optSONY_->setChecked(true);
-    s.JpegOutput = 0;
-    chkHTML_->setEnabled(false);
-  }
+  const bool jpeg = s.JpegOutput == PictureFormat::Jpeg;
+  (jpeg ? optJPEG_ : optSONY_)->setChecked(true);
+  chkHTML_->setEnabled(jpeg);
   chkHTML_->setChecked(s.HtmlOption == 1);
 }
 
@@ -312,12 +302,12 @@ void CommDemo::FocusCopyButtonIfShown() {
 
 void CommDemo::JpegClicked() {
   chkHTML_->setEnabled(true);
-  context_.settings.JpegOutput = 1;
+  context_.settings.JpegOutput = PictureFormat::Jpeg;
 }
 
 void CommDemo::SonyClicked() {
   chkHTML_->setEnabled(false);
-  context_.settings.JpegOutput = 0;
+  context_.settings.JpegOutput = PictureFormat::Camera;
 }
 
 void CommDemo::HtmlClicked() {
@@ -417,11 +407,8 @@ void CommDemo::FlagClicked(bool toEnglish) {
 // told why (in English, which can be read) and the texts stay English.
 bool CommDemo::JapaneseReadable() {
   if (context_.JapaneseFontAvailable()) return true;
-  MessageRequest box;
-  box.text = Text(TextId::JapaneseFontMissing, Language::English);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Information;
-  context_.messages.Show(box);
+  context_.messages.Show(
+      BoxOf(Text(TextId::JapaneseFontMissing, Language::English), MessageIcon::Information));
   return false;
 }
 
@@ -438,11 +425,11 @@ void CommDemo::ShowOutputFolder() {
   lblFileDir_->setToolTip(folder);
 }
 
-void CommDemo::ReadDscClicked() { StartCopy(0); }
+void CommDemo::ReadDscClicked() { StartCopy(CopyMode::Full); }
 
-void CommDemo::SelCopyClicked() { StartCopy(1); }
+void CommDemo::SelCopyClicked() { StartCopy(CopyMode::Selective); }
 
-void CommDemo::StartCopy(int copyMode) {
+void CommDemo::StartCopy(CopyMode mode) {
   // The transfer window's load step lets events run while it lists the
   // pictures; a second click on a copy button meanwhile would open the open
   // port again. It is ignored.
@@ -451,8 +438,6 @@ void CommDemo::StartCopy(int copyMode) {
   const ScopeExit done([this] { handingOver_ = false; });
   if (!OutputFolderUsable()) return;
 
-  const CopyMode mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
-  context_.CopyMode = static_cast<std::int16_t>(copyMode);
   const auto write = [this] { return WriteSettings(context_.settingsFile, context_.settings); };
   if (SaveSettingsBeforeCopy(mode, write, context_.messages) == SettingsSaving::CopyError) {
     EndAfterCopyError();
@@ -461,7 +446,7 @@ void CommDemo::StartCopy(int copyMode) {
   if (port_.OpenCameraPort(RequestOfSettings(context_.settings, mode)) != PortOpening::Open) {
     return;
   }
-  const int failure = transfer_.OpenTransferWindow(copyMode, *this);
+  const int failure = transfer_.OpenTransferWindow(mode, *this);
   if (failure == 0) return;
   if (mode == CopyMode::Full) {
     ShowCopyError(failure);
@@ -477,20 +462,13 @@ bool CommDemo::OutputFolderUsable() {
   const std::optional<FolderProblem> problem = OutputFolderProblem(folder);
   if (!problem) return true;
   const Language language = LanguageOf(context_.settings.UiLanguage);
-  MessageRequest box;
-  box.text = FolderProblemMessage(*problem, folder, language);
-  box.title = Text(TextId::DefaultTitle, language);
-  box.icon = MessageIcon::Exclamation;
-  context_.messages.Show(box);
+  context_.messages.Show(
+      BoxOf(FolderProblemMessage(*problem, folder, language), MessageIcon::Exclamation));
   return false;
 }
 
 void CommDemo::ShowCopyError(int failureNumber) {
-  MessageRequest box;
-  box.text = CopyErrorMessage(failureNumber);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Stop;
-  context_.messages.Show(box);
+  context_.messages.Show(BoxOf(CopyErrorMessage(failureNumber), MessageIcon::Stop));
   EndAfterCopyError();
 }
 

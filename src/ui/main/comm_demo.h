@@ -80,7 +80,7 @@ class CommDemo : public QWidget, public TransferHost {
   void ShowOutputFolder();
   void ReadDscClicked();
   void SelCopyClicked();
-  void StartCopy(int copyMode);
+  void StartCopy(CopyMode mode);
   // The output folder can take pictures; otherwise says why and returns false.
   bool OutputFolderUsable();
   // Places the window at a saved position, its frame kept on the screen.

@@ -18,6 +18,7 @@
 #include "ui/common/fitted_number.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/message_box_sink.h"
+#include "ui/common/named.h"
 #include "ui/common/return_presses.h"
 #include "ui/main/drive_list.h"
 #include "ui/main/folder_list.h"
@@ -31,9 +32,7 @@ const QColor kFolderLabelColour(255, 128, 0);
 const QColor kSpaceFrameColour(128, 255, 255);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
+  return Named(new QLabel(text, parent), name);
 }
 
 QColor LevelColour(FreeSpaceLevel level) {
@@ -58,13 +57,10 @@ FrmSetDir::FrmSetDir(ProgramContext& context) : QWidget(nullptr), context_(conte
   lbl1_ = MakeLabel(this, "lbl1");
   lblOut_ = MakeLabel(this, "lblOut");
   for (QLabel* label : {lbl1_, lblOut_}) SetBackground(label, kFolderLabelColour);
-  drvOut_ = new DriveList(this);
-  drvOut_->setObjectName(QStringLiteral("DrvOut"));
-  dirOut_ = new FolderList(this);
-  dirOut_->setObjectName(QStringLiteral("DirOut"));
+  drvOut_ = Named(new DriveList(this), "DrvOut");
+  dirOut_ = Named(new FolderList(this), "DirOut");
 
-  fraSpace_ = new QGroupBox(this);
-  fraSpace_->setObjectName(QStringLiteral("fraSpace"));
+  fraSpace_ = Named(new QGroupBox(this), "fraSpace");
   SetBackground(fraSpace_, kSpaceFrameColour);
   lbl2_ = MakeLabel(fraSpace_, "lbl2");
   lbl2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -79,10 +75,8 @@ FrmSetDir::FrmSetDir(ProgramContext& context) : QWidget(nullptr), context_(conte
     lbl3_[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
 
-  cmdOK_ = new QPushButton(this);
-  cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-  cmdExit_ = new QPushButton(this);
-  cmdExit_->setObjectName(QStringLiteral("cmdExit"));
+  cmdOK_ = Named(new QPushButton(this), "cmdOK");
+  cmdExit_ = Named(new QPushButton(this), "cmdExit");
   for (QWidget* w : std::initializer_list<QWidget*>{lbl1_, lblOut_, fraSpace_, lbl2_, lbl5_}) {
     w->setFocusPolicy(Qt::NoFocus);
   }
@@ -233,17 +227,12 @@ void FrmSetDir::Activate() {
 }
 
 void FrmSetDir::DriveChange(const QString& drive) {
-  const Language language = LanguageOf(context_.settings.UiLanguage);
   for (;;) {
     const int failure = dirOut_->SetPath(CurrentFolderOfDrive(drive));
     if (failure == 0) break;
     if (FileErrorDialog(failure, context_.settings.UiLanguage, context_.messages) ==
         kFileErrorRetry) {
-      MessageRequest box;
-      box.text = DriveCheckErrorMessage(failure);
-      box.title = Text(TextId::DefaultTitle, language);
-      box.icon = MessageIcon::Stop;
-      context_.messages.Show(box);
+      context_.messages.Show(BoxOf(DriveCheckErrorMessage(failure), MessageIcon::Stop));
       continue;
     }
     const QString back = DriveOfPath(dirOut_->Path());

@@ -30,7 +30,6 @@ struct ProgramContext {
   std::string optionsFile;          // where they are kept
   std::string defaultOutputFolder;  // OutputFolder until the user picks one
   LayoutUnit unit;                  // CharWidth, CharHeight
-  std::int16_t CopyMode = 0;        // 0 full copy, 1 selective copy
 
   MessageSink& messages;
   Beeper& beeper;

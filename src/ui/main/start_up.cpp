@@ -64,10 +64,9 @@ StartUpOutcome RunStartUp(CommDemo& window, ProgramContext& context, InstanceLoc
       },
       context);
   if (secondCopy) {
-    MessageRequest box;
-    box.text = Text(TextId::AlreadyStarted, Language::English);
+    MessageRequest box =
+        BoxOf(Text(TextId::AlreadyStarted, Language::English), MessageIcon::Exclamation);
     box.title = Text(TextId::InstanceTitle, Language::English);
-    box.icon = MessageIcon::Exclamation;
     context.messages.Show(box);
     return StartUpOutcome::SecondCopy;
   }

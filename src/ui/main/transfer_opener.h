@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "transfer/copy_mode.h"
 #include "ui/main/program_context.h"
 
 namespace tovrex {
@@ -30,12 +31,12 @@ class TransferHost {
 class TransferOpener {
  public:
   virtual ~TransferOpener() = default;
-  // Opens frmJusin for `copyMode` (0 full, 1 selective) without waiting for
+  // Opens frmJusin for a copy of `mode` without waiting for
   // it to close; the window's load step runs inside this call. The serial
   // port is open and its sequence rewound. Returns 0, or the failure number
   // of the opening: 364 (FailWindowUnloaded) when the window unloaded itself
   // during its load step.
-  virtual int OpenTransferWindow(int copyMode, TransferHost& host) = 0;
+  virtual int OpenTransferWindow(CopyMode mode, TransferHost& host) = 0;
 };
 
 }  // namespace tovrex

@@ -4,8 +4,6 @@
 #include <sstream>
 #include <vector>
 
-#include "pictures/shot_time.h"
-
 namespace tovrex {
 namespace {
 
@@ -19,8 +17,9 @@ std::string MonthName(int month, Language language) {
 
 }  // namespace
 
-std::string ShotTimeWords(const std::string& infoText, Language language) {
-  const std::optional<LocalDateTime> shot = ShotTime(infoText);
+std::string ShotTimeWords(const Picture& picture, Language language) {
+  const std::optional<LocalDateTime> shot =
+      picture.record ? ShotTime(*picture.record) : std::nullopt;
   if (!shot) return {};
   char clock[8];
   std::snprintf(clock, sizeof clock, "%02d:%02d", shot->hour % 100, shot->minute % 100);
@@ -29,29 +28,32 @@ std::string ShotTimeWords(const std::string& infoText, Language language) {
                    std::to_string(shot->day), clock});
 }
 
-std::string CellDescription(int cell, const Cell& state, const std::string& infoText,
+std::string CellDescription(CellNumber cell, const Cell& state, const Picture& picture,
                             Language language) {
   const std::string& separator = Text(TextId::A11ySeparator, language);
-  std::string words = FillText(Text(TextId::A11yPicture, language), {std::to_string(cell)});
+  std::string words =
+      FillText(Text(TextId::A11yPicture, language), {std::to_string(cell.Number())});
   const auto add = [&](const std::string& part) {
     if (!part.empty()) words += separator + part;
   };
-  add(ShotTimeWords(infoText, language));
-  if (!state.pending) add(Text(TextId::A11yCopied, language));
-  switch (state.colour) {
-    case CellColour::Cyan:
+  add(ShotTimeWords(picture, language));
+  const bool copied = state.copy == CellCopy::Copied;
+  if (copied) add(Text(TextId::A11yCopied, language));
+  switch (state.state) {
+    case CellState::Chosen:
       add(Text(TextId::A11yChosen, language));
       break;
-    case CellColour::Red:
+    case CellState::NoRoom:
       add(Text(TextId::A11yChosen, language));
       add(Text(TextId::A11yTooBig, language));
       break;
-    case CellColour::Grey:
+    case CellState::Empty:
+    case CellState::Released:
       // A copied cell says so; "not chosen" is for the ones still to copy.
-      if (state.pending) add(Text(TextId::A11yNotChosen, language));
+      if (!copied) add(Text(TextId::A11yNotChosen, language));
       break;
   }
-  if (state.pending && !state.inFolder.empty()) add(Text(TextId::A11yInFolder, language));
+  if (state.copy == CellCopy::InFolder) add(Text(TextId::A11yInFolder, language));
   return words;
 }
 

@@ -4,18 +4,19 @@
 
 #include <string>
 
+#include "camera/cell_number.h"
+#include "camera/picture_table.h"
 #include "common/texts.h"
 #include "transfer/cell.h"
 
 namespace tovrex {
 
-// `infoText` is the picture's information text (its shot time is left out
-// when the text holds none).
-std::string CellDescription(int cell, const Cell& state, const std::string& infoText,
+// The shot time of `picture` is left out when it has none.
+std::string CellDescription(CellNumber cell, const Cell& state, const Picture& picture,
                             Language language);
 
-// "24 May 1997 16:20" / "1997年5月24日 16:20"; empty when `infoText` holds no
+// "24 May 1997 16:20" / "1997年5月24日 16:20"; empty when `picture` has no
 // shot time.
-std::string ShotTimeWords(const std::string& infoText, Language language);
+std::string ShotTimeWords(const Picture& picture, Language language);
 
 }  // namespace tovrex

@@ -11,36 +11,50 @@ constexpr int kColumns = 10;
 
 }  // namespace
 
-CellGridKeys::CellGridKeys(const std::array<QWidget*, kCellCount + 1>& cells,
-                           std::function<void(int)> press, QObject* parent)
+CellGridKeys::CellGridKeys(const CellArray<QWidget*>& cells, std::function<void(CellNumber)> press,
+                           QObject* parent)
     : QObject(parent), cells_(cells), press_(std::move(press)) {
-  for (int k = 1; k <= kCellCount; ++k) {
+  for (const CellNumber k : AllCells()) {
     if (cells_[k] != nullptr) cells_[k]->installEventFilter(this);
   }
   CellsChanged();
 }
 
-int CellGridKeys::LastShown() const {
-  int last = 0;
+std::optional<CellNumber> CellGridKeys::LastShown() const {
+  std::optional<CellNumber> last;
   // The shown cells are always 1 to N.
-  while (last < kCellCount && cells_[last + 1] != nullptr && !cells_[last + 1]->isHidden()) ++last;
+  for (const CellNumber k : AllCells()) {
+    if (cells_[k] == nullptr || cells_[k]->isHidden()) break;
+    last = k;
+  }
   return last;
 }
 
+std::optional<CellNumber> CellGridKeys::CellOf(const QObject* widget) const {
+  for (const CellNumber k : AllCells()) {
+    if (cells_[k] == widget) return k;
+  }
+  return std::nullopt;
+}
+
 void CellGridKeys::CellsChanged() {
-  const int last = LastShown();
-  if (current_ > last) current_ = std::max(1, last);
-  for (int k = 1; k <= kCellCount; ++k) {
+  const std::optional<CellNumber> last = LastShown();
+  if (!last) {
+    current_ = CellNumber::First();
+  } else if (current_ > *last) {
+    current_ = *last;
+  }
+  for (const CellNumber k : AllCells()) {
     if (cells_[k] == nullptr) continue;
     // Clicks leave the focus where the window puts it; only Tab reaches a cell.
-    cells_[k]->setFocusPolicy(k == current_ && k <= last ? Qt::TabFocus : Qt::NoFocus);
+    cells_[k]->setFocusPolicy(k == current_ && last && k <= *last ? Qt::TabFocus : Qt::NoFocus);
   }
 }
 
-void CellGridKeys::MoveTo(int cell) {
-  const int last = LastShown();
-  if (last == 0) return;
-  cell = std::clamp(cell, 1, last);
+void CellGridKeys::MoveTo(int number) {
+  const std::optional<CellNumber> last = LastShown();
+  if (!last) return;
+  const CellNumber cell(std::clamp(number, 1, last->Number()));
   if (cell == current_) return;
   current_ = cell;
   CellsChanged();
@@ -49,12 +63,12 @@ void CellGridKeys::MoveTo(int cell) {
 
 bool CellGridKeys::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
-  const int cell =
-      static_cast<int>(std::find(cells_.begin(), cells_.end(), watched) - cells_.begin());
-  if (cell < 1 || cell > kCellCount) return false;
+  const std::optional<CellNumber> found = CellOf(watched);
+  if (!found) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-  current_ = cell;
+  current_ = *found;
+  const int cell = found->Number();
   switch (key->key()) {
     case Qt::Key_Left:
       MoveTo(cell - 1);
@@ -65,19 +79,21 @@ bool CellGridKeys::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Up:
       if (cell > kColumns) MoveTo(cell - kColumns);
       return true;
-    case Qt::Key_Down:
-      if (cell + kColumns <= LastShown()) MoveTo(cell + kColumns);
+    case Qt::Key_Down: {
+      const std::optional<CellNumber> last = LastShown();
+      if (last && cell + kColumns <= last->Number()) MoveTo(cell + kColumns);
       return true;
+    }
     case Qt::Key_Home:
       MoveTo(1);
       return true;
     case Qt::Key_End:
-      MoveTo(LastShown());
+      if (const std::optional<CellNumber> last = LastShown()) MoveTo(last->Number());
       return true;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!key->isAutoRepeat()) press_(cell);
+      if (!key->isAutoRepeat()) press_(*found);
       return true;
     default:
       return false;

@@ -7,10 +7,10 @@
 // chosen at once.
 
 #include <QObject>
-#include <array>
 #include <functional>
+#include <optional>
 
-#include "common/picture_table.h"
+#include "camera/cell_number.h"
 
 class QWidget;
 
@@ -18,13 +18,13 @@ namespace tovrex {
 
 class CellGridKeys final : public QObject {
  public:
-  // `cells` (1 to kCellCount) must outlive the helper, which is their
-  // child's; `press` chooses or releases a cell as a click on it does.
-  CellGridKeys(const std::array<QWidget*, kCellCount + 1>& cells, std::function<void(int)> press,
+  // `cells` must outlive the helper, which is their child's; `press` chooses
+  // or releases a cell as a click on it does.
+  CellGridKeys(const CellArray<QWidget*>& cells, std::function<void(CellNumber)> press,
                QObject* parent);
 
   // The cell the focus stops on.
-  int Current() const { return current_; }
+  CellNumber Current() const { return current_; }
   // A cell was shown or hidden: which cell takes the focus may change.
   void CellsChanged();
 
@@ -32,12 +32,15 @@ class CellGridKeys final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  int LastShown() const;
-  void MoveTo(int cell);
+  // The last cell shown; nothing while none is.
+  std::optional<CellNumber> LastShown() const;
+  // The cell `number`, kept within the cells shown.
+  void MoveTo(int number);
+  std::optional<CellNumber> CellOf(const QObject* widget) const;
 
-  std::array<QWidget*, kCellCount + 1> cells_;
-  std::function<void(int)> press_;
-  int current_ = 1;
+  CellArray<QWidget*> cells_;
+  std::function<void(CellNumber)> press_;
+  CellNumber current_ = CellNumber::First();
 };
 
 }  // namespace tovrex

@@ -22,6 +22,7 @@
 #include "ui/common/fitted_number.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/message_box_sink.h"
+#include "ui/common/named.h"
 #include "ui/common/return_presses.h"
 #include "ui/transfer/cell_description.h"
 #include "ui/transfer/cell_grid_keys.h"
@@ -38,17 +39,6 @@ const QColor kHeadingColour(128, 64, 0);
 
 constexpr int kTimerInterval = 1000;
 
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  return Named(widget, QLatin1String(name));
-}
-
 // Texts from the camera or the file system are shown as they are, never
 // taken for markup.
 QLabel* PlainLabel(QLabel* label, Qt::Alignment alignment) {
@@ -57,14 +47,21 @@ QLabel* PlainLabel(QLabel* label, Qt::Alignment alignment) {
   return label;
 }
 
-QColor ColourOf(CellColour colour) {
-  const Rgb rgb = RgbOf(colour);
-  return QColor(rgb.red, rgb.green, rgb.blue);
+QColor QColourOf(CellColour colour) {
+  switch (colour) {
+    case CellColour::Cyan:
+      return QColor(0, 255, 255);
+    case CellColour::Red:
+      return QColor(255, 0, 0);
+    case CellColour::Grey:
+      break;
+  }
+  return QColor(192, 192, 192);
 }
 
 }  // namespace
 
-FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host, int copyMode)
+FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host, CopyMode mode)
     : QWidget(nullptr), host_(host) {
   setObjectName(QStringLiteral("frmJusin"));
   SetBackground(this, kWindowColour);
@@ -83,17 +80,18 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   fraCyber_ = Named(new QGroupBox(this), "fraCyber");
   SetBackground(fraCyber_, kCellFrameColour);
   SetTextColour(fraCyber_, Qt::black);
-  for (int k = 1; k <= kCellCount; ++k) {
-    ClickableLabel* cell = Named(new ClickableLabel(fraCyber_), QStringLiteral("lblP_%1").arg(k));
+  for (const CellNumber k : AllCells()) {
+    ClickableLabel* cell =
+        Named(new ClickableLabel(fraCyber_), QStringLiteral("lblP_%1").arg(k.Number()));
     PlainLabel(cell, Qt::AlignHCenter);
-    cell->setText(QString::number(k));
+    cell->setText(QString::number(k.Number()));
     cell->setFrameShape(QFrame::Box);
     cell->setLineWidth(1);
     cell->setVisible(false);
     connect(cell, &ClickableLabel::clicked, this,
             [this, k]() { Forward([k](TransferWindowAdapter& m) { m.CellClicked(k); }); });
     lblP_[k] = cell;
-    SetCellLook(k, Cell{}.colour, Cell{}.pending);
+    SetCellLook(k, ColourOf(Cell{}), true);
   }
   cmdCancelAll_ = Named(new QPushButton(fraCyber_), "cmdCancelAll");
   cmdSelectAll_ = Named(new QPushButton(fraCyber_), "cmdSelectAll");
@@ -157,11 +155,12 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
 
   ProgramContext& context = host.Context();
   SessionSetup setup;
-  setup.mode = copyMode == 0 ? CopyMode::Full : CopyMode::Selective;
+  setup.mode = mode;
   setup.htmlOutput = host.HtmlOutputOn();
-  setup.exif = context.options.exif && context.settings.JpegOutput == 1;
+  setup.exif = context.options.exif && context.settings.JpegOutput == PictureFormat::Jpeg;
   setup.gallery = context.options.gallery;
-  setup.cameraFileToo = context.options.cameraFileToo && context.settings.JpegOutput == 1;
+  setup.cameraFileToo =
+      context.options.cameraFileToo && context.settings.JpegOutput == PictureFormat::Jpeg;
   // A pattern the file holds that cannot be used names by the copy time.
   if (!NamePatternProblem(context.options.namePattern)) {
     setup.namePattern = context.options.namePattern;
@@ -213,18 +212,18 @@ void FrmJusin::DestroyWhenIdle() {
 
 // ---- TransferView
 
-void FrmJusin::LayoutWindow(int copyMode) {
+void FrmJusin::LayoutWindow(CopyMode mode) {
   const LayoutUnit& u = host_.Context().unit;
   QRect area(0, 0, 1024, 768);
   if (const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
     area = s->availableGeometry();
   }
-  geometry_ = LayoutTransferWindowGeometry(u.CharWidth, u.CharHeight, copyMode,
+  geometry_ = LayoutTransferWindowGeometry(u.CharWidth, u.CharHeight, mode,
                                            u.ToTwipsX(area.width()), u.ToTwipsY(area.height()));
   const TransferWindowGeometry& g = geometry_;
   lblDirc_->setGeometry(u.ToPixels(g.lblDirc));
   lblFileDir_->setGeometry(u.ToPixels(g.lblFileDir));
-  for (int k = 1; k <= kCellCount; ++k) lblP_[k]->setGeometry(u.ToPixels(g.lblP[k]));
+  for (const CellNumber k : AllCells()) lblP_[k]->setGeometry(u.ToPixels(g.lblP[k]));
   cmdCancelAll_->setGeometry(u.ToPixels(g.cmdCancelAll));
   cmdSelectAll_->setGeometry(u.ToPixels(g.cmdSelectAll));
   fraCyber_->setGeometry(u.ToPixels(g.fraCyber));
@@ -263,7 +262,7 @@ QWidget* FrmJusin::WidgetOf(ControlRef c) const {
     case Control::fraCyber:
       return fraCyber_;
     case Control::lblP:
-      return c.index >= 1 && c.index <= kCellCount ? lblP_[c.index] : nullptr;
+      return c.Cell() ? lblP_[*c.Cell()] : nullptr;
     case Control::cmdCancelAll:
       return cmdCancelAll_;
     case Control::cmdSelectAll:
@@ -342,8 +341,7 @@ bool FrmJusin::Fits(ControlRef control, const std::string& text) const {
   return label == nullptr || FitsOnLabel(*label, QString::fromStdString(text));
 }
 
-void FrmJusin::SetCellMark(int cell, const std::string& file) {
-  if (cell < 1 || cell > kCellCount) return;
+void FrmJusin::SetCellMark(CellNumber cell, const std::string& file) {
   ClickableLabel* label = lblP_[cell];
   label->SetMarked(!file.empty());
   label->setToolTip(
@@ -354,12 +352,11 @@ void FrmJusin::SetCellMark(int cell, const std::string& file) {
   TellAccessibleChange(label);
 }
 
-void FrmJusin::SetCellLook(int cell, CellColour colour, bool filled) {
-  if (cell < 1 || cell > kCellCount) return;
+void FrmJusin::SetCellLook(CellNumber cell, CellColour colour, bool filled) {
   ClickableLabel* label = lblP_[cell];
   // The colour stays with the cell while it is drawn without background:
   // it shows again as soon as the cell is filled.
-  SetBackground(label, ColourOf(colour));
+  SetBackground(label, QColourOf(colour));
   if (!filled) SetTransparent(label);
   label->update();
   TellAccessibleChange(label);
@@ -456,21 +453,20 @@ void FrmJusin::DescribeControls() {
       [text]() { return text(TextId::A11yOpensFolder); });
   lblDirc_->setBuddy(lblFileDir_);
 
-  std::array<QWidget*, kCellCount + 1> cells{};
-  for (int k = 1; k <= kCellCount; ++k) {
+  CellArray<QWidget*> cells;
+  for (const CellNumber k : AllCells()) {
     cells[k] = lblP_[k];
     DescribeAsCheckBox(
         lblP_[k],
         [this, k, language]() {
-          const PictureTable& pictures = adapter_->Pictures();
           return QString::fromStdString(
-              CellDescription(k, adapter_->CellAt(k), pictures.PictureInfoText[k], language()));
+              CellDescription(k, adapter_->CellAt(k), adapter_->Pictures()[k], language()));
         },
         [text]() { return text(TextId::A11yCellKeys); },
-        [this, k]() { return adapter_->CellAt(k).colour != CellColour::Grey; });
+        [this, k]() { return adapter_->CellAt(k).Chosen(); });
   }
   grid_ = new CellGridKeys(
-      cells, [this](int k) { PressCellFromKeyboard(k); }, this);
+      cells, [this](CellNumber k) { PressCellFromKeyboard(k); }, this);
 
   PressButtonsOnReturn(this);
   InstallFocusRing(this);
@@ -502,8 +498,7 @@ void FrmJusin::NameValue(QWidget* widget) {
   if (label == lblFileDir_) TellAccessibleChange(label);
 }
 
-void FrmJusin::PressCellFromKeyboard(int cell) {
-  if (cell < 1 || cell > kCellCount) return;
+void FrmJusin::PressCellFromKeyboard(CellNumber cell) {
   Forward([cell](TransferWindowAdapter& m) { m.CellClicked(cell); });
   // The click's rule gives the focus to a button; from the keyboard the
   // choice goes on in the grid.

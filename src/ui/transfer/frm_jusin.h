@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "link/camera_link.h"
 #include "ui/main/transfer_opener.h"
 #include "ui/transfer/run_watch.h"
@@ -36,7 +36,7 @@ class FrmJusin final : public QWidget, public TransferView {
   Q_OBJECT
  public:
   // `link` (its port open), `pictures` and `host` must outlive the window.
-  FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host, int copyMode);
+  FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host, CopyMode mode);
   ~FrmJusin() override;
 
   // The load step of the window; a selective copy lists the pictures here.
@@ -51,14 +51,14 @@ class FrmJusin final : public QWidget, public TransferView {
   bool EndedProgram() const { return endedProgram_; }
 
   // TransferView
-  void LayoutWindow(int copyMode) override;
+  void LayoutWindow(CopyMode mode) override;
   void ShowWindow() override;
   void SetVisible(ControlRef control, bool visible) override;
   void SetCaption(ControlRef control, const std::string& caption) override;
   void SetToolTip(ControlRef control, const std::string& tip) override;
   bool Fits(ControlRef control, const std::string& text) const override;
-  void SetCellLook(int cell, CellColour colour, bool filled) override;
-  void SetCellMark(int cell, const std::string& file) override;
+  void SetCellLook(CellNumber cell, CellColour colour, bool filled) override;
+  void SetCellMark(CellNumber cell, const std::string& file) override;
   void SetFocus(ControlRef control) override;
   void Beep() override;
   void SetTimerEnabled(bool enabled) override;
@@ -83,7 +83,7 @@ class FrmJusin final : public QWidget, public TransferView {
   // The keyboard and screen-reader side of the controls.
   void DescribeControls();
   void NameValue(QWidget* widget);
-  void PressCellFromKeyboard(int cell);
+  void PressCellFromKeyboard(CellNumber cell);
 
   TransferHost& host_;
   std::unique_ptr<RunWatch> watch_;
@@ -97,7 +97,7 @@ class FrmJusin final : public QWidget, public TransferView {
   ClickableLabel* lblDirc_;
   ClickableLabel* lblFileDir_;
   QGroupBox* fraCyber_;
-  std::array<ClickableLabel*, kCellCount + 1> lblP_{};
+  CellArray<ClickableLabel*> lblP_;
   QPushButton* cmdCancelAll_;
   QPushButton* cmdSelectAll_;
   QLabel* lblOutFile_;

@@ -6,14 +6,14 @@ namespace tovrex {
 
 QtTransferOpener::~QtTransferOpener() { delete window_.data(); }
 
-int QtTransferOpener::OpenTransferWindow(int copyMode, TransferHost& host) {
+int QtTransferOpener::OpenTransferWindow(CopyMode mode, TransferHost& host) {
   if (window_ && !window_->Unloaded()) {
     // One transfer window at a time: the one that is open comes forward.
     window_->ShowWindow();
     return 0;
   }
   pictures_ = PictureTable{};
-  auto* window = new FrmJusin(link_, pictures_, host, copyMode);
+  auto* window = new FrmJusin(link_, pictures_, host, mode);
   window_ = window;
   window->Load();
   // The window is destroyed from the event loop only, so it is still here.

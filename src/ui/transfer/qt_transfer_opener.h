@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "link/camera_link.h"
 #include "ui/main/transfer_opener.h"
 #include "ui/transfer/frm_jusin.h"
@@ -19,7 +19,7 @@ class QtTransferOpener final : public TransferOpener {
   QtTransferOpener(const QtTransferOpener&) = delete;
   QtTransferOpener& operator=(const QtTransferOpener&) = delete;
 
-  int OpenTransferWindow(int copyMode, TransferHost& host) override;
+  int OpenTransferWindow(CopyMode mode, TransferHost& host) override;
 
   // The open window, or null once it has been destroyed.
   FrmJusin* Current() const { return window_; }

@@ -74,14 +74,16 @@ void RunWatch::RunStarted(const RunPlan& plan) {
   ShowProgress(true);
 }
 
-void RunWatch::PictureStarted(int cell) {
+void RunWatch::PictureStarted(CellNumber cell) {
   parts_.PictureStarted(cell);
   ShowProgress(false);
 }
 
-void RunWatch::OutputNamed(int cell, const std::string& file) { parts_.OutputNamed(cell, file); }
+void RunWatch::OutputNamed(CellNumber cell, const std::string& file) {
+  parts_.OutputNamed(cell, file);
+}
 
-void RunWatch::BytesDone(int cell, std::int64_t received, std::int32_t expected) {
+void RunWatch::BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) {
   parts_.BytesDone(cell, received, expected);
   ShowProgress(false);
 }
@@ -91,7 +93,7 @@ void RunWatch::PictureSaved(const SavedPicture& saved) {
   ShowProgress(true);
 }
 
-void RunWatch::PictureSkipped(int cell, SkipReason reason) {
+void RunWatch::PictureSkipped(CellNumber cell, SkipReason reason) {
   parts_.PictureSkipped(cell, reason);
   ShowProgress(false);
 }
@@ -102,7 +104,7 @@ void RunWatch::RunEnded(const RunSummary& summary) {
   if (windowActive_ && windowActive_()) return;
   const Language language = LanguageOf(settings_.UiLanguage);
   const std::string summaryLine =
-      Text(summary.result == ResultOk ? TextId::NotifyFinished : TextId::NotifyStopped, language);
+      Text(!summary.result ? TextId::NotifyFinished : TextId::NotifyStopped, language);
   const std::string body =
       FillText(Text(summary.copied == 1 ? TextId::NotifyCopiedOne : TextId::NotifyCopied, language),
                {std::to_string(summary.copied), settings_.OutputFolder});

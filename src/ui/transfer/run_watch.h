@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "common/picture_table.h"
+#include "camera/picture_table.h"
 #include "common/settings.h"
 #include "common/texts.h"
 #include "platform/clock.h"
@@ -37,11 +37,11 @@ class RunWatch final : public SessionObserver {
 
   void ListingStarted() override;
   void RunStarted(const RunPlan& plan) override;
-  void PictureStarted(int cell) override;
-  void OutputNamed(int cell, const std::string& file) override;
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
+  void PictureStarted(CellNumber cell) override;
+  void OutputNamed(CellNumber cell, const std::string& file) override;
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override;
   void PictureSaved(const SavedPicture& saved) override;
-  void PictureSkipped(int cell, SkipReason reason) override;
+  void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
   void SessionClosed() override;
 

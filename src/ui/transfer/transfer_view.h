@@ -4,11 +4,17 @@
 // to the adapter. No rule of behaviour lives behind this interface.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "transfer/cell.h"
+#include "camera/cell_number.h"
+#include "transfer/copy_mode.h"
 
 namespace tovrex {
+
+// The colours of a cell: light grey RGB(192,192,192) not chosen, cyan
+// RGB(0,255,255) chosen, red RGB(255,0,0) chosen but over the free space.
+enum class CellColour { Grey, Cyan, Red };
 
 // The window's controls by their names. Indexed controls (the cells lblP 1 to
 // 110, the headings lblC 0 to 5 and the values lblInfo 0 to 5 of fraInfo)
@@ -37,17 +43,24 @@ enum class Control {
 
 struct ControlRef {
   Control control;
-  int index = 0;
+  int index = 0;  // of an indexed control: lblP 1 to 110, lblC and lblInfo 0 to 5
   bool operator==(const ControlRef&) const = default;
+
+  // The cell's label lblP.
+  static ControlRef OfCell(CellNumber cell) { return {Control::lblP, cell.Number()}; }
+  // The cell a ControlRef names; nothing for any other control.
+  std::optional<CellNumber> Cell() const {
+    return control == Control::lblP ? CellNumber::Of(index) : std::nullopt;
+  }
 };
 
 class TransferView {
  public:
   virtual ~TransferView() = default;
 
-  // Sizes and places every control for the copy mode (0 full, 1 selective)
-  // and centres the window. Geometry only.
-  virtual void LayoutWindow(int copyMode) = 0;
+  // Sizes and places every control for the copy mode and centres the
+  // window. Geometry only.
+  virtual void LayoutWindow(CopyMode mode) = 0;
   // Makes the window visible at once, without waiting for anything.
   virtual void ShowWindow() = 0;
 
@@ -59,10 +72,10 @@ class TransferView {
   virtual bool Fits(ControlRef control, const std::string& text) const = 0;
   // Cell `cell` in `colour`, drawn filled with it or without a background of
   // its own (the frame's colour shows behind its number).
-  virtual void SetCellLook(int cell, CellColour colour, bool filled) = 0;
+  virtual void SetCellLook(CellNumber cell, CellColour colour, bool filled) = 0;
   // Cell `cell` carries the mark of a picture the output folder already
   // holds, as `file`; no mark when `file` is empty.
-  virtual void SetCellMark(int cell, const std::string& file) = 0;
+  virtual void SetCellMark(CellNumber cell, const std::string& file) = 0;
   virtual void SetFocus(ControlRef control) = 0;
   virtual void Beep() = 0;
 

@@ -21,8 +21,6 @@ namespace {
 constexpr int kFailUnexpected = 5;
 constexpr int kFailOutOfMemory = 7;
 
-int CopyModeNumber(CopyMode mode) { return mode == CopyMode::Full ? 0 : 1; }
-
 }  // namespace
 
 int LoadFailureNumber(std::exception_ptr failure) {
@@ -132,7 +130,7 @@ void TransferWindowAdapter::CancelClicked() {
   session_.Cancel();
 }
 
-void TransferWindowAdapter::CellClicked(int cell) {
+void TransferWindowAdapter::CellClicked(CellNumber cell) {
   if (unloaded_) return;
   const auto handler = Nest(handlerDepth_);
   if (!session_.Toggle(cell) || unloaded_) return;
@@ -190,10 +188,10 @@ void TransferWindowAdapter::ShowStartButtonByTotal() {
 
 // ---- What the session reports
 
-void TransferWindowAdapter::ListingEnded(ResultCode result) {
+void TransferWindowAdapter::ListingEnded(const Error& result) {
   // Once a listing, for every entry passed over, without waiting: the
   // session goes on. A failed listing has told its own failure.
-  if (missingPictures_.empty() || unloaded_ || result != ResultOk) {
+  if (missingPictures_.empty() || unloaded_ || result) {
     missingPictures_.clear();
     return;
   }
@@ -202,18 +200,28 @@ void TransferWindowAdapter::ListingEnded(ResultCode result) {
     numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
   }
   missingPictures_.clear();
-  MessageRequest box;
-  box.text = Text(TextId::PicturesWithoutFile, LanguageOf(settings_.UiLanguage)) + numbers;
-  box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
-  box.icon = MessageIcon::Exclamation;
-  messages_.Notify(box);
+  messages_.Notify(
+      BoxOf(Text(TextId::PicturesWithoutFile, LanguageOf(settings_.UiLanguage)) + numbers,
+            MessageIcon::Exclamation));
 }
 
-void TransferWindowAdapter::CellChanged(int cell, const Cell& state) {
-  if (cell < 1 || cell > kCellCount) return;
-  view_.SetVisible({Control::lblP, cell}, state.shown);
-  view_.SetCellLook(cell, state.colour, state.pending);
-  view_.SetCellMark(cell, state.pending ? state.inFolder : std::string());
+CellColour ColourOf(const Cell& cell) {
+  switch (cell.state) {
+    case CellState::Chosen:
+      return CellColour::Cyan;
+    case CellState::NoRoom:
+      return CellColour::Red;
+    case CellState::Empty:
+    case CellState::Released:
+      break;
+  }
+  return CellColour::Grey;
+}
+
+void TransferWindowAdapter::CellChanged(CellNumber cell, const Cell& state) {
+  view_.SetVisible(ControlRef::OfCell(cell), state.Shown());
+  view_.SetCellLook(cell, ColourOf(state), state.copy != CellCopy::Copied);
+  view_.SetCellMark(cell, state.copy == CellCopy::InFolder ? state.file : std::string());
 }
 
 void TransferWindowAdapter::FreeSpaceRead(const std::optional<FreeSpace>& free) {
@@ -223,7 +231,7 @@ void TransferWindowAdapter::FreeSpaceRead(const std::optional<FreeSpace>& free) 
   ShowSpaceFrame();
 }
 
-void TransferWindowAdapter::BeyondFreeSpace(int) { view_.Beep(); }
+void TransferWindowAdapter::BeyondFreeSpace(CellNumber) { view_.Beep(); }
 
 void TransferWindowAdapter::TotalChanged(std::int64_t totalBytes) {
   totalShown_ = totalBytes;
@@ -268,22 +276,22 @@ void TransferWindowAdapter::RunStarted(const RunPlan&) {
                    Text(TextId::cmdCancelStop, LanguageOf(settings_.UiLanguage)));
 }
 
-void TransferWindowAdapter::PictureStarted(int cell) {
+void TransferWindowAdapter::PictureStarted(CellNumber cell) {
   ShowPictureInfo(cell);
   SetVisible(Control::lblOutFile, true);
   SetVisible(Control::lblStatus, true);
 }
 
-void TransferWindowAdapter::OutputNamed(int, const std::string& file) {
+void TransferWindowAdapter::OutputNamed(CellNumber, const std::string& file) {
   view_.SetCaption({Control::lblOutFile}, OutputFileCaption(file));
 }
 
-void TransferWindowAdapter::BytesDone(int, std::int64_t received, std::int32_t expected) {
+void TransferWindowAdapter::BytesDone(CellNumber, std::int64_t received, std::int32_t expected) {
   const std::string caption = StatusCaption(received, expected);
   if (!caption.empty()) view_.SetCaption({Control::lblStatus}, caption);
 }
 
-void TransferWindowAdapter::PictureSkipped(int, SkipReason reason) {
+void TransferWindowAdapter::PictureSkipped(CellNumber, SkipReason reason) {
   // The copy loop passing a cell it does not copy clears the picture's
   // fields; a picture the camera no longer has leaves them as they were.
   if (reason == SkipReason::NotOnCamera) return;
@@ -315,7 +323,7 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
     }
     return text;
   };
-  if (summary.result == ResultOk) {
+  if (!summary.result) {
     // A loop that ran to its end passed the never-shown last cell.
     SetVisible(Control::fraInfo, false);
     SetVisible(Control::lblOutFile, false);
@@ -334,7 +342,7 @@ void TransferWindowAdapter::RunEnded(const RunSummary& summary) {
                 finish ? finish->icon : MessageIcon::Information);
     return;
   }
-  if (summary.result == ResultOk) {
+  if (!summary.result) {
     view_.SetCaption({Control::cmdCancel}, Text(TextId::cmdCancelExit, language));
     if (finish) ShowMessage(finished(finish->text), finish->icon);
     if (unloaded_) return;
@@ -352,7 +360,7 @@ void TransferWindowAdapter::SessionClosed() { Unload(); }
 // ---- The window's own parts
 
 void TransferWindowAdapter::LayoutTransferWindow() {
-  view_.LayoutWindow(CopyModeNumber(session_.Mode()));
+  view_.LayoutWindow(session_.Mode());
   // Every control as the window creates it.
   for (const Control c :
        {Control::lblDirc, Control::lblFileDir, Control::fraCyber, Control::cmdCancel}) {
@@ -365,10 +373,10 @@ void TransferWindowAdapter::LayoutTransferWindow() {
   }
   view_.SetTimerEnabled(false);
   const Cell fresh{};
-  for (int k = 1; k <= kCellCount; ++k) {
-    view_.SetCaption({Control::lblP, k}, std::to_string(k));
-    view_.SetVisible({Control::lblP, k}, false);
-    view_.SetCellLook(k, fresh.colour, fresh.pending);
+  for (const CellNumber k : AllCells()) {
+    view_.SetCaption(ControlRef::OfCell(k), std::to_string(k.Number()));
+    view_.SetVisible(ControlRef::OfCell(k), false);
+    view_.SetCellLook(k, ColourOf(fresh), true);
     view_.SetCellMark(k, {});
   }
   ShowOutputFolder();
@@ -397,20 +405,18 @@ void TransferWindowAdapter::ApplyTransferCaptions() {
   caption({Control::cmdCancelAll}, TextId::cmdCancelAll);
 }
 
-void TransferWindowAdapter::ShowPictureInfo(int cell) {
-  if (unloaded_ || cell < 1 || cell > kCellCount) return;
+void TransferWindowAdapter::ShowPictureInfo(CellNumber cell) {
+  if (unloaded_) return;
   SetVisible(Control::fraInfo, true);
-  const auto values = PictureInfoValues(session_.Pictures(), cell);
-  for (int j = 0; j < 6; ++j) view_.SetCaption({Control::lblInfo, j}, values[j]);
-  view_.SetCaption({Control::fraInfo}, "#" + std::to_string(cell));
+  const auto values = PictureInfoValues(session_.Pictures()[cell]);
+  for (int j = 0; j < 6; ++j) {
+    view_.SetCaption({Control::lblInfo, j}, values[static_cast<std::size_t>(j)]);
+  }
+  view_.SetCaption({Control::fraInfo}, "#" + std::to_string(cell.Number()));
 }
 
 void TransferWindowAdapter::ShowMessage(const std::string& text, MessageIcon icon) {
-  MessageRequest box;
-  box.text = text;
-  box.title = Text(TextId::DefaultTitle, LanguageOf(settings_.UiLanguage));
-  box.icon = icon;
-  messages_.Show(box);
+  messages_.Show(BoxOf(text, icon));
 }
 
 void TransferWindowAdapter::Unload() {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/picture_table.h"
 #include "common/message_box.h"
-#include "common/picture_table.h"
 #include "common/settings.h"
 #include "link/camera_link.h"
 #include "platform/clock.h"
@@ -44,22 +44,22 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   void TimerTick();
   void StartCopyClicked();
   void CancelClicked();
-  void CellClicked(int cell);
+  void CellClicked(CellNumber cell);
   void SelectAllClicked();
   void ReleaseAllClicked();
   void FolderLabelClicked();  // lblDirc or lblFileDir
   void Activated();
 
   const CopySession& Session() const { return session_; }
-  const Cell& CellAt(int cell) const { return session_.CellAt(cell); }
+  const Cell& CellAt(CellNumber cell) const { return session_.CellAt(cell); }
   bool TransferBusy() const { return session_.Busy(); }
   std::int64_t TotalCopySize() const { return session_.TotalCopySize(); }
   const std::optional<FreeSpace>& FreeDiskSpace() const { return session_.FreeDiskSpace(); }
   std::chrono::seconds DataTimeout() const { return session_.DataTimeout(); }
   const std::string& OutputFileName() const { return session_.OutputFileName(); }
   const PictureTable& Pictures() const { return session_.Pictures(); }
-  ResultCode ListingResult() const { return session_.ListingResult(); }
-  ResultCode LastRunResult() const { return session_.LastRunResult(); }
+  const Error& ListingResult() const { return session_.ListingResult(); }
+  const Error& LastRunResult() const { return session_.LastRunResult(); }
   // The window has been unloaded; the adapter does nothing more.
   bool Closed() const { return unloaded_; }
   // A handler of this adapter or a command of its session is running
@@ -70,16 +70,16 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   // SessionObserver
   void ListingStarted() override { missingPictures_.clear(); }
   void PictureMissing(int pictureNumber) override { missingPictures_.push_back(pictureNumber); }
-  void ListingEnded(ResultCode result) override;
-  void CellChanged(int cell, const Cell& state) override;
+  void ListingEnded(const Error& result) override;
+  void CellChanged(CellNumber cell, const Cell& state) override;
   void FreeSpaceRead(const std::optional<FreeSpace>& free) override;
-  void BeyondFreeSpace(int cell) override;
+  void BeyondFreeSpace(CellNumber cell) override;
   void TotalChanged(std::int64_t totalBytes) override;
   void RunStarted(const RunPlan& plan) override;
-  void PictureStarted(int cell) override;
-  void OutputNamed(int cell, const std::string& file) override;
-  void BytesDone(int cell, std::int64_t received, std::int32_t expected) override;
-  void PictureSkipped(int cell, SkipReason reason) override;
+  void PictureStarted(CellNumber cell) override;
+  void OutputNamed(CellNumber cell, const std::string& file) override;
+  void BytesDone(CellNumber cell, std::int64_t received, std::int32_t expected) override;
+  void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
   void SessionClosed() override;
   // EventPump of the session's scans over the cells.
@@ -88,7 +88,7 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   void LoadSteps();
   void LayoutTransferWindow();
   void ApplyTransferCaptions();
-  void ShowPictureInfo(int cell);
+  void ShowPictureInfo(CellNumber cell);
   // lblFileDir: the folder of the run under way, otherwise OutputFolder.
   void ShowOutputFolder();
   void ShowStartButtonByTotal();
@@ -124,5 +124,9 @@ std::string OutputFileCaption(const std::string& file);
 // "57%": the progress of a picture as lblStatus shows it; empty when the
 // expected size is 0 (the caption then stays as it was).
 std::string StatusCaption(std::int64_t received, std::int32_t expected);
+
+// How a cell in `state` is drawn: its colour, and filled with it unless its
+// picture was copied in this window.
+CellColour ColourOf(const Cell& cell);
 
 }  // namespace tovrex

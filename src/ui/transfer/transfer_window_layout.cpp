@@ -11,7 +11,7 @@ double WholeTwips(double twips) {
   return std::nearbyint(snapped);
 }
 
-TransferWindowGeometry LayoutTransferWindowGeometry(double W, double H, int copyMode,
+TransferWindowGeometry LayoutTransferWindowGeometry(double W, double H, CopyMode mode,
                                                     double screenWidth, double screenHeight) {
   TransferWindowGeometry g;
   g.lblDirc = {W, H, 9 * W, H};
@@ -20,16 +20,20 @@ TransferWindowGeometry LayoutTransferWindowGeometry(double W, double H, int copy
   const TwipRect first{2 * W, 1.5 * H, 3 * W, 1.3 * H};
   g.columnStep = WholeTwips(first.width + 0.3 * W);
   g.rowStep = WholeTwips(first.height + 0.3 * H);
-  for (int k = 1; k <= kCellCount; ++k) {
-    g.lblP[k] = {first.left + ((k - 1) % 10) * g.columnStep, first.top + ((k - 1) / 10) * g.rowStep,
-                 first.width, first.height};
+  for (const CellNumber k : AllCells()) {
+    // Ten cells a row.
+    const int column = static_cast<int>(k.Index() % 10);
+    const int row = static_cast<int>(k.Index() / 10);
+    g.lblP[k] = {first.left + column * g.columnStep, first.top + row * g.rowStep, first.width,
+                 first.height};
   }
-  const TwipRect& last = g.lblP[kCellCount];
-  g.cmdCancelAll = {g.lblP[2].left, last.bottom() + 0.5 * H, 12 * W, 1.4 * H};
-  g.cmdSelectAll = {g.lblP[6].left, g.cmdCancelAll.top, 12 * W, 1.4 * H};
-  const double frameHeight = copyMode == 0 ? last.bottom() + H : g.cmdSelectAll.bottom() + H;
-  g.fraCyber = {g.lblDirc.left, g.lblDirc.bottom() + 0.5 * H, g.lblP[10].right() + 2 * W,
-                frameHeight};
+  const TwipRect& last = g.lblP[CellNumber::Last()];
+  g.cmdCancelAll = {g.lblP[CellNumber(2)].left, last.bottom() + 0.5 * H, 12 * W, 1.4 * H};
+  g.cmdSelectAll = {g.lblP[CellNumber(6)].left, g.cmdCancelAll.top, 12 * W, 1.4 * H};
+  const double frameHeight =
+      mode == CopyMode::Full ? last.bottom() + H : g.cmdSelectAll.bottom() + H;
+  g.fraCyber = {g.lblDirc.left, g.lblDirc.bottom() + 0.5 * H,
+                g.lblP[CellNumber(10)].right() + 2 * W, frameHeight};
 
   g.lblOutFile = {g.fraCyber.right() + W, g.fraCyber.top + 0.5 * H, 15 * W, H};
   g.lblStatus = {g.lblOutFile.right() + 2 * W, g.lblOutFile.top, 6 * W, H};

@@ -5,15 +5,15 @@
 
 #include <array>
 
-#include "common/picture_table.h"
+#include "camera/cell_number.h"
+#include "transfer/copy_mode.h"
 #include "ui/common/layout_unit.h"
 
 namespace tovrex {
 
 struct TransferWindowGeometry {
   TwipRect lblDirc, lblFileDir;
-  // Cell k (1 to 110) at index k; index 0 is unused.
-  std::array<TwipRect, kCellCount + 1> lblP{};
+  CellArray<TwipRect> lblP;
   TwipRect cmdCancelAll, cmdSelectAll, fraCyber;
   TwipRect lblOutFile, lblStatus;
   std::array<TwipRect, 6> lblC{}, lblInfo{};
@@ -27,9 +27,9 @@ struct TransferWindowGeometry {
   double rowStep = 0;
 };
 
-// `copyMode` 0 (full copy) ends fraCyber below the grid, 1 (selective copy)
-// below the selection buttons. `screenWidth` and `screenHeight` in twips.
-TransferWindowGeometry LayoutTransferWindowGeometry(double W, double H, int copyMode,
+// A full copy ends fraCyber below the grid, a selective copy below the
+// selection buttons. `screenWidth` and `screenHeight` in twips.
+TransferWindowGeometry LayoutTransferWindowGeometry(double W, double H, CopyMode mode,
                                                     double screenWidth, double screenHeight);
 
 // A coordinate as a whole number of twips: the nearest one, an exact half

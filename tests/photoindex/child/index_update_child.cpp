@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   PrintedMessages messages;
   tovrex::SystemClock clock;
-  const std::string info =
+  const std::optional<tovrex::PictureRecord> info = tovrex::ParseInfoText(
       "97/05/23(14:07:41) STD ABCDEFGHIJKLMNOPQRSEDIT:97/05/24(09:00:00)NORMAL   1/60   Flash-OFF "
-      "007";
+      "007");
   for (int i = 2; i < argc; ++i) {
     const std::string op = argv[i];
     if (op == "s") {
