@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -54,6 +55,51 @@ void AddHolder(std::vector<PortHolder>& holders, int pid, const std::string& pro
 bool ProcessExists(int pid, const std::string& proc) {
   std::error_code error;
   return fs::exists(fs::path(proc) / std::to_string(pid), error);
+}
+
+// When the process started, in seconds since the epoch, from the system's
+// boot time and the process's start in clock ticks after it; nothing when
+// either cannot be read.
+std::optional<long long> ProcessStart(int pid, const std::string& proc) {
+  long long boot = -1;
+  {
+    std::ifstream in(fs::path(proc) / "stat");
+    std::string word;
+    while (in >> word) {
+      if (word == "btime") {
+        in >> boot;
+        break;
+      }
+    }
+  }
+  if (boot < 0) return std::nullopt;
+  std::ifstream in(fs::path(proc) / std::to_string(pid) / "stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  // The program's name is in parentheses and may hold spaces: the fields
+  // after it start with the state (field 3); the start time is field 22.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long ticks = 0;
+  if (!(fields >> ticks)) return std::nullopt;
+  const long perSecond = ::sysconf(_SC_CLK_TCK);
+  if (perSecond <= 0) return std::nullopt;
+  return boot + static_cast<long long>(ticks / static_cast<unsigned long long>(perSecond));
+}
+
+// A lock file whose process number now belongs to a process started after the
+// file was written is left from a program that has ended (the number was given
+// again): it holds nothing.
+bool StartedAfterTheFile(int pid, const fs::path& file, const std::string& proc) {
+  struct stat written {};
+  if (::stat(file.c_str(), &written) != 0) return false;
+  const std::optional<long long> start = ProcessStart(pid, proc);
+  // A second for the rounding of the start to whole seconds.
+  return start && *start > static_cast<long long>(written.st_mtim.tv_sec) + 1;
 }
 
 }  // namespace
@@ -160,7 +206,10 @@ std::optional<LockFileHolder> LiveLockFileHolder(const std::string& device,
       std::memcpy(&binary, bytes, sizeof binary);
       pid = binary;
     }
-    if (pid <= 0 || pid == ::getpid() || !ProcessExists(pid, proc)) continue;
+    if (pid <= 0 || pid == ::getpid() || !ProcessExists(pid, proc) ||
+        StartedAfterTheFile(pid, file, proc)) {
+      continue;
+    }
     return LockFileHolder{{pid, ProgramName(pid, proc)}, file.string()};
   }
   return std::nullopt;

@@ -353,6 +353,28 @@ TEST_F(LockFileTest, LockFileOfALiveProcessNamesIt) {
   EXPECT_FALSE(mine.IsOpen());
 }
 
+TEST_F(LockFileTest, LockFileOlderThanTheProcessOfItsNumberIsNoObstacle) {
+  // The program that wrote the file has ended and its number went to another
+  // process later on.
+  const pid_t later = ::fork();
+  if (later == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  LockFileOf(later);
+  const std::string file = folder_ + "/" + SerialLockFileName(pty.Device());
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), anHourAgo, 0), 0);
+  TerminalSerialPort mine(SystemLowLatencyControl(), {folder_});
+  mine.ApplySettings(LineSettings{38400});
+  mine.SetDevice(pty.Device());
+  const PortOpenResult r = mine.Open();
+  ::kill(later, SIGKILL);
+  ::waitpid(later, nullptr, 0);
+  EXPECT_EQ(r.failure, PortOpenFailure::None) << r.detail;
+  EXPECT_TRUE(mine.IsOpen());
+}
+
 TEST(SerialLockFile, NameFollowsTheDevicePathBelowDev) {
   EXPECT_EQ(SerialLockFileName("/dev/tovrex-none/ttyUSB7"), "LCK..tovrex-none_ttyUSB7");
   EXPECT_EQ(SerialLockFileName("/dev/ttyS0"), "LCK..ttyS0");
