@@ -202,3 +202,55 @@ void CopyConsole::RunEnded(const RunSummary& summary) {
 }
 
 }  // namespace tovrex::cli
+
+namespace tovrex::cli {
+
+void CopyConsole::ConnectionLost(CellNumber) {
+  EndProgressLine();
+  lostAt_ = std::chrono::steady_clock::now();
+  waitLength_ = std::chrono::seconds{0};
+}
+
+void CopyConsole::WaitingForCamera(const std::string& device, std::chrono::seconds left) {
+  const bool first = waitLength_.count() == 0;
+  if (first) waitLength_ = left;
+  const std::string line =
+      FillText(Text(TextId::ReconnectWaiting, language_), {device, std::to_string(left.count())});
+  if (terminal_ && !quiet_) {
+    // One line, redrawn as the seconds go.
+    std::fprintf(err_, "\r%s\x1b[K", line.c_str());
+    std::fflush(err_);
+    lineOpen_ = true;
+    return;
+  }
+  // In a pipe or a log: the start, then every ten seconds (with --quiet the start alone).
+  if (first || (!quiet_ && left.count() % 10 == 0 && left != waitLength_)) {
+    Problem(line);
+  }
+}
+
+void CopyConsole::CameraBack(const std::string& device) {
+  EndProgressLine();
+  if (quiet_) return;
+  std::fprintf(err_, "%s\n", FillText(Text(TextId::ReconnectBack, language_), {device}).c_str());
+  std::fflush(err_);
+}
+
+void CopyConsole::RunResumed(CellNumber cell) {
+  // The wait is no time of the line's: the run's rate leaves it out.
+  runStart_ += std::chrono::steady_clock::now() - lostAt_;
+  if (quiet_) return;
+  std::fprintf(
+      err_, "%s\n",
+      FillText(Text(TextId::ReconnectResumed, language_), {std::to_string(cell.Number())}).c_str());
+  std::fflush(err_);
+}
+
+void CopyConsole::ResumeRefused(ResumeRefusal why) {
+  EndProgressLine();
+  if (why != ResumeRefusal::TimedOut) return;
+  Problem(
+      FillText(Text(TextId::ReconnectTimedOut, language_), {std::to_string(waitLength_.count())}));
+}
+
+}  // namespace tovrex::cli

@@ -48,6 +48,11 @@ class CopyConsole final : public SessionObserver {
   void PictureSaved(const SavedPicture& saved) override;
   void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
+  void ConnectionLost(CellNumber cell) override;
+  void WaitingForCamera(const std::string& device, std::chrono::seconds left) override;
+  void CameraBack(const std::string& device) override;
+  void RunResumed(CellNumber cell) override;
+  void ResumeRefused(ResumeRefusal why) override;
 
  private:
   std::string CellText(CellNumber cell) const;
@@ -73,6 +78,9 @@ class CopyConsole final : public SessionObserver {
   std::int64_t pictureBytes_ = 0;  // bytes received of the current picture
   RunSummary last_;
   bool ran_ = false;
+  // The wait for a lost line: how long it was to last (0 before it starts).
+  std::chrono::seconds waitLength_{0};
+  std::chrono::steady_clock::time_point lostAt_;  // the line was lost
 };
 
 }  // namespace tovrex::cli

@@ -18,7 +18,8 @@ std::string OptionLine(char shortName, std::string_view name, std::string_view v
   line += "--";
   line += name;
   if (!valueName.empty()) {
-    line += ' ';
+    // "--reconnect[=SECONDS]": a value that may be left out follows its "=".
+    if (valueName.front() != '[') line += ' ';
     line += valueName;
   }
   if (line.size() + 2 <= kHelpColumn) {

@@ -40,6 +40,7 @@ const std::vector<OptionSpec>& OptionTable() {
       {"html", 0, "", "keep the HTML photo index DSCINDEX.htm", kCopy},
       {"copy-again", 0, "", "copy also pictures already in the folder", kCopy},
       {"exif", 0, "", "add an Exif segment to every JPEG file", kCopy},
+      {"reconnect", 0, "[=SECONDS]", "after a lost line, wait for the camera (60 s)", kCopy},
       {"gallery", 0, "", "build DIR/gallery/index.html at the end of the run", kCopy},
       {"manifest", 0, "", "keep DIR/SHA256SUMS, checksums of the picture files", kCopy},
       {"json", 0, "", "print the listing as one JSON document", kList},

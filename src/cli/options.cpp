@@ -192,6 +192,14 @@ std::optional<std::string> ReadValues(const QCommandLineParser& parser, Options&
   o.json = parser.isSet("json");
   o.quiet = parser.isSet("quiet");
   o.verbose = parser.isSet("verbose");
+  if (parser.isSet("reconnect")) {
+    int seconds = 0;
+    if (!ParseInt(value("reconnect"), &seconds) || seconds < 1 || seconds > kMostReconnectSeconds) {
+      return std::string("--reconnect takes 1 to " + std::to_string(kMostReconnectSeconds) +
+                         " seconds, as --reconnect=SECONDS");
+    }
+    o.reconnectSeconds = seconds;
+  }
   o.check = parser.isSet("check");
 
   return std::nullopt;
@@ -228,7 +236,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
   AddOptions(parser);
   QStringList list{"tovrex-cli"};
-  for (const std::string& a : args) list << FromArgument(a);
+  // --reconnect takes its value only after "=": alone, it waits the default.
+  bool optionsEnded = false;
+  for (const std::string& a : args) {
+    if (a == "--") optionsEnded = true;
+    if (!optionsEnded && a == "--reconnect") {
+      list << FromArgument(a + "=" + std::to_string(kDefaultReconnectSeconds));
+    } else {
+      list << FromArgument(a);
+    }
+  }
   const bool parsed = parser.parse(list);
 
   const QStringList positional = parser.positionalArguments();

@@ -16,6 +16,9 @@
 
 namespace tovrex::cli {
 
+// --reconnect without a value: seconds, and the longest wait it takes.
+inline constexpr int kDefaultReconnectSeconds = 60;
+inline constexpr int kMostReconnectSeconds = 3600;
 inline constexpr int kDefaultEmptyReplies = 100;
 inline constexpr int kMostEmptyReplies = 1000000;
 
@@ -43,7 +46,10 @@ struct Options {
   bool gallery = false;               // --gallery: build the folder's gallery after the run; copy
   bool json = false;                  // --json: the listing as one JSON document; list
   bool quiet = false;                 // -q, --quiet: only errors and the summary; list, copy
-  bool verbose = false;               // -v, --verbose: every step of the probe; probe
+  // --reconnect[=SECONDS]: after a lost line, wait this long for the camera
+  // to come back and go on; nothing: end at once. copy
+  std::optional<int> reconnectSeconds;
+  bool verbose = false;  // -v, --verbose: every step of the probe; probe
   // --empty-replies N: a read of the directory or a picture ends as a
   // time-out after N replies in a row without data (0: never); list, copy
   int emptyReplies = kDefaultEmptyReplies;

@@ -71,6 +71,10 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.gallery = options_.gallery;
   setup.lookInFolder = lookInFolder;
   setup.triedSpeeds = {speedIndex};
+  if (options_.reconnectSeconds) {
+    setup.reconnect.mode = ReconnectMode::Wait;
+    setup.reconnect.wait = std::chrono::seconds(*options_.reconnectSeconds);
+  }
   setup.emptyReplyLimit = options_.emptyReplies;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();

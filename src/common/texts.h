@@ -210,6 +210,16 @@ enum class TextId {
   PortInUseBy,        // in use by %1 (a list of processes)
   PortProcess,        // "process %1 (%2)": one of that list
   PortProcessNumber,  // "process %1", when the system gives no name
+  // Waiting for a lost line to come back and going on.
+  ReconnectWaiting,        // %1 device, %2 seconds left
+  ReconnectBack,           // %1 device: the camera answers again
+  ReconnectResumed,        // %1 cell: the copy goes on with it
+  ReconnectOtherPictures,  // the camera came back holding other pictures
+  ReconnectTimedOut,       // %1 seconds: the adapter did not come back
+  ConnectionLostRetry,     // the window's box: connect again, Retry or Cancel
+  ReconnectWaitingLabel,   // the window's file label while it waits
+  ReconnectListingLabel,   // the window's file label while it lists again
+  ReconnectSecondsLabel,   // %1 seconds left, in the window's status label
   // tovrex-cli ports --check: what it found, each with the line that fixes it
   // ("%1", "%2": values put in by FillText).
   CheckNoProblem,   // a device with nothing found

@@ -47,6 +47,7 @@ SerialAdapter DescribeSerialAdapter(const std::string& device, const std::string
     if (fs::exists(at / "idVendor", error) && fs::exists(at / "idProduct", error)) {
       adapter.usbId = FirstLine(at / "idVendor") + ":" + FirstLine(at / "idProduct");
       adapter.product = FirstLine(at / "product");
+      adapter.serialNumber = FirstLine(at / "serial");
       break;
     }
   }

@@ -13,6 +13,7 @@ struct SerialAdapter {
   std::string driver;                 // "ftdi_sio", "cdc_acm", "serial8250"
   std::string usbId;                  // "0403:6001", for an adapter on USB
   std::string product;                // the USB device's own name, where it gives one
+  std::string serialNumber;           // the USB device's serial number, where it gives one
   std::optional<int> latencyTimerMs;  // where the driver shows it (FTDI)
 };
 

@@ -11,6 +11,25 @@
 #include "transfer/copy_session.h"
 
 namespace tovrex {
+namespace {
+
+// Passes every box on, except, when `hold` is on, the message of a lost line.
+class LostLineHold final : public MessageSink {
+ public:
+  LostLineHold(MessageSink& inner, Language language, bool hold)
+      : inner_(inner), lostLine_(LinkErrorMessage(ResultLineLost, language)), hold_(hold) {}
+  MessageAnswer Show(const MessageRequest& request) override {
+    if (hold_ && request.text == lostLine_) return MessageAnswer::Ok;
+    return inner_.Show(request);
+  }
+
+ private:
+  MessageSink& inner_;
+  const std::string lostLine_;
+  const bool hold_;
+};
+
+}  // namespace
 
 void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;
@@ -176,6 +195,10 @@ Error CopySession::CopyPicture(CellNumber cell) {
   bool jpeg = false;
   bool camera = false;
   FilesToWrite(cell, jpeg, camera);
+  // The window offers to wait for a lost line in a box of its own, in place
+  // of the lost line's message.
+  LostLineHold downloadMessages(messages_, LanguageOf(settings_.UiLanguage),
+                                setup_.reconnect.mode == ReconnectMode::Ask);
   DownloadContext context{link_,
                           pictures_,
                           OutputFolder(),
@@ -185,7 +208,7 @@ Error CopySession::CopyPicture(CellNumber cell) {
                           dataTimeout_,
                           outputFileName_,
                           clock_,
-                          messages_,
+                          downloadMessages,
                           *this,
                           setup_.exif && jpeg};
   context.emptyReplyLimit = setup_.emptyReplyLimit;
@@ -193,6 +216,11 @@ Error CopySession::CopyPicture(CellNumber cell) {
   context.namePattern = setup_.namePattern;
   context.manifest = setup_.manifest;
   Error failed = DownloadPicture(context, cell);
+  if (failed.IsLink(ResultLineLost) && setup_.reconnect.mode != ReconnectMode::Off) {
+    failed = ResumeAfterLostLine(cell);
+    // The picture goes again, from its first block.
+    if (!failed) return CopyPicture(cell);
+  }
   if (failed) {
     current_.failed = 1;
     for (const CellNumber later : CellsAfter(cell)) {

@@ -24,6 +24,7 @@ CopySession::CopySession(CameraLink& link, PictureTable& pictures, Settings& set
       return DriveFreeSpace(folder, fallback);
     };
   }
+  PrepareReconnect();
 }
 
 bool CopySession::Busy() const {

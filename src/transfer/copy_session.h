@@ -38,6 +38,30 @@
 
 namespace tovrex {
 
+// What a session does when the line is lost in the middle of a picture.
+enum class ReconnectMode {
+  Off,   // the run ends
+  Wait,  // it waits for the adapter to come back, then goes on (tovrex-cli --reconnect)
+  Ask,   // a box offers to wait (Retry) or to end (Cancel); asked again after a wait in vain
+};
+
+struct ReconnectSetup {
+  ReconnectMode mode = ReconnectMode::Off;
+  std::chrono::seconds wait{60};  // the longest wait for the adapter and the camera
+  // The path the adapter has now, nothing while it is away; by default the
+  // adapter of the port's device when the session was made
+  // (platform/adapter_return.h).
+  std::function<std::optional<std::string>()> findAdapter;
+  // Lets time pass between two looks for the adapter; by default the
+  // thread sleeps.
+  std::function<void(Duration)> sleep;
+};
+
+// How often a session that waits for its adapter looks for it.
+inline constexpr auto kAdapterLookInterval = std::chrono::milliseconds(250);
+// What the window waits after its Retry.
+inline constexpr std::chrono::seconds kWindowReconnectWait{60};
+
 struct SessionSetup {
   CopyMode mode = CopyMode::Full;
   bool htmlOutput = false;  // picture pages and the index page
@@ -70,6 +94,8 @@ struct SessionSetup {
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.
   std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
+  // A line lost in the middle of a picture.
+  ReconnectSetup reconnect;
 };
 
 // Reply time-out of the listing, set whenever a session opens.
@@ -201,6 +227,19 @@ class CopySession : private ListingObserver, private DownloadObserver {
   void SendSessionEnd(bool closeFileFirst);
   void EndSessionAndClose(bool closeFileFirst);
   void CloseSession();
+  // After the line was lost during picture `cell`: waits for the adapter as
+  // the setup says, opens it again, lists the pictures anew and compares
+  // them. ResultOk when the run may go on with `cell`; otherwise the result
+  // it ends with (the lost line, or a cancel while waiting).
+  Error ResumeAfterLostLine(CellNumber cell);
+  // Fills in what the reconnect setup leaves to the defaults.
+  void PrepareReconnect();
+  enum class WaitOutcome { Back, TimedOut, Cancelled, OtherPictures };
+  WaitOutcome WaitForCameraAgain(const std::string& device);
+  // A listing into a table of its own that shows nothing; `listing` gets its
+  // result. True when it listed exactly the pictures of the session's
+  // listing: the same numbers in the same cells, with the same records.
+  bool SamePicturesAgain(Error& listing);
   // Events once per cell; false when the session ended meanwhile.
   bool PumpEvents();
   // Fixes the folder of the run until the guard is left. A folder chosen

@@ -68,6 +68,21 @@ class ObserverFanout final : public SessionObserver {
   void SessionClosed() override {
     Each([](SessionObserver& o) { o.SessionClosed(); });
   }
+  void ConnectionLost(CellNumber c) override {
+    Each([&](SessionObserver& o) { o.ConnectionLost(c); });
+  }
+  void WaitingForCamera(const std::string& d, std::chrono::seconds l) override {
+    Each([&](SessionObserver& o) { o.WaitingForCamera(d, l); });
+  }
+  void CameraBack(const std::string& d) override {
+    Each([&](SessionObserver& o) { o.CameraBack(d); });
+  }
+  void RunResumed(CellNumber c) override {
+    Each([&](SessionObserver& o) { o.RunResumed(c); });
+  }
+  void ResumeRefused(ResumeRefusal w) override {
+    Each([&](SessionObserver& o) { o.ResumeRefused(w); });
+  }
 
  private:
   template <typename F>

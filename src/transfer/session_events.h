@@ -4,6 +4,7 @@
 // and the end of the camera session. The transfer window turns these into
 // its captions, colours and messages; tovrex-cli prints them.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,14 @@ enum class SkipReason {
   NoRoom,        // chosen, but over the free space of the output folder
   AlreadyThere,  // a full copy: the folder already holds a copy of the picture
   NotOnCamera,   // the camera no longer has the picture's file
+};
+
+// Why a run whose line was lost did not go on.
+enum class ResumeRefusal {
+  Declined,       // the user answered Cancel to the box that offers to wait
+  TimedOut,       // the adapter or the camera did not come back in time
+  Cancelled,      // the cancel command came while waiting
+  OtherPictures,  // the camera came back holding other pictures
 };
 
 // A copy run as it starts.
@@ -120,6 +129,21 @@ class SessionObserver {
   // The failure's message has been shown; the run stops here.
   virtual void PictureFailed(CellNumber /*cell*/, const Error& /*result*/) {}
   virtual void RunEnded(const RunSummary& /*summary*/) {}
+
+  // A lost line and the wait for it to come back (when the session is set
+  // up to wait). The line was lost during picture `cell`; its message has
+  // been shown and its partial file deleted.
+  virtual void ConnectionLost(CellNumber /*cell*/) {}
+  // Waiting for the adapter on `device` (its path when the line was lost):
+  // at the start of the wait and whenever the whole seconds left change.
+  virtual void WaitingForCamera(const std::string& /*device*/, std::chrono::seconds /*left*/) {}
+  // The adapter is open again on `device`; the listing is read anew.
+  virtual void CameraBack(const std::string& /*device*/) {}
+  // The camera holds the same pictures: the run goes on with `cell`, from its
+  // first block.
+  virtual void RunResumed(CellNumber /*cell*/) {}
+  // The run does not go on; it ends as after a lost line.
+  virtual void ResumeRefused(ResumeRefusal /*why*/) {}
 
   // The camera session is over and the port closed.
   virtual void SessionClosed() {}

@@ -49,6 +49,12 @@ class FakeSerialPort final : public SerialPort {
   void Deliver(const Bytes& bytes, double delaySeconds = 0);
   // The line goes away now: nothing more arrives, LineLost() turns true.
   void DropLine() { lost_ = true; }
+  // The line is back (an adapter plugged in again): what was under way when
+  // it went is gone.
+  void RestoreLine() {
+    lost_ = false;
+    arrivals_.clear();
+  }
   // What Open() reports; the port is open afterwards only on success.
   void SetOpenResult(const PortOpenResult& result) { openResult_ = result; }
   // Writes are refused from now on.

@@ -59,6 +59,28 @@ class RecordingSession final : public SessionObserver {
     summaries.push_back(summary);
   }
   void SessionClosed() override { log.push_back("closed"); }
+  void ConnectionLost(CellNumber cell) override {
+    log.push_back("lost " + std::to_string(cell.Number()));
+  }
+  void WaitingForCamera(const std::string& device, std::chrono::seconds left) override {
+    // The first and the last of a wait: those in between depend on its pace.
+    if (left == std::chrono::seconds(0) || !waiting_) {
+      log.push_back("waiting " + device + " " + std::to_string(left.count()));
+    }
+    waiting_ = left != std::chrono::seconds(0);
+  }
+  void CameraBack(const std::string& device) override {
+    waiting_ = false;
+    log.push_back("back " + device);
+  }
+  void RunResumed(CellNumber cell) override {
+    log.push_back("resumed " + std::to_string(cell.Number()));
+  }
+  void ResumeRefused(ResumeRefusal why) override {
+    waiting_ = false;
+    static const char* const kWhy[] = {"declined", "timed-out", "cancelled", "other-pictures"};
+    log.push_back(std::string("refused ") + kWhy[static_cast<int>(why)]);
+  }
 
   std::vector<std::string> log;
   std::vector<std::string> names;
@@ -66,6 +88,9 @@ class RecordingSession final : public SessionObserver {
   std::vector<RunPlan> plans;
   std::vector<RunSummary> summaries;
   std::function<void(int, std::int64_t)> onBytes;
+
+ private:
+  bool waiting_ = false;  // a wait for a lost line has begun
 };
 
 }  // namespace tovrex::testing

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ class TransferFixture : public ::testing::Test {
             FreeSpace{freeSpaceNow ? freeSpaceNow() : freeSpace, freeSpaceBlock});
       };
     }
+    if (reconnect) setup.reconnect = *reconnect;
     model = std::make_unique<TransferWindowAdapter>(link, table, settings, setup, view, messages,
                                                     clock, &events);
     return *model;
@@ -118,6 +120,7 @@ class TransferFixture : public ::testing::Test {
   std::function<std::int64_t()> freeSpaceNow;  // overrides freeSpace when set
   bool realFreeSpace = false;                  // the volume of the output folder instead of both
   bool gallery = false;                        // each run ends by building the gallery
+  std::optional<ReconnectSetup> reconnect;     // what a lost line does; the session's default
   TempFolder temp;
   std::filesystem::path folder;
   std::unique_ptr<TransferWindowAdapter> model;

@@ -169,6 +169,9 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   const int speed = context.settings.SpeedIndex;
   setup.triedSpeeds = {speed >= 0 && speed <= 2 ? speed : 2};
   setup.programFolder = context.programFolder;
+  // A lost line offers to wait for the camera (Retry) or to end (Cancel).
+  setup.reconnect.mode = ReconnectMode::Ask;
+  setup.reconnect.wait = kWindowReconnectWait;
   setup.freeSpace = [&context](const std::string& folder) { return context.FreeSpaceOf(folder); };
   watch_ = std::make_unique<RunWatch>(*this, context.settings, pictures, link.TheClock(),
                                       context.desktop, setup.mode,

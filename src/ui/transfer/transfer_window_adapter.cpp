@@ -282,7 +282,28 @@ void TransferWindowAdapter::PictureStarted(CellNumber cell) {
   SetVisible(Control::lblStatus, true);
 }
 
+// A lost line: the file's label says that the window waits, the status label
+// how long it still waits, and the file label's tip where it waits.
+void TransferWindowAdapter::WaitingForCamera(const std::string& device, std::chrono::seconds left) {
+  const Language language = LanguageOf(settings_.UiLanguage);
+  const std::string seconds = std::to_string(left.count());
+  view_.SetCaption({Control::lblOutFile}, Text(TextId::ReconnectWaitingLabel, language));
+  view_.SetToolTip({Control::lblOutFile},
+                   FillText(Text(TextId::ReconnectWaiting, language), {device, seconds}));
+  view_.SetCaption({Control::lblStatus},
+                   FillText(Text(TextId::ReconnectSecondsLabel, language), {seconds}));
+}
+
+void TransferWindowAdapter::CameraBack(const std::string& device) {
+  const Language language = LanguageOf(settings_.UiLanguage);
+  view_.SetCaption({Control::lblOutFile}, Text(TextId::ReconnectListingLabel, language));
+  view_.SetToolTip({Control::lblOutFile},
+                   FillText(Text(TextId::ReconnectBack, language), {device}));
+  view_.SetCaption({Control::lblStatus}, "");
+}
+
 void TransferWindowAdapter::OutputNamed(CellNumber, const std::string& file) {
+  view_.SetToolTip({Control::lblOutFile}, "");
   view_.SetCaption({Control::lblOutFile}, OutputFileCaption(file));
 }
 

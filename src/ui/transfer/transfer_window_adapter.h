@@ -82,6 +82,8 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
   void SessionClosed() override;
+  void WaitingForCamera(const std::string& device, std::chrono::seconds left) override;
+  void CameraBack(const std::string& device) override;
   // EventPump of the session's scans over the cells.
   void ProcessEvents() override { view_.ProcessEvents(); }
 
