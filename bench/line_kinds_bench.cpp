@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
   const bench::LineOptions o = bench::ParseLineOptions(argc, argv, defaults);
   std::printf("%d picture(s) of %ld bytes%s; tovrex-cli copy --all against the minimal host\n",
               o.pictures, o.size, o.html ? ", with the HTML index" : "");
-  std::printf("%-8s %6s %8s %8s | %9s %8s %7s | %9s %8s | %8s %7s %6s\n", "line", "bit/s", "line s",
-              "wall s", "added s", "added %", "ratio", "min. s", "min. %", "diff %", "cpu %",
-              "status");
+  std::printf("%-8s %6s %8s %8s | %9s %8s %7s %7s | %9s %8s %7s | %8s %7s %6s\n", "line", "bit/s",
+              "line s", "wall s", "added s", "added %", "ratio", "med ms", "min. s", "min. %",
+              "med ms", "diff %", "cpu %", "status");
   for (int run = 0; run < o.runs; ++run) {
     for (const bench::LineKind& kind : o.kinds) {
       for (const int rate : o.rates) {
@@ -91,11 +91,13 @@ int main(int argc, char** argv) {
         const double addedPercent = line > 0 ? mine.seconds / line * 100 : 0;
         const double minimalPercent =
             line > 0 && minimal.ok ? minimal.gaps.seconds / line * 100 : 0;
-        std::printf("%-8s %6d %8.2f %8.2f | %9.4f %8.3f %7.4f | %9.4f %8.3f | %+8.3f %7.2f %6d\n",
-                    kind.name.c_str(), rate, line, cost.wall, mine.seconds, addedPercent,
-                    line > 0 ? (line + mine.seconds) / line : 0, minimal.gaps.seconds,
-                    minimalPercent, addedPercent - minimalPercent,
-                    cost.wall > 0 ? cost.cpu / cost.wall * 100 : 0, cost.status);
+        std::printf(
+            "%-8s %6d %8.2f %8.2f | %9.4f %8.3f %7.4f %7.3f | %9.4f %8.3f %7.3f | %+8.3f %7.2f "
+            "%6d\n",
+            kind.name.c_str(), rate, line, cost.wall, mine.seconds, addedPercent,
+            line > 0 ? (line + mine.seconds) / line : 0, mine.median * 1000, minimal.gaps.seconds,
+            minimalPercent, minimal.gaps.median * 1000, addedPercent - minimalPercent,
+            cost.wall > 0 ? cost.cpu / cost.wall * 100 : 0, cost.status);
         std::fflush(stdout);
       }
     }

@@ -272,9 +272,9 @@ int main(int argc, char** argv) {
   const tovrex::bench::LineOptions o = tovrex::bench::ParseLineOptions(argc, argv, defaults);
   std::printf("%d picture(s) of %ld bytes%s, offscreen\n", o.pictures, o.size,
               o.html ? ", with the HTML index" : "");
-  std::printf("%-8s %7s %10s %9s %9s %7s %8s %9s %11s %7s %12s %6s\n", "line", "bit/s",
-              "line bytes", "line s", "wall s", "over %", "added %", "minimal %", "longest ms",
-              "cpu %", "process cpu", "copied");
+  std::printf("%-8s %7s %10s %9s %9s %7s %8s %9s %8s %8s %11s %7s %12s %6s\n", "line", "bit/s",
+              "line bytes", "line s", "wall s", "over %", "added %", "minimal %", "med. ms",
+              "min. med", "longest ms", "cpu %", "process cpu", "copied");
   for (int run = 0; run < o.runs; ++run) {
     for (const tovrex::bench::LineKind& kind : o.kinds) {
       for (const int rate : o.rates) {
@@ -284,11 +284,14 @@ int main(int argc, char** argv) {
           continue;
         }
         const double lineSeconds = static_cast<double>(f.lineBytes) * 10 / rate;
-        std::printf("%-8s %7d %10ld %9.2f %9.2f %7.2f %8.3f %9.3f %11.2f %7.2f %12.3f %6ld\n",
-                    kind.name.c_str(), rate, f.lineBytes, lineSeconds, f.wall,
-                    (f.wall / lineSeconds - 1) * 100, f.gaps.seconds / lineSeconds * 100,
-                    f.minimal.ok ? f.minimal.gaps.seconds / lineSeconds * 100 : 0.0,
-                    f.gaps.longest * 1000, f.cpu / f.wall * 100, f.processCpu, f.copied);
+        std::printf(
+            "%-8s %7d %10ld %9.2f %9.2f %7.2f %8.3f %9.3f %8.3f %8.3f %11.2f %7.2f %12.3f "
+            "%6ld\n",
+            kind.name.c_str(), rate, f.lineBytes, lineSeconds, f.wall,
+            (f.wall / lineSeconds - 1) * 100, f.gaps.seconds / lineSeconds * 100,
+            f.minimal.ok ? f.minimal.gaps.seconds / lineSeconds * 100 : 0.0, f.gaps.median * 1000,
+            f.minimal.ok ? f.minimal.gaps.median * 1000 : 0.0, f.gaps.longest * 1000,
+            f.cpu / f.wall * 100, f.processCpu, f.copied);
         std::fflush(stdout);
       }
     }

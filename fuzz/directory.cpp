@@ -6,6 +6,7 @@
 
 #include "camera/directory.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
