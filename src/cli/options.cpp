@@ -107,6 +107,130 @@ std::optional<std::vector<CellNumber>> ParseCellList(const std::string& list) {
   return std::vector<CellNumber>(cells.begin(), cells.end());
 }
 
+namespace {
+
+// The values of the options given, checked one by one, into `o`; what is
+// wrong with one of them.
+std::optional<std::string> ReadValues(const QCommandLineParser& parser, Options& o) {
+  const auto value = [&parser](const char* name) { return ToArgument(parser.value(name)); };
+  if (parser.isSet("device")) {
+    o.device = value("device");
+    if (o.device->empty()) return std::string("--device needs the path of a device");
+  }
+  o.withCamera = parser.isSet("device") || parser.isSet("port");
+  if (parser.isSet("port")) {
+    if (o.device) return std::string("give either --device or --port, not both");
+    if (!ParseInt(value("port"), &o.portNumber) || o.portNumber < 1 || o.portNumber > 5) {
+      return std::string("--port takes 1 to 5");
+    }
+  }
+  if (parser.isSet("speed")) {
+    const std::string v = value("speed");
+    if (v == "9600") {
+      o.speedIndex = 0;
+    } else if (v == "19200") {
+      o.speedIndex = 1;
+    } else if (v == "38400") {
+      o.speedIndex = 2;
+    } else if (v == "auto") {
+      o.speedAuto = true;
+    } else {
+      return std::string("--speed takes 9600, 19200, 38400 or auto");
+    }
+  }
+  if (parser.isSet("lang")) {
+    const std::string v = value("lang");
+    if (v == "en") {
+      o.uiLanguage = 1;
+    } else if (v == "ja") {
+      o.uiLanguage = 0;
+    } else {
+      return std::string("--lang takes en or ja");
+    }
+  }
+  if (parser.isSet("out")) {
+    o.outputFolder = value("out");
+    if (o.outputFolder.empty()) return std::string("--out needs a folder");
+  }
+  if (parser.isSet("format")) {
+    const std::string v = value("format");
+    if (v == "jpeg") {
+      o.format = PictureFormat::Jpeg;
+    } else if (v == "camera") {
+      o.format = PictureFormat::Camera;
+    } else if (v == "both") {
+      o.format = PictureFormat::Jpeg;
+      o.cameraFileToo = true;
+    } else {
+      return std::string("--format takes jpeg, camera or both");
+    }
+  }
+  if (parser.isSet("filename")) {
+    o.namePattern = value("filename");
+    if (const auto problem = NamePatternProblem(o.namePattern)) {
+      return std::string("--filename: " + *problem);
+    }
+  }
+  o.all = parser.isSet("all");
+  if (parser.isSet("select")) {
+    o.select = value("select");
+    if (!ParseCellList(*o.select)) {
+      return std::string("--select takes cell numbers 1 to 110 and ranges, for example 1,3-5");
+    }
+  }
+  if (parser.isSet("empty-replies")) {
+    if (!ParseInt(value("empty-replies"), &o.emptyReplies) || o.emptyReplies < 0 ||
+        o.emptyReplies > kMostEmptyReplies) {
+      return std::string("--empty-replies takes 0 to " + std::to_string(kMostEmptyReplies));
+    }
+  }
+  o.html = parser.isSet("html");
+  o.copyAgain = parser.isSet("copy-again");
+  o.exif = parser.isSet("exif");
+  o.gallery = parser.isSet("gallery");
+  o.manifest = parser.isSet("manifest");
+  o.json = parser.isSet("json");
+  o.quiet = parser.isSet("quiet");
+  o.verbose = parser.isSet("verbose");
+  if (parser.isSet("reconnect")) {
+    int seconds = 0;
+    if (!ParseInt(value("reconnect"), &seconds) || seconds < 1 || seconds > kMostReconnectSeconds) {
+      return std::string("--reconnect takes 1 to " + std::to_string(kMostReconnectSeconds) +
+                         " seconds, as --reconnect=SECONDS");
+    }
+    o.reconnectSeconds = seconds;
+  }
+  o.check = parser.isSet("check");
+
+  return std::nullopt;
+}
+
+// What the command lacks or cannot take of the options given together.
+std::optional<std::string> CommandProblem(const Options& o) {
+  if (o.command == "copy") {
+    if (o.outputFolder.empty()) {
+      return std::string("copy needs --out DIR, the folder that receives the pictures");
+    }
+    if (o.all && o.select) return std::string("give either --all or --select LIST, not both");
+    if (!o.all && !o.select) return std::string("copy needs either --all or --select LIST");
+    if (o.exif && o.format != PictureFormat::Jpeg) {
+      return std::string("--exif needs JPEG output: camera files are copied byte for byte");
+    }
+  }
+  if (o.command == "ports" && o.device && !o.check) {
+    return std::string("ports takes --device only with --check");
+  }
+  if (o.command == "gallery" && o.outputFolder.empty()) {
+    return std::string("gallery needs --out DIR, the folder whose pictures it shows");
+  }
+  if (o.command == "verify" && o.outputFolder.empty()) {
+    return std::string("verify needs --out DIR, the folder whose pictures it checks");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -163,115 +287,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   Options& o = result.options;
   o.command = std::string(command->name);
-  const auto value = [&parser](const char* name) { return ToArgument(parser.value(name)); };
-  if (parser.isSet("device")) {
-    o.device = value("device");
-    if (o.device->empty()) return Failure(command, "--device needs the path of a device");
-  }
-  o.withCamera = parser.isSet("device") || parser.isSet("port");
-  if (parser.isSet("port")) {
-    if (o.device) return Failure(command, "give either --device or --port, not both");
-    if (!ParseInt(value("port"), &o.portNumber) || o.portNumber < 1 || o.portNumber > 5) {
-      return Failure(command, "--port takes 1 to 5");
-    }
-  }
-  if (parser.isSet("speed")) {
-    const std::string v = value("speed");
-    if (v == "9600") {
-      o.speedIndex = 0;
-    } else if (v == "19200") {
-      o.speedIndex = 1;
-    } else if (v == "38400") {
-      o.speedIndex = 2;
-    } else if (v == "auto") {
-      o.speedAuto = true;
-    } else {
-      return Failure(command, "--speed takes 9600, 19200, 38400 or auto");
-    }
-  }
-  if (parser.isSet("lang")) {
-    const std::string v = value("lang");
-    if (v == "en") {
-      o.uiLanguage = 1;
-    } else if (v == "ja") {
-      o.uiLanguage = 0;
-    } else {
-      return Failure(command, "--lang takes en or ja");
-    }
-  }
-  if (parser.isSet("out")) {
-    o.outputFolder = value("out");
-    if (o.outputFolder.empty()) return Failure(command, "--out needs a folder");
-  }
-  if (parser.isSet("format")) {
-    const std::string v = value("format");
-    if (v == "jpeg") {
-      o.format = PictureFormat::Jpeg;
-    } else if (v == "camera") {
-      o.format = PictureFormat::Camera;
-    } else if (v == "both") {
-      o.format = PictureFormat::Jpeg;
-      o.cameraFileToo = true;
-    } else {
-      return Failure(command, "--format takes jpeg, camera or both");
-    }
-  }
-  if (parser.isSet("filename")) {
-    o.namePattern = value("filename");
-    if (const auto problem = NamePatternProblem(o.namePattern)) {
-      return Failure(command, "--filename: " + *problem);
-    }
-  }
-  o.all = parser.isSet("all");
-  if (parser.isSet("select")) {
-    o.select = value("select");
-    if (!ParseCellList(*o.select)) {
-      return Failure(command, "--select takes cell numbers 1 to 110 and ranges, for example 1,3-5");
-    }
-  }
-  if (parser.isSet("empty-replies")) {
-    if (!ParseInt(value("empty-replies"), &o.emptyReplies) || o.emptyReplies < 0 ||
-        o.emptyReplies > kMostEmptyReplies) {
-      return Failure(command, "--empty-replies takes 0 to " + std::to_string(kMostEmptyReplies));
-    }
-  }
-  o.html = parser.isSet("html");
-  o.copyAgain = parser.isSet("copy-again");
-  o.exif = parser.isSet("exif");
-  o.gallery = parser.isSet("gallery");
-  o.manifest = parser.isSet("manifest");
-  o.json = parser.isSet("json");
-  o.quiet = parser.isSet("quiet");
-  o.verbose = parser.isSet("verbose");
-  if (parser.isSet("reconnect")) {
-    int seconds = 0;
-    if (!ParseInt(value("reconnect"), &seconds) || seconds < 1 || seconds > kMostReconnectSeconds) {
-      return Failure(command, "--reconnect takes 1 to " + std::to_string(kMostReconnectSeconds) +
-                                  " seconds, as --reconnect=SECONDS");
-    }
-    o.reconnectSeconds = seconds;
-  }
-  o.check = parser.isSet("check");
-
-  if (o.command == "copy") {
-    if (o.outputFolder.empty()) {
-      return Failure(command, "copy needs --out DIR, the folder that receives the pictures");
-    }
-    if (o.all && o.select) return Failure(command, "give either --all or --select LIST, not both");
-    if (!o.all && !o.select) return Failure(command, "copy needs either --all or --select LIST");
-    if (o.exif && o.format != PictureFormat::Jpeg) {
-      return Failure(command, "--exif needs JPEG output: camera files are copied byte for byte");
-    }
-  }
-  if (o.command == "ports" && o.device && !o.check) {
-    return Failure(command, "ports takes --device only with --check");
-  }
-  if (o.command == "gallery" && o.outputFolder.empty()) {
-    return Failure(command, "gallery needs --out DIR, the folder whose pictures it shows");
-  }
-  if (o.command == "verify" && o.outputFolder.empty()) {
-    return Failure(command, "verify needs --out DIR, the folder whose pictures it checks");
-  }
+  if (const auto problem = ReadValues(parser, o)) return Failure(command, *problem);
+  if (const auto problem = CommandProblem(o)) return Failure(command, *problem);
   result.action = CommandLineAction::Run;
   return result;
 }

@@ -203,7 +203,7 @@ FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported)
   if (IsOpen()) (void)Close();
   path_ = folder;
   supported = false;
-#if defined(O_TMPFILE) && !defined(_WIN32)
+#if defined(O_TMPFILE)
   int fd;
   do {
     fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -236,7 +236,7 @@ FileResult FileWriter::CreateUnnamed(const std::string& folder, bool& supported)
 
 FileResult FileWriter::LinkAs(const std::string& path) {
   if (!IsOpen()) return FailureFromErrno(EBADF, "name", path);
-#if defined(O_TMPFILE) && !defined(_WIN32)
+#if defined(O_TMPFILE)
   const std::string self = "/proc/self/fd/" + std::to_string(handle_);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     const int error = errno;

@@ -179,13 +179,11 @@ FileResult OutputFile::Place(Member& m) {
   return r;
 }
 
-FileResult OutputFile::Close(const NamingHook& beforeNaming) {
+FileResult OutputFile::NameAtAFreeStem(const NamingHook& beforeNaming) {
   const bool withSibling = !sibling_.extension.empty();
-  if (!main_.unnamed && main_.temporary.empty()) return main_.writer.Close();
-  FileResult r = Finish(main_);
-  if (r && withSibling) r = Finish(sibling_);
   const FileIdentity identity = main_.identity;
   const FileIdentity siblingIdentity = withSibling ? sibling_.identity : FileIdentity{};
+  FileResult r;
   for (int suffix = suffix_; r;) {
     r = FirstFreeStem(suffix);
     if (!r) break;
@@ -228,6 +226,15 @@ FileResult OutputFile::Close(const NamingHook& beforeNaming) {
     r = {};
     ++suffix;
   }
+  return r;
+}
+
+FileResult OutputFile::Close(const NamingHook& beforeNaming) {
+  const bool withSibling = !sibling_.extension.empty();
+  if (!main_.unnamed && main_.temporary.empty()) return main_.writer.Close();
+  FileResult r = Finish(main_);
+  if (r && withSibling) r = Finish(sibling_);
+  if (r) r = NameAtAFreeStem(beforeNaming);
   if (r) r = FlushFolder(folder_);
   FileResult closed = main_.writer.Close();
   if (withSibling) {

@@ -121,6 +121,9 @@ class OutputFile {
   FileResult Finish(Member& member);
   // Gives the member its proposed name; never replaces anything there.
   FileResult Place(Member& member);
+  // Names the finished files at the first stem free for all of them, the
+  // journal's hook just before; each taken since the look moves them on.
+  FileResult NameAtAFreeStem(const NamingHook& beforeNaming);
   void DiscardMember(Member& member);
   FileResult ClaimCompanion(const std::string& path);
   void DropClaim();

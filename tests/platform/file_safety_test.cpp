@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/file_errors.h"
+#include "support/planted_names.h"
 
 namespace tovrex {
 namespace {
@@ -326,56 +327,20 @@ TEST(RenameNoReplace, NamesAFreeNameAndNeverReplacesATakenOne) {
   EXPECT_EQ(ReadAll(folder / "d"), "A");
 }
 
-// What someone may plant under a name the program uses.
-enum class Planted { LinkToFile, LinkToNothing, LinkToDevice, Fifo, Folder };
+// What someone may plant under a name the program uses (the test support's
+// set of planted things).
+using testing::Planted;
 
-struct PlantCase {
-  const char* name;
-  Planted planted;
-  friend void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
-};
-
-const PlantCase kPlanted[] = {{"LinkToFile", Planted::LinkToFile},
-                              {"LinkToNothing", Planted::LinkToNothing},
-                              {"LinkToDevice", Planted::LinkToDevice},
-                              {"Fifo", Planted::Fifo},
-                              {"Folder", Planted::Folder}};
-
-class PlantedName : public ::testing::TestWithParam<PlantCase> {
+class PlantedName : public ::testing::TestWithParam<Planted> {
  protected:
-  void Plant(const std::string& path) {
-    switch (GetParam().planted) {
-      case Planted::LinkToFile:
-        WriteAll(victim, "the victim's bytes");
-        ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
-        break;
-      case Planted::LinkToNothing:
-        ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
-        break;
-      case Planted::LinkToDevice:
-        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
-        break;
-      case Planted::Fifo:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        break;
-      case Planted::Folder:
-        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-        break;
-    }
-  }
+  void Plant(const std::string& path) { ASSERT_TRUE(testing::Plant(GetParam(), path, victim)); }
   // The victim (outside the folder the program writes) is as it was.
-  void ExpectVictimUntouched() {
-    if (GetParam().planted == Planted::LinkToFile) {
-      EXPECT_EQ(ReadAll(victim), "the victim's bytes");
-    } else {
-      EXPECT_FALSE(Exists(victim));
-    }
-  }
-  bool IsLinkToRegular() const { return GetParam().planted == Planted::LinkToFile; }
+  void ExpectVictimUntouched() { EXPECT_TRUE(testing::VictimUntouched(GetParam(), victim)); }
+  bool IsLinkToRegular() const { return GetParam() == Planted::LinkToFile; }
 
   Folder folder;
-  Folder elsewhere;
-  std::string victim = elsewhere / "victim";
+  testing::VictimFolder elsewhere;
+  std::string victim = elsewhere.Victim();
 };
 
 TEST_P(PlantedName, ReadingTakesOnlyARegularFileAndNeverWaits) {
@@ -388,8 +353,8 @@ TEST_P(PlantedName, ReadingTakesOnlyARegularFileAndNeverWaits) {
     char buffer[64];
     std::size_t got = 0;
     ASSERT_TRUE(reader.Read(buffer, sizeof buffer, got));
-    EXPECT_EQ(std::string(buffer, got), "the victim's bytes");
-  } else if (GetParam().planted == Planted::LinkToNothing) {
+    EXPECT_EQ(std::string(buffer, got), testing::kVictimBytes);
+  } else if (GetParam() == Planted::LinkToNothing) {
     EXPECT_EQ(r.failureNumber, FailFileNotFound);
   } else {
     EXPECT_EQ(r.failureNumber, FailBadFileMode) << r.detail;
@@ -404,7 +369,7 @@ TEST_P(PlantedName, ReplacingPutsTheFileInItsPlaceOrFails) {
   const std::string path = folder / "TOVREX.INI";
   Plant(path);
   const FileResult r = WriteFileReplacing(path, "new settings");
-  if (GetParam().planted == Planted::Folder) {
+  if (GetParam() == Planted::Folder) {
     EXPECT_EQ(r.failureNumber, FailBadFileMode) << r.detail;
     EXPECT_EQ(r.path, path);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"TOVREX.INI"});
@@ -428,8 +393,8 @@ TEST_P(PlantedName, ANewFileNeverTakesThePlantedName) {
   ExpectVictimUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlantedName, ::testing::ValuesIn(kPlanted),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedName, ::testing::ValuesIn(testing::kPlantedKinds),
+                         [](const auto& info) { return testing::PlantedName(info.param); });
 
 TEST(FileReader, ReadsEveryByteAndThenNothing) {
   Folder folder;

@@ -17,6 +17,7 @@
 
 #include "common/file_errors.h"
 #include "platform/lock_file.h"
+#include "support/planted_names.h"
 
 namespace tovrex {
 namespace {
@@ -172,37 +173,16 @@ TEST(FolderLock, AMissingFolderFails) {
   EXPECT_EQ(r.failure.path, folder / "gone" + "/" + kFolderLockName);
 }
 
-enum class Planted { LinkToFile, LinkToNothing, Fifo, Folder };
-
-std::string PlantedName(Planted planted) {
-  static const char* const kNames[] = {"LinkToFile", "LinkToNothing", "Fifo", "Folder"};
-  return kNames[static_cast<int>(planted)];
-}
-
-void PrintTo(Planted planted, std::ostream* os) { *os << PlantedName(planted); }
+using testing::Planted;
 
 class PlantedLockName : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(PlantedLockName, FailsWithoutWaitingOrWritingElsewhere) {
   Folder folder;
-  Folder elsewhere;
+  testing::VictimFolder elsewhere;
   const std::string path = folder / kFolderLockName;
-  const std::string victim = elsewhere / "victim";
-  switch (GetParam()) {
-    case Planted::LinkToFile:
-      std::ofstream(victim) << "theirs";
-      ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
-      break;
-    case Planted::LinkToNothing:
-      ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
-      break;
-    case Planted::Fifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-      break;
-    case Planted::Folder:
-      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-      break;
-  }
+  const std::string victim = elsewhere.Victim();
+  ASSERT_TRUE(testing::Plant(GetParam(), path, victim));
   FolderLock lock;
   const auto before = Clock::now();
   const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(10000));
@@ -210,18 +190,12 @@ TEST_P(PlantedLockName, FailsWithoutWaitingOrWritingElsewhere) {
   EXPECT_EQ(r.state, FolderLockState::Failed);
   EXPECT_EQ(r.failure.failureNumber, FailBadFileMode) << r.failure.detail;
   EXPECT_EQ(r.failure.path, path);
-  if (GetParam() == Planted::LinkToFile) {
-    EXPECT_EQ(ReadAll(victim), "theirs");
-  } else {
-    EXPECT_FALSE(Exists(victim));
-  }
+  EXPECT_TRUE(testing::VictimUntouched(GetParam(), victim));
   EXPECT_TRUE(Exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlantedLockName,
-                         ::testing::Values(Planted::LinkToFile, Planted::LinkToNothing,
-                                           Planted::Fifo, Planted::Folder),
-                         [](const auto& info) { return PlantedName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedLockName, ::testing::ValuesIn(testing::kPlantedKinds),
+                         [](const auto& info) { return testing::PlantedName(info.param); });
 
 // Many processes count in one file, each step a read, a pause and a write
 // under the lock: a step lost to two holders at once shows in the count. The
