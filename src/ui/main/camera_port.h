@@ -20,7 +20,7 @@ class CameraPort {
   virtual PortOpening OpenCameraPort(const CopyRequest& request) = 0;
 };
 
-// Comm1 over QSerialPort, with the camera link that talks over it.
+// Comm1 over the terminal interface, with the camera link that talks over it.
 class SerialCameraPort final : public CameraPort {
  public:
   explicit SerialCameraPort(ProgramContext& context);
