@@ -168,8 +168,10 @@ PortOpenResult TerminalSerialPort::Open() {
         return r;
       }
       case EBUSY:
-        // Another program opened it exclusively.
-        return InUse(-1, SystemReason(error), {});
+        // Another program opened it exclusively. The one that holds its lock
+        // is named when there is one: other processes may have the device
+        // open without using the line (the far end of a pseudo-terminal).
+        return InUse(-1, SystemReason(error), LockHolders(device_));
       default:
         return Failure(PortOpenFailure::Raised, kPortSystemFailure, device_, SystemReason(error));
     }

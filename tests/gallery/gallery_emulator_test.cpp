@@ -92,7 +92,10 @@ bool Screenshot(const std::string& chromium, const fs::path& page, const fs::pat
       "--window-size=" + std::to_string(width) + "," + std::to_string(height),
       "--screenshot=" + png.string(),
       "file://" + page.string()};
-  if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
+  // The page is this test's own, read from a private profile with the
+  // network off: the browser's sandbox is left out, as it cannot be had by
+  // root nor by anyone inside a chroot (no user namespaces there).
+  args.insert(args.begin() + 1, "--no-sandbox");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);

@@ -44,7 +44,8 @@ std::string PictureName(int n) {
 
 // Scratch space in memory where there is some: a kill does not care about
 // the disk, and many updates of a large page stay quick.
-std::string ScratchRoot() { return Exists("/dev/shm") ? "/dev/shm" : "/tmp"; }
+// Memory-backed where the system offers it to this user.
+std::string ScratchRoot() { return ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp"; }
 
 // A page with a head, a large block of the user's own text below the place
 // of the insertions (larger than one copy buffer, so that a kill also lands
@@ -104,7 +105,10 @@ Ops OpsOnPage(const std::string& page, const StartingPage& start) {
 
 class IndexCrash : public ::testing::Test {
  protected:
-  void SetUp() override { WriteAll(folder / kIndexPageName, start.Page()); }
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty()) << "no scratch folder under " << ScratchRoot();
+    WriteAll(folder / kIndexPageName, start.Page());
+  }
 
   // The next update after a kill, done here: it must succeed without a
   // message and leave nothing beside the page. Then the page must hold every
