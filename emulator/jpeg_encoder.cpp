@@ -8,7 +8,7 @@ namespace tovrex::emulator {
 
 namespace {
 
-constexpr std::array<int, 64> kZigzag = {
+constexpr std::array<std::uint8_t, 64> kZigzag = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
@@ -73,7 +73,7 @@ HuffmanTable BuildTable(const std::array<std::uint8_t, 16>& bits,
   HuffmanTable table{};
   std::uint16_t code = 0;
   std::size_t k = 0;
-  for (int length = 1; length <= 16; ++length) {
+  for (std::size_t length = 1; length <= 16; ++length) {
     for (int i = 0; i < bits[length - 1]; ++i) {
       table[values[k++]] = {code, static_cast<std::uint8_t>(length)};
       ++code;
@@ -86,9 +86,10 @@ HuffmanTable BuildTable(const std::array<std::uint8_t, 16>& bits,
 class BitWriter {
  public:
   explicit BitWriter(Bytes& out) : out_(out) {}
-  void Put(std::uint32_t bits, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-      accumulator_ = static_cast<std::uint8_t>((accumulator_ << 1) | ((bits >> i) & 1));
+  void Put(std::uint32_t bits, unsigned count) {
+    for (unsigned i = count; i-- > 0;) {
+      accumulator_ =
+          static_cast<std::uint8_t>((std::uint32_t{accumulator_} << 1) | ((bits >> i) & 1));
       if (++filled_ == 8) Emit();
     }
   }
@@ -139,7 +140,7 @@ void PutPadding(Bytes& out, std::size_t padding) {
 
 void PutQuantTable(Bytes& out, int id, const std::array<std::uint8_t, 64>& table) {
   out.push_back(static_cast<std::uint8_t>(id));
-  for (int k = 0; k < 64; ++k) out.push_back(table[kZigzag[k]]);
+  for (const std::uint8_t k : kZigzag) out.push_back(table[k]);
 }
 
 template <std::size_t N>
@@ -150,9 +151,9 @@ void PutHuffmanTable(Bytes& out, int class_and_id, const std::array<std::uint8_t
   out.insert(out.end(), values.begin(), values.end());
 }
 
-int BitSize(int value) {
+unsigned BitSize(int value) {
   int magnitude = value < 0 ? -value : value;
-  int size = 0;
+  unsigned size = 0;
   while (magnitude != 0) {
     ++size;
     magnitude >>= 1;
@@ -160,7 +161,7 @@ int BitSize(int value) {
   return size;
 }
 
-void PutValue(BitWriter& bits, const HuffmanCode& code, int value, int size) {
+void PutValue(BitWriter& bits, const HuffmanCode& code, int value, unsigned size) {
   bits.Put(code.code, code.length);
   if (size > 0) {
     const int coded = value < 0 ? value - 1 : value;  // ones' complement for negatives
@@ -184,21 +185,21 @@ std::array<int, 64> TransformBlock(const double (&block)[64],
                                    const std::array<std::uint8_t, 64>& quant) {
   static const DctTable dct;
   double rows[64];
-  for (int y = 0; y < 8; ++y)
-    for (int u = 0; u < 8; ++u) {
+  for (std::size_t y = 0; y < 8; ++y)
+    for (std::size_t u = 0; u < 8; ++u) {
       double sum = 0;
-      for (int x = 0; x < 8; ++x) sum += dct.c[u][x] * block[y * 8 + x];
+      for (std::size_t x = 0; x < 8; ++x) sum += dct.c[u][x] * block[y * 8 + x];
       rows[y * 8 + u] = sum;
     }
   std::array<int, 64> natural{};
-  for (int u = 0; u < 8; ++u)
-    for (int v = 0; v < 8; ++v) {
+  for (std::size_t u = 0; u < 8; ++u)
+    for (std::size_t v = 0; v < 8; ++v) {
       double sum = 0;
-      for (int y = 0; y < 8; ++y) sum += dct.c[v][y] * rows[y * 8 + u];
+      for (std::size_t y = 0; y < 8; ++y) sum += dct.c[v][y] * rows[y * 8 + u];
       natural[v * 8 + u] = static_cast<int>(std::lround(sum / quant[v * 8 + u]));
     }
   std::array<int, 64> zigzag{};
-  for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzag[k]];
+  for (std::size_t k = 0; k < 64; ++k) zigzag[k] = natural[kZigzag[k]];
   return zigzag;
 }
 
@@ -206,10 +207,10 @@ void EncodeBlock(BitWriter& bits, const std::array<int, 64>& coefficients, int& 
                  const HuffmanTable& dc, const HuffmanTable& ac) {
   const int diff = coefficients[0] - previous_dc;
   previous_dc = coefficients[0];
-  const int dc_size = BitSize(diff);
+  const unsigned dc_size = BitSize(diff);
   PutValue(bits, dc[dc_size], diff, dc_size);
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
+  unsigned run = 0;
+  for (std::size_t k = 1; k < 64; ++k) {
     if (coefficients[k] == 0) {
       ++run;
       continue;
@@ -218,7 +219,7 @@ void EncodeBlock(BitWriter& bits, const std::array<int, 64>& coefficients, int& 
       bits.Put(ac[0xF0].code, ac[0xF0].length);
       run -= 16;
     }
-    const int size = BitSize(coefficients[k]);
+    const unsigned size = BitSize(coefficients[k]);
     PutValue(bits, ac[(run << 4) | size], coefficients[k], size);
     run = 0;
   }
@@ -285,7 +286,7 @@ Bytes EncodeBaselineJpeg(const RgbImage& image, std::size_t padding) {
           // Edge blocks repeat the last row and column.
           const int sx = bx + x < image.width ? bx + x : image.width - 1;
           const int sy = by + y < image.height ? by + y : image.height - 1;
-          const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(sy) * image.width + sx) * 3];
+          const std::uint8_t* p = &image.rgb[image.Offset(sx, sy)];
           const double r = p[0], g = p[1], b = p[2];
           planes[0][y * 8 + x] = 0.299 * r + 0.587 * g + 0.114 * b - 128;
           planes[1][y * 8 + x] = -0.168736 * r - 0.331264 * g + 0.5 * b;

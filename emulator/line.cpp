@@ -11,7 +11,7 @@ namespace tovrex::emulator {
 
 namespace {
 
-constexpr int kBitsPerByte = 10;  // start bit, eight data bits, stop bit
+constexpr std::uint64_t kBitsPerByte = 10;  // start bit, eight data bits, stop bit
 // Data bytes in one USB packet of an FTDI adapter (64 bytes, two of them
 // status).
 constexpr std::size_t kAdapterPacketBytes = 62;
@@ -42,7 +42,7 @@ std::size_t WriteEnd(Delivery delivery,
 Line::Clock::duration Line::ByteTime(std::uint64_t count) const {
   if (pacing_.bits_per_second <= 0) return Clock::duration::zero();
   return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::nanoseconds(count * kBitsPerByte * 1'000'000'000ull /
+      std::chrono::nanoseconds(count * kBitsPerByte * std::uint64_t{1'000'000'000} /
                                static_cast<std::uint64_t>(pacing_.bits_per_second)));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,9 +44,11 @@ void InstallSignals() {
 
 std::vector<int> PictureNumbers(const Options& options) {
   if (!options.pictures) return options.numbers;
+  // The options make sure a list has at least as many numbers.
+  if (!options.numbers.empty())
+    return {options.numbers.begin(), options.numbers.begin() + *options.pictures};
   std::vector<int> numbers;
-  for (int i = 0; i < *options.pictures; ++i)
-    numbers.push_back(options.numbers.empty() ? i + 1 : options.numbers[i]);
+  for (int i = 0; i < *options.pictures; ++i) numbers.push_back(i + 1);
   return numbers;
 }
 
@@ -62,7 +65,7 @@ bool Dump(const PictureStore& store, const std::string& folder, const char* name
   for (int number : store.Numbers()) {
     const auto bytes = store.Load(number);
     if (!bytes) continue;
-    const std::string path = folder + "/" + CameraFileName(number);
+    const std::string path = (std::filesystem::path(folder) / CameraFileName(number)).string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes->data()),
               static_cast<std::streamsize>(bytes->size()));

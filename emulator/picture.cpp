@@ -47,12 +47,12 @@ RgbImage PatternFor(int number, int width, int height) {
   RgbImage image;
   image.width = width;
   image.height = height;
-  image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  image.rgb.resize(image.Size());
   const int blue = (number * 53) % 256;
   const int stripe = (number % 4 + 2) * 8;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      std::uint8_t* p = &image.rgb[image.Offset(x, y)];
       int r = width > 1 ? x * 255 / (width - 1) : 128;
       int g = height > 1 ? y * 255 / (height - 1) : 128;
       int b = blue;

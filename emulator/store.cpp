@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -100,9 +101,9 @@ std::unique_ptr<PictureStore> MakeFolderStore(const std::string& folder, std::st
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (const auto number = NumberOfFileName(name)) {
-      files[*number] = folder + "/" + name;
+      files[*number] = (std::filesystem::path(folder) / name).string();
     } else if (EqualsIgnoringCase(name, "PIC_INF.PMF")) {
-      directory = folder + "/" + name;
+      directory = (std::filesystem::path(folder) / name).string();
     }
   }
   closedir(dir);

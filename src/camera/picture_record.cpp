@@ -1,6 +1,7 @@
 #include "camera/picture_record.h"
 
 #include <algorithm>
+#include <span>
 
 #include "common/debug_output.h"
 
@@ -252,8 +253,8 @@ std::optional<PictureRecord> DecodePictureRecord(const Bytes& blockData, CellNum
       std::equal(kRecordSignature.begin(), kRecordSignature.end(), blockData.begin());
   if (!signatureMatches) {
     DebugText("Unknown header: ");
-    DebugLine(HexText(
-        Bytes(blockData.begin(), blockData.begin() + std::min<std::size_t>(5, blockData.size()))));
+    const auto head = std::span(blockData).first(std::min<std::size_t>(5, blockData.size()));
+    DebugLine(HexText(Bytes(head.begin(), head.end())));
     return std::nullopt;
   }
   // A record cut short cannot give every field; it counts as a wrong record

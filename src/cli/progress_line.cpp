@@ -9,12 +9,13 @@ namespace {
 
 long long Percent(std::int64_t done, std::int64_t total) {
   if (total <= 0) return 0;
-  return static_cast<long long>(std::floor(static_cast<double>(done) / total * 100));
+  return static_cast<long long>(
+      std::floor(static_cast<double>(done) / static_cast<double>(total) * 100));
 }
 
 std::string TimeLeft(std::int64_t done, std::int64_t total, double seconds, Language language) {
   if (done <= 0 || seconds <= 0 || total <= done) return {};
-  const double left = (total - done) / (done / seconds);
+  const double left = static_cast<double>(total - done) / (static_cast<double>(done) / seconds);
   char text[64];
   std::snprintf(text, sizeof text, "  %s %.0f %s", Text(TextId::CliTimeLeft, language).c_str(),
                 std::ceil(left), Text(TextId::CliSeconds, language).c_str());
@@ -25,8 +26,10 @@ std::string TimeLeft(std::int64_t done, std::int64_t total, double seconds, Lang
 
 std::string ProgressLine(const Progress& p, Language language) {
   const double fraction =
-      p.expected > 0 ? std::clamp(static_cast<double>(p.received) / p.expected, 0.0, 1.0) : 0.0;
-  const int filled = static_cast<int>(fraction * kProgressBarWidth);
+      p.expected > 0
+          ? std::clamp(static_cast<double>(p.received) / static_cast<double>(p.expected), 0.0, 1.0)
+          : 0.0;
+  const auto filled = static_cast<std::size_t>(fraction * kProgressBarWidth);
   std::string line =
       "[" + std::string(filled, '#') + std::string(kProgressBarWidth - filled, '-') + "] ";
   const std::string bytes = Text(TextId::CliBytes, language);

@@ -4,6 +4,7 @@
 //   [#############-----------------]  43%  2048/4712 bytes  ETA 3 s | 2 of 5  30%  9216/30000 bytes
 //   ETA 21 s
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,7 @@
 
 namespace tovrex::cli {
 
-inline constexpr int kProgressBarWidth = 30;
+inline constexpr std::size_t kProgressBarWidth = 30;
 
 struct Progress {
   std::int64_t received = 0;  // of the picture

@@ -45,7 +45,7 @@ std::size_t DisplayWidth(std::string_view text) {
         c = lead;
       }
     }
-    columns += length > 1 && IsWide(c) ? 2 : 1;
+    columns += length > 1 && IsWide(c) ? 2u : 1u;
     i += length;
   }
   return columns;

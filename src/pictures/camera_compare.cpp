@@ -41,7 +41,8 @@ class Candidate {
     if (!equal_) return;
     if (file_.format == PictureFormat::Jpeg) {
       // The camera's record and start-of-image marker have no counterpart.
-      const std::int64_t from = std::max<std::int64_t>(0, kJpegHeaderLength - offset);
+      const std::int64_t from =
+          std::max<std::int64_t>(0, static_cast<std::int64_t>(kJpegHeaderLength) - offset);
       if (from >= static_cast<std::int64_t>(data.size())) return;
       data = data.subspan(static_cast<std::size_t>(from));
     }

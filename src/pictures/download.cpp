@@ -1,6 +1,7 @@
 #include "pictures/download.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "camera/commands.h"
@@ -199,7 +200,7 @@ class Download {
 
   // A name of the unit's folder as a path below the output folder.
   std::string InUnitFolder(const std::string& name) const {
-    return name_.folder.empty() ? name : name_.folder + "/" + name;
+    return (std::filesystem::path(name_.folder) / name).string();
   }
 
   // A new name per attempt; a stem already in the folder (any name of the

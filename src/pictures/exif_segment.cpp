@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,11 @@ class ExifBuilder {
     if (failed_) return nullptr;
     ExifEntry* e = exif_entry_new_mem(mem_);
     const std::size_t size = exif_format_get_size(format) * components;
-    unsigned char* bytes = e ? static_cast<unsigned char*>(exif_mem_alloc(mem_, size)) : nullptr;
+    // The library counts in 32 bits; a larger entry is no entry of ours.
+    unsigned char* bytes =
+        e && size <= std::numeric_limits<ExifLong>::max()
+            ? static_cast<unsigned char*>(exif_mem_alloc(mem_, static_cast<ExifLong>(size)))
+            : nullptr;
     if (!bytes) {
       if (e) exif_entry_unref(e);
       failed_ = true;

@@ -89,7 +89,7 @@ class FileIdentifier {
         return std::nullopt;
       }
       exifLength = 2 + static_cast<std::int64_t>(length);
-      (void)file.Read(kCommentAt + exifLength, kCommentLength, comment);
+      (void)file.Read(static_cast<std::int64_t>(kCommentAt) + exifLength, kCommentLength, comment);
     } else {
       comment.assign(head.begin() + kCommentAt, head.end());
     }
@@ -99,7 +99,7 @@ class FileIdentifier {
         !std::equal(comment.end() - 3, comment.end(), header_.end() - 3)) {
       return std::nullopt;
     }
-    streamAt = kJpegHeaderLength + exifLength;
+    streamAt = static_cast<std::int64_t>(kJpegHeaderLength) + exifLength;
     return tovrex::KeyOf(PictureFormat::Jpeg, file.Size() - exifLength,
                          Chars(comment, kTextInComment, kComparedTextLength));
   }

@@ -187,7 +187,9 @@ FolderRecovery RecoverOutputFolder(const std::string& outputFolder, MessageSink&
     DebugLine("recovery: finishing " + record.picture);
     SavedPicture saved;
     saved.file = record.picture;
-    saved.cameraFile = record.sibling;
+    // A copy moved in: gcc 12 takes a copy assigned here for a read of the
+    // string before it is made (-Wmaybe-uninitialized).
+    saved.cameraFile = std::string(record.sibling);
     // Which files are still the unit's, before any of them is given its time.
     std::vector<bool> ours;
     for (const auto& [name, identity] : files) {

@@ -1,6 +1,7 @@
 #include "pictures/name_pattern.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace tovrex {
 namespace {
@@ -166,6 +167,10 @@ PictureName NamePicture(std::string_view pattern, const NameFacts& facts) {
     name.base = path;
   }
   return name;
+}
+
+std::string PictureName::RelativePath(const std::string& extension) const {
+  return (std::filesystem::path(folder) / (base + extension)).string();
 }
 
 }  // namespace tovrex

@@ -52,9 +52,7 @@ struct PictureName {
   std::string folder;  // "1997/05", "" for the output folder itself
   std::string base;    // the name without extension: "19970523-140741"
   // The path of the file with `extension` below the output folder.
-  std::string RelativePath(const std::string& extension) const {
-    return (folder.empty() ? "" : folder + "/") + base + extension;
-  }
+  std::string RelativePath(const std::string& extension) const;
 };
 
 // What one picture is named by.

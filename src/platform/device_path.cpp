@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace tovrex {
@@ -54,7 +55,7 @@ std::string ResolveDevicePath(const std::string& given) {
     struct stat here {};
     if (::lstat(given.c_str(), &here) != 0) return "/dev/" + given;
   }
-  return CurrentFolder() + "/" + given;
+  return (std::filesystem::path(CurrentFolder()) / given).string();
 }
 
 DeviceCheck CheckSerialDevice(const std::string& path) {

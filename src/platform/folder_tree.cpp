@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "common/file_errors.h"
 #include "common/paths.h"
@@ -75,7 +76,7 @@ class Walker {
         if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
       }
-      const std::string path = prefix.empty() ? entry.name : prefix + "/" + entry.name;
+      const std::string path = (std::filesystem::path(prefix) / entry.name).string();
       if (type == DT_DIR) {
         if (level >= walk_.depth || (walk_.leaveOut && walk_.leaveOut(path))) continue;
         // The files before it are visited first: the order stays the names'.

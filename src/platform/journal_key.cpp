@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
 #include "platform/file_safety.h"
@@ -44,8 +45,9 @@ std::optional<std::string> UserJournalKey() {
   SystemUserFolders folders;
   const std::string config = folders.ConfigFolder();
   if (config.empty()) return std::nullopt;
-  const std::string folder = config + "/tovrex";
-  const std::string path = folder + "/" + kJournalKeyName;
+  const std::filesystem::path folderPath = std::filesystem::path(config) / "tovrex";
+  const std::string folder = folderPath.string();
+  const std::string path = (folderPath / kJournalKeyName).string();
   std::string text;
   FileResult r = ReadOwnFileUpTo(path, kKeyBytes * 2 + 1, text);
   if (r && IsKeyText(text)) return text;

@@ -8,13 +8,18 @@
 namespace tovrex {
 namespace {
 
+#ifdef __linux__
+// The driver's flag is unsigned, the field that holds it an int.
+constexpr int kLowLatencyFlag = static_cast<int>(ASYNC_LOW_LATENCY);
+#endif
+
 class SystemControl final : public LowLatencyControl {
  public:
   std::optional<bool> Get(int fd) override {
 #ifdef __linux__
     serial_struct info{};
     if (fd < 0 || ::ioctl(fd, TIOCGSERIAL, &info) != 0) return std::nullopt;
-    return (info.flags & ASYNC_LOW_LATENCY) != 0;
+    return (info.flags & kLowLatencyFlag) != 0;
 #else
     (void)fd;
     return std::nullopt;
@@ -27,9 +32,9 @@ class SystemControl final : public LowLatencyControl {
     serial_struct info{};
     if (fd < 0 || ::ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
     if (on) {
-      info.flags |= ASYNC_LOW_LATENCY;
+      info.flags |= kLowLatencyFlag;
     } else {
-      info.flags &= ~ASYNC_LOW_LATENCY;
+      info.flags &= ~kLowLatencyFlag;
     }
     return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
 #else

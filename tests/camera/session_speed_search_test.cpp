@@ -19,7 +19,7 @@ class SpeedSearchTest : public ::testing::Test {
  protected:
   // A camera set to `bitsPerSecond`: it answers only frames sent at that rate.
   void CameraAt(int bitsPerSecond) {
-    port.SetResponder([this, bitsPerSecond](const Bytes&, testing::FakeSerialPort& p) {
+    port.SetResponder([bitsPerSecond](const Bytes&, testing::FakeSerialPort& p) {
       if (p.BitsPerSecond() == bitsPerSecond) {
         p.Deliver(testing::CameraReplyFrame({0x00, 0x00, 0x00}), 0.004);
       }

@@ -13,7 +13,11 @@ namespace tovrex::testing {
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& environment)
-    : CliProcess(arguments, CliRunOptions{environment}) {}
+    : CliProcess(arguments, [&environment] {
+        CliRunOptions options;
+        options.environment = environment;
+        return options;
+      }()) {}
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const CliRunOptions& options)
     : options_(options) {

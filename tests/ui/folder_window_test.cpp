@@ -72,9 +72,9 @@ TEST(FolderWindowLayout, TotalsInUnitsOfWAndH) {
 }
 
 TEST(FolderFreeSpace, ShortenedForms) {
-  EXPECT_EQ(ShortenedNumber(77'309'411'328, NumberKind::Bytes, 0), "77309411328");
-  EXPECT_EQ(ShortenedNumber(77'309'411'328, NumberKind::Bytes, 3), "72.0 GB");
-  EXPECT_EQ(ShortenedNumber(1'000'000'000'000'000, NumberKind::Bytes, 4), "909 TB");
+  EXPECT_EQ(ShortenedNumber(77'309'411'328, NumberKind::ByteSize, 0), "77309411328");
+  EXPECT_EQ(ShortenedNumber(77'309'411'328, NumberKind::ByteSize, 3), "72.0 GB");
+  EXPECT_EQ(ShortenedNumber(1'000'000'000'000'000, NumberKind::ByteSize, 4), "909 TB");
   EXPECT_EQ(ShortenedNumber(2'359'296, NumberKind::Count, 1), "2359k");
   EXPECT_EQ(ShortenedNumber(2'359'296, NumberKind::Count, 2), "2.4M");
 }
@@ -180,8 +180,8 @@ class FolderWindowLargeSpace : public FolderWindow,
 TEST_P(FolderWindowLargeSpace, FigureAndUnitWordAgree) {
   const auto& [space, language] = GetParam();
   t.context.settings.UiLanguage = static_cast<std::int16_t>(language);
-  t.context.freeSpace = [&](const std::string&) {
-    return std::optional<FreeSpace>(FreeSpace{space.free, 4096});
+  t.context.freeSpace = [free = space.free](const std::string&) {
+    return std::optional<FreeSpace>(FreeSpace{free, 4096});
   };
   FrmSetDir& w = Open();
   auto* figure = Child<QLabel>(w, "lbl2");

@@ -14,13 +14,13 @@ namespace {
 // lives as long as the label does.
 class LabelDescription final : public QObject {
  public:
-  LabelDescription(ClickableLabel* label, QAccessible::Role role, std::function<QString()> name,
-                   std::function<QString()> description, std::function<bool()> checked)
+  LabelDescription(ClickableLabel* label, QAccessible::Role asRole, std::function<QString()> nameOf,
+                   std::function<QString()> descriptionOf, std::function<bool()> checkedOf)
       : QObject(label),
-        role(role),
-        name(std::move(name)),
-        description(std::move(description)),
-        checked(std::move(checked)) {}
+        role(asRole),
+        name(std::move(nameOf)),
+        description(std::move(descriptionOf)),
+        checked(std::move(checkedOf)) {}
 
   QAccessible::Role role;
   std::function<QString()> name;
@@ -43,19 +43,19 @@ class ClickableLabelAccessible final : public QAccessibleWidget {
       : QAccessibleWidget(label, QAccessible::StaticText), label_(label) {}
 
   QAccessible::Role role() const override {
-    const LabelDescription* d = DescriptionOf(label_);
-    return d != nullptr ? d->role : QAccessible::StaticText;
+    const LabelDescription* about = DescriptionOf(label_);
+    return about != nullptr ? about->role : QAccessible::StaticText;
   }
 
   QString text(QAccessible::Text t) const override {
-    const LabelDescription* d = DescriptionOf(label_);
+    const LabelDescription* about = DescriptionOf(label_);
     switch (t) {
       case QAccessible::Name:
         if (!label_->accessibleName().isEmpty()) return label_->accessibleName();
-        if (d != nullptr && d->name) return d->name();
+        if (about != nullptr && about->name) return about->name();
         return label_->text();
       case QAccessible::Description:
-        if (d != nullptr && d->description) return d->description();
+        if (about != nullptr && about->description) return about->description();
         break;
       default:
         break;
@@ -65,18 +65,18 @@ class ClickableLabelAccessible final : public QAccessibleWidget {
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    const LabelDescription* d = DescriptionOf(label_);
-    if (d != nullptr && d->checked) {
+    const LabelDescription* about = DescriptionOf(label_);
+    if (about != nullptr && about->checked) {
       s.checkable = true;
-      s.checked = d->checked();
+      s.checked = about->checked();
     }
     return s;
   }
 
   QStringList actionNames() const override {
-    const LabelDescription* d = DescriptionOf(label_);
+    const LabelDescription* about = DescriptionOf(label_);
     QStringList names;
-    if (d != nullptr) names << (d->checked ? toggleAction() : pressAction());
+    if (about != nullptr) names << (about->checked ? toggleAction() : pressAction());
     names += QAccessibleWidget::actionNames();
     return names;
   }

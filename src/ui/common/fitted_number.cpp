@@ -14,7 +14,7 @@ constexpr int kSteps = 4;
 
 QString ShortenedNumber(std::int64_t value, NumberKind kind, int step) {
   if (step <= 0) return QString::number(value);
-  if (kind == NumberKind::Bytes) {
+  if (kind == NumberKind::ByteSize) {
     return QString::fromStdString(ByteFigureAt(value, step).WithUnit());
   }
   static const char* const kCountUnits[] = {"k", "M", "G", "T"};

@@ -9,7 +9,7 @@ class QLabel;
 
 namespace tovrex {
 
-enum class NumberKind { Bytes, Count };
+enum class NumberKind { ByteSize, Count };
 
 // Whether `text` fits `label` on one line as it is laid out now.
 bool FitsOnLabel(const QLabel& label, const QString& text);

@@ -84,7 +84,7 @@ void FolderList::Fill() {
   };
   QListWidgetItem* chosen = add(QStringLiteral("/"), walked, 0);
   for (int i = 0; i < parts.size(); ++i) {
-    walked = walked == QLatin1String("/") ? walked + parts[i] : walked + '/' + parts[i];
+    walked = QDir(walked).filePath(parts[i]);
     chosen = add(parts[i], walked, i + 1);
   }
   const int childDepth = static_cast<int>(parts.size()) + 1;

@@ -19,12 +19,12 @@ FrmSetDir* FolderWindows::Open(QWidget* opener) {
   opener_ = opener;
   window_ = new FrmSetDir(context_);
   connect(window_, &FrmSetDir::closing, this, [this]() {
-    QWidget* opener = opener_;
-    if (opener != nullptr && opener->isVisible()) {
-      opener->raise();
-      opener->activateWindow();
+    QWidget* openedBy = opener_;
+    if (openedBy != nullptr && openedBy->isVisible()) {
+      openedBy->raise();
+      openedBy->activateWindow();
     }
-    emit closed(opener);
+    emit closed(openedBy);
   });
   window_->show();
   window_->raise();

@@ -11,8 +11,8 @@ std::string MonthName(int month, Language language) {
   std::vector<std::string> names;
   std::istringstream in(Text(TextId::A11yMonths, language));
   for (std::string name; std::getline(in, name, ',');) names.push_back(name);
-  return month >= 1 && month <= static_cast<int>(names.size()) ? names[month - 1]
-                                                               : std::to_string(month);
+  if (month < 1 || static_cast<std::size_t>(month) > names.size()) return std::to_string(month);
+  return names[static_cast<std::size_t>(month) - 1];
 }
 
 }  // namespace

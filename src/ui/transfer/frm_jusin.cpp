@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <array>
+#include <cstddef>
 #include <exception>
 
 #include "common/debug_output.h"
@@ -57,6 +59,13 @@ QColor QColourOf(CellColour colour) {
       break;
   }
   return QColor(192, 192, 192);
+}
+
+// The label a control's index names; nothing past the row of labels.
+template <std::size_t N>
+QLabel* LabelAt(const std::array<QLabel*, N>& labels, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < N ? labels[static_cast<std::size_t>(index)]
+                                                           : nullptr;
 }
 
 }  // namespace
@@ -112,7 +121,7 @@ FrmJusin::FrmJusin(CameraLink& link, PictureTable& pictures, TransferHost& host,
   fraInfo_ = Named(new QGroupBox(this), "fraInfo");
   SetBackground(fraInfo_, kInfoFrameColour);
   fraInfo_->setVisible(false);
-  for (int j = 0; j < 6; ++j) {
+  for (std::size_t j = 0; j < 6; ++j) {
     lblC_[j] =
         PlainLabel(Named(new QLabel(fraInfo_), QStringLiteral("lblC_%1").arg(j)), Qt::AlignRight);
     lblInfo_[j] = PlainLabel(Named(new QLabel(fraInfo_), QStringLiteral("lblInfo_%1").arg(j)),
@@ -232,7 +241,7 @@ void FrmJusin::LayoutWindow(CopyMode mode) {
   fraCyber_->setGeometry(u.ToPixels(g.fraCyber));
   lblOutFile_->setGeometry(u.ToPixels(g.lblOutFile));
   lblStatus_->setGeometry(u.ToPixels(g.lblStatus));
-  for (int j = 0; j < 6; ++j) {
+  for (std::size_t j = 0; j < 6; ++j) {
     lblC_[j]->setGeometry(u.ToPixels(g.lblC[j]));
     lblInfo_[j]->setGeometry(u.ToPixels(g.lblInfo[j]));
   }
@@ -277,9 +286,9 @@ QWidget* FrmJusin::WidgetOf(ControlRef c) const {
     case Control::fraInfo:
       return fraInfo_;
     case Control::lblC:
-      return c.index >= 0 && c.index < 6 ? lblC_[c.index] : nullptr;
+      return LabelAt(lblC_, c.index);
     case Control::lblInfo:
-      return c.index >= 0 && c.index < 6 ? lblInfo_[c.index] : nullptr;
+      return LabelAt(lblInfo_, c.index);
     case Control::fraSpace:
       return fraSpace_;
     case Control::lblC2:
@@ -479,7 +488,7 @@ void FrmJusin::NameValue(QWidget* widget) {
   const auto language = LanguageOf(host_.Context().settings.UiLanguage);
   auto* label = qobject_cast<QLabel*>(widget);
   if (label == nullptr) return;
-  for (int j = 0; j < 6; ++j) {
+  for (std::size_t j = 0; j < 6; ++j) {
     if (label == lblInfo_[j]) NameByHeading(label, lblC_[j]->text(), label->text());
     // A heading names its value too.
     if (label == lblC_[j]) NameByHeading(lblInfo_[j], label->text(), lblInfo_[j]->text());

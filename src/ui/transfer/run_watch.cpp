@@ -14,8 +14,8 @@ namespace {
 std::pair<std::string, std::string> ByteAmounts(std::int64_t done, std::int64_t total) {
   constexpr std::int64_t kMegabyte = 1024 * 1024;
   const int step = total < kMegabyte ? 1 : 2;
-  const QString whole = ShortenedNumber(total, NumberKind::Bytes, step);
-  QString part = ShortenedNumber(done, NumberKind::Bytes, step);
+  const QString whole = ShortenedNumber(total, NumberKind::ByteSize, step);
+  QString part = ShortenedNumber(done, NumberKind::ByteSize, step);
   part.truncate(part.lastIndexOf(QLatin1Char(' ')));
   return {part.toStdString(), whole.toStdString()};
 }

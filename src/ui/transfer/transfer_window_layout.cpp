@@ -39,9 +39,10 @@ TransferWindowGeometry LayoutTransferWindowGeometry(double W, double H, CopyMode
   g.lblStatus = {g.lblOutFile.right() + 2 * W, g.lblOutFile.top, 6 * W, H};
 
   g.lblC[0] = {0.5 * W, 1.2 * H, 9 * W, H};
-  for (int j = 1; j < 6; ++j) g.lblC[j] = {0.5 * W, g.lblC[j - 1].bottom() + 0.2 * H, 9 * W, H};
+  for (std::size_t j = 1; j < 6; ++j)
+    g.lblC[j] = {0.5 * W, g.lblC[j - 1].bottom() + 0.2 * H, 9 * W, H};
   g.lblInfo[0] = {g.lblC[0].right() + 0.5 * W, g.lblC[0].top, 12 * W, H};
-  for (int j = 1; j < 6; ++j) g.lblInfo[j] = {g.lblInfo[0].left, g.lblC[j].top, 12 * W, H};
+  for (std::size_t j = 1; j < 6; ++j) g.lblInfo[j] = {g.lblInfo[0].left, g.lblC[j].top, 12 * W, H};
   g.fraInfo = {g.lblOutFile.left, g.lblOutFile.bottom() + 0.7 * H, g.lblInfo[0].right() + W,
                g.lblInfo[5].bottom() + 0.5 * H};
 
