@@ -9,6 +9,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-Wall -Wextra)
   if(TOVREX_WERROR)
     add_compile_options(-Werror)
+    # With the sanitizers' checks compiled in, gcc takes libstdc++'s own code
+    # (the std::function inside std::regex) for reads of uninitialised
+    # memory: that warning is still shown, but is no error there.
+    if(TOVREX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endif()
 

@@ -71,11 +71,12 @@ template <std::size_t N>
 HuffmanTable BuildTable(const std::array<std::uint8_t, 16>& bits,
                         const std::array<std::uint8_t, N>& values) {
   HuffmanTable table{};
-  std::uint16_t code = 0;
+  // A code of `length` bits; the tables' counts keep it below 1 << length.
+  std::uint32_t code = 0;
   std::size_t k = 0;
   for (std::size_t length = 1; length <= 16; ++length) {
     for (int i = 0; i < bits[length - 1]; ++i) {
-      table[values[k++]] = {code, static_cast<std::uint8_t>(length)};
+      table[values[k++]] = {static_cast<std::uint16_t>(code), static_cast<std::uint8_t>(length)};
       ++code;
     }
     code <<= 1;
