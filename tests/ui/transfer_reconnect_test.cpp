@@ -49,6 +49,29 @@ class TransferReconnect : public TransferFixture,
     reconnect = r;
   }
   Language TheLanguage() const { return LanguageOf(settings.UiLanguage); }
+  // A full copy whose lost line is retried: the box, the labels of the wait,
+  // and every picture once with its page and entry; the labels are the
+  // file's again.
+  void RetryAndCopyEverything() {
+    messages.QueueAnswer(MessageAnswer::Retry);
+    TransferWindowAdapter& m = Make(0, true);
+    m.Load();
+    m.Activated();
+    m.TimerTick();
+    const Language language = TheLanguage();
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].text,
+              Text(TextId::ConnectionLostRetry, language) + "\r\n/dev/ttyUSB0");
+    EXPECT_EQ(messages.Shown()[0].buttons, MessageButtons::RetryCancel);
+    EXPECT_EQ(messages.Shown()[1].text, Text(TextId::FinishedAll, language));
+    EXPECT_EQ(seen.file, Text(TextId::ReconnectWaitingLabel, language));
+    EXPECT_EQ(seen.status, FillText(Text(TextId::ReconnectSecondsLabel, language), {"60"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"75NE07K-1.htm", "75NE07K-1.jpg", "75NE07K-2.htm",
+                                                 "75NE07K-2.jpg", "75NE07K.htm", "75NE07K.jpg",
+                                                 "DSCINDEX.htm"}));
+    EXPECT_EQ(view.Tip(Control::lblOutFile), "");
+    EXPECT_TRUE(m.Closed());
+  }
 
   int blocks = 0;
   int looks = 0;
@@ -56,26 +79,9 @@ class TransferReconnect : public TransferFixture,
 };
 
 TEST_P(TransferReconnect, RetryWaitsShowingItAndTheCopyGoesOn) {
-  messages.QueueAnswer(MessageAnswer::Retry);
-  TransferWindowAdapter& m = Make(0, true);
-  m.Load();
-  m.Activated();
-  m.TimerTick();
-  const Language language = TheLanguage();
-  ASSERT_EQ(messages.Shown().size(), 2u);
-  EXPECT_EQ(messages.Shown()[0].text,
-            Text(TextId::ConnectionLostRetry, language) + "\r\n/dev/ttyUSB0");
-  EXPECT_EQ(messages.Shown()[0].buttons, MessageButtons::RetryCancel);
-  EXPECT_EQ(messages.Shown()[1].text, Text(TextId::FinishedAll, language));
-  EXPECT_EQ(seen.file, Text(TextId::ReconnectWaitingLabel, language));
-  EXPECT_EQ(seen.status, FillText(Text(TextId::ReconnectSecondsLabel, language), {"60"}));
-  EXPECT_EQ(seen.tip, FillText(Text(TextId::ReconnectWaiting, language), {"/dev/ttyUSB0", "60"}));
-  // Every picture once, its page and entry; the labels are the file's again.
-  EXPECT_EQ(Files(), (std::vector<std::string>{"75NE07K-1.htm", "75NE07K-1.jpg", "75NE07K-2.htm",
-                                               "75NE07K-2.jpg", "75NE07K.htm", "75NE07K.jpg",
-                                               "DSCINDEX.htm"}));
-  EXPECT_EQ(view.Tip(Control::lblOutFile), "");
-  EXPECT_TRUE(m.Closed());
+  RetryAndCopyEverything();
+  EXPECT_EQ(seen.tip,
+            FillText(Text(TextId::ReconnectWaiting, TheLanguage()), {"/dev/ttyUSB0", "60"}));
 }
 
 TEST_P(TransferReconnect, CancelEndsTheCopyAsTheLostLineDoes) {
@@ -99,26 +105,9 @@ TEST_P(TransferReconnect, LineLostWhileListingShowsTheWaitAndTheCopyFollows) {
   camera.OnCommand([this, &records](const std::string& command, int) {
     if (command == "read 160" && ++records == 2) port.DropLine();
   });
-  messages.QueueAnswer(MessageAnswer::Retry);
-  TransferWindowAdapter& m = Make(0, true);
-  m.Load();
-  m.Activated();
-  m.TimerTick();
-  const Language language = TheLanguage();
-  ASSERT_EQ(messages.Shown().size(), 2u);
-  EXPECT_EQ(messages.Shown()[0].text,
-            Text(TextId::ConnectionLostRetry, language) + "\r\n/dev/ttyUSB0");
-  EXPECT_EQ(messages.Shown()[0].buttons, MessageButtons::RetryCancel);
-  EXPECT_EQ(messages.Shown()[1].text, Text(TextId::FinishedAll, language));
-  EXPECT_EQ(seen.file, Text(TextId::ReconnectWaitingLabel, language));
-  EXPECT_EQ(seen.status, FillText(Text(TextId::ReconnectSecondsLabel, language), {"60"}));
+  RetryAndCopyEverything();
   EXPECT_TRUE(seen.fileShown);
   EXPECT_TRUE(seen.statusShown);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"75NE07K-1.htm", "75NE07K-1.jpg", "75NE07K-2.htm",
-                                               "75NE07K-2.jpg", "75NE07K.htm", "75NE07K.jpg",
-                                               "DSCINDEX.htm"}));
-  EXPECT_EQ(view.Tip(Control::lblOutFile), "");
-  EXPECT_TRUE(m.Closed());
 }
 
 TEST_P(TransferReconnect, SelectiveListingLostShowsTheCellsOfTheNewListing) {
