@@ -89,10 +89,9 @@ Error CopySession::ResumeAfterLostLine(std::optional<CellNumber> cell) {
   const Language language = LanguageOf(settings_.UiLanguage);
   while (true) {
     if (r.mode == ReconnectMode::Ask) {
-      MessageRequest box = BoxOf(Text(TextId::ConnectionLostRetry, language) + kCrLf + device,
-                                 MessageIcon::Exclamation);
-      box.buttons = MessageButtons::RetryCancel;
-      const MessageAnswer answer = messages_.Show(box);
+      const MessageAnswer answer =
+          messages_.Show(BoxOf(Text(TextId::ConnectionLostRetry, language) + kCrLf + device,
+                               MessageIcon::Exclamation, MessageButtons::RetryCancel));
       if (Closed()) return lost;
       if (answer != MessageAnswer::Retry) {
         observer_.ResumeRefused(ResumeRefusal::Declined);

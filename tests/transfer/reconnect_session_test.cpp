@@ -16,14 +16,7 @@
 #include <vector>
 
 #include "common/texts.h"
-#include "support/counting_event_pump.h"
-#include "support/fake_camera.h"
-#include "support/fake_serial_port.h"
-#include "support/manual_clock.h"
-#include "support/recording_session.h"
-#include "support/scripted_messages.h"
-#include "support/temp_folder.h"
-#include "transfer/copy_session.h"
+#include "session_fixture.h"
 
 namespace tovrex {
 namespace {
@@ -38,14 +31,11 @@ std::string ReadText(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ReconnectSession : public ::testing::Test {
+class ReconnectSession : public testing::SessionFixture {
  protected:
   void SetUp() override {
-    folder = temp.Path();
-    settings.OutputFolder = folder.string();
-    clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     port.SetDevice("/dev/ttyUSB0");
-    port.Open();
+    SessionFixture::SetUp();
     for (int n = 1; n <= 3; ++n) {
       camera.AddPicture(n, MakeCameraFile(3000, static_cast<std::uint8_t>(0x40 + n)));
     }
@@ -57,18 +47,11 @@ class ReconnectSession : public ::testing::Test {
       if (blocks == dropAtBlock || blocks == dropAgainAtBlock) port.DropLine();
     });
   }
-  void TearDown() override { session.reset(); }
-
   // The adapter is away for `looksAway` looks, then back as kBack (when
   // `comesBack`), where `onBack` may change the camera first.
   CopySession& Make(ReconnectMode mode, int looksAway, bool comesBack = true) {
-    SessionSetup setup;
-    setup.mode = copyMode;
+    SessionSetup setup = SetupOf(copyMode);
     setup.htmlOutput = true;
-    setup.programFolder = folder.string();
-    setup.freeSpace = [](const std::string&) {
-      return std::optional<FreeSpace>(FreeSpace{10'000'000, 1});
-    };
     setup.reconnect.mode = mode;
     setup.reconnect.findAdapter = [this, looksAway, comesBack]() -> std::optional<std::string> {
       if (onLook) onLook(looks + 1);
@@ -81,9 +64,7 @@ class ReconnectSession : public ::testing::Test {
     };
     setup.reconnect.sleep = [this](Duration d) { clock.Advance(d); };
     settings.JpegOutput = PictureFormat::Jpeg;
-    session =
-        std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
-    return *session;
+    return Start(setup);
   }
   std::vector<std::string> From(const std::string& first) const {
     const auto at = std::find(events.log.begin(), events.log.end(), first);
@@ -117,18 +98,6 @@ class ReconnectSession : public ::testing::Test {
     return text;
   }
 
-  testing::ManualClock clock;
-  testing::FakeSerialPort port{clock};
-  testing::FakeCamera camera{port};
-  testing::CountingEventPump pump;
-  testing::ScriptedMessages messages;
-  CameraLink link{port, pump, clock};
-  PictureTable table;
-  Settings settings;
-  testing::RecordingSession events;
-  testing::TempFolder temp;
-  fs::path folder;
-  std::unique_ptr<CopySession> session;
   int blocks = 0;
   int dropAtBlock = 7;
   int dropAgainAtBlock = 0;  // none
