@@ -287,19 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
                           "LongerThanTold", {0x03, 0x02, 0x00, 0x01, 0x02, 0x03}, 7, {7, 1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReplyWaitTest, CountIsAtMostWhatTheSystemCanWaitFor) {
-  // A reply that starts so late that more than the largest count is still due
-  // when the wait for a count begins: it is waited for in counts of 255.
-  port.ApplySettings(LineSettings{38400});
-  const Bytes reply = testing::CameraReplyFrame(Payload(596));
-  const double last = Queue(ByteByByte(reply, 38400, kReadBlockRequest, 0.5));
-  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
-  EXPECT_NEAR(Elapsed(), last, 1e-9);
-  ASSERT_FALSE(port.CountsAsked().empty());
-  for (std::size_t count : port.CountsAsked()) EXPECT_LE(count, kLargestWaitCount);
-  EXPECT_EQ(port.CountsAsked().front(), kLargestWaitCount);
-}
-
 TEST_F(ReplyWaitTest, LostLineEndsAWaitForACount) {
   // The line goes away while the last bytes are waited for.
   port.ApplySettings(LineSettings{38400});
@@ -425,6 +412,11 @@ TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
   const double last = Queue(ByteByByte(reply, 38400, kReadBlockRequest, 0.250));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
+  // While more than the system can wait for is still due, the count asked is
+  // the largest it can.
+  ASSERT_FALSE(port.CountsAsked().empty());
+  EXPECT_EQ(port.CountsAsked().front(), kLargestWaitCount);
+  for (std::size_t count : port.CountsAsked()) EXPECT_LE(count, kLargestWaitCount);
   // The silence costs a wake-up a slice, not one a byte.
   EXPECT_LE(WakeUps(), 2 * static_cast<int>(last / testing::InSeconds(kEventSlice)) + 4);
 }
