@@ -205,7 +205,7 @@ void CopyConsole::RunEnded(const RunSummary& summary) {
 
 namespace tovrex::cli {
 
-void CopyConsole::ConnectionLost(CellNumber) {
+void CopyConsole::ConnectionLost(std::optional<CellNumber>) {
   EndProgressLine();
   lostAt_ = std::chrono::steady_clock::now();
   waitLength_ = std::chrono::seconds{0};
@@ -236,13 +236,14 @@ void CopyConsole::CameraBack(const std::string& device) {
   std::fflush(err_);
 }
 
-void CopyConsole::RunResumed(CellNumber cell) {
+void CopyConsole::RunResumed(std::optional<CellNumber> cell) {
   // The wait is no time of the line's: the run's rate leaves it out.
   runStart_ += std::chrono::steady_clock::now() - lostAt_;
   if (quiet_) return;
-  std::fprintf(
-      err_, "%s\n",
-      FillText(Text(TextId::ReconnectResumed, language_), {std::to_string(cell.Number())}).c_str());
+  const std::string line =
+      cell ? FillText(Text(TextId::ReconnectResumed, language_), {std::to_string(cell->Number())})
+           : Text(TextId::ReconnectListed, language_);
+  std::fprintf(err_, "%s\n", line.c_str());
   std::fflush(err_);
 }
 

@@ -48,10 +48,10 @@ class CopyConsole final : public SessionObserver {
   void PictureSaved(const SavedPicture& saved) override;
   void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
-  void ConnectionLost(CellNumber cell) override;
+  void ConnectionLost(std::optional<CellNumber> cell) override;
   void WaitingForCamera(const std::string& device, std::chrono::seconds left) override;
   void CameraBack(const std::string& device) override;
-  void RunResumed(CellNumber cell) override;
+  void RunResumed(std::optional<CellNumber> cell) override;
   void ResumeRefused(ResumeRefusal why) override;
 
  private:

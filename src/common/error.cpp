@@ -68,12 +68,6 @@ std::string Place(const Error& error) {
   return error.path + ": " + error.reason;
 }
 
-MessageRequest Box(std::string text, std::string title, MessageIcon icon) {
-  MessageRequest box = BoxOf(std::move(text), icon);
-  box.title = std::move(title);
-  return box;
-}
-
 }  // namespace
 
 const std::error_category& LinkCategory() {
@@ -150,24 +144,26 @@ MessageRequest MessageOf(const Error& error, Language language) {
       text += kCrLf + FillText(Text(TextId::EmptyRepliesEnded, language),
                                {std::to_string(error.emptyReplies)});
     }
-    return Box(text, Text(TextId::DefaultTitle, Language::English), MessageIcon::Stop);
+    return BoxOf(text, MessageIcon::Stop);
   }
   if (error.Is(FileCategory())) {
-    return Box(FileErrorMessage(number, Place(error), language),
-               Text(TextId::FileErrorTitle, language), MessageIcon::Exclamation);
+    return BoxOf(FileErrorMessage(number, Place(error), language), MessageIcon::Exclamation,
+                 MessageButtons::Ok, Text(TextId::FileErrorTitle, language));
   }
   if (error.Is(FolderCategory())) {
     if (number == FailFolderInUse) {
-      return Box(Text(TextId::FolderInUse, language) + error.path, title, MessageIcon::Exclamation);
+      return BoxOf(Text(TextId::FolderInUse, language) + error.path, MessageIcon::Exclamation,
+                   MessageButtons::Ok, title);
     }
     // Something planted under the lock file's name is named with what to
     // do about it; otherwise the folder is what the user knows.
     const std::string place = number == FailBadFileMode
                                   ? error.path + ": " + Text(TextId::LockFileNotUsable, language)
                                   : error.path + ": " + error.reason;
-    return Box(FileErrorMessage(number, place, language), title, MessageIcon::Exclamation);
+    return BoxOf(FileErrorMessage(number, place, language), MessageIcon::Exclamation,
+                 MessageButtons::Ok, title);
   }
-  return Box(error.reason, title, MessageIcon::Exclamation);
+  return BoxOf(error.reason, MessageIcon::Exclamation, MessageButtons::Ok, title);
 }
 
 void ShowError(const Error& error, Language language, MessageSink& messages) {

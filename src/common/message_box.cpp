@@ -4,12 +4,17 @@
 
 namespace tovrex {
 
-MessageRequest BoxOf(std::string text, MessageIcon icon) {
+MessageRequest BoxOf(std::string text, MessageIcon icon, MessageButtons buttons) {
+  return BoxOf(std::move(text), icon, buttons, Text(TextId::DefaultTitle, Language::English));
+}
+
+MessageRequest BoxOf(std::string text, MessageIcon icon, MessageButtons buttons,
+                     std::string title) {
   MessageRequest box;
   box.text = std::move(text);
-  box.title = Text(TextId::DefaultTitle, Language::English);
+  box.title = std::move(title);
   box.icon = icon;
-  box.buttons = MessageButtons::Ok;
+  box.buttons = buttons;
   return box;
 }
 

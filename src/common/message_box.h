@@ -17,9 +17,12 @@ struct MessageRequest {
   MessageButtons buttons = MessageButtons::Ok;
 };
 
-// A box of `text` with `icon` and an OK button, under the title of a box
-// without one of its own, "TOVREX".
-MessageRequest BoxOf(std::string text, MessageIcon icon);
+// A box of `text` with `icon` and an OK button (or Retry, the default, and
+// Cancel), under the title of a box without one of its own, "TOVREX".
+MessageRequest BoxOf(std::string text, MessageIcon icon,
+                     MessageButtons buttons = MessageButtons::Ok);
+// The same under a title of its own.
+MessageRequest BoxOf(std::string text, MessageIcon icon, MessageButtons buttons, std::string title);
 
 class MessageSink {
  public:

@@ -214,12 +214,15 @@ enum class TextId {
   ReconnectWaiting,        // %1 device, %2 seconds left
   ReconnectBack,           // %1 device: the camera answers again
   ReconnectResumed,        // %1 cell: the copy goes on with it
+  ReconnectListed,         // the line was lost while listing: listed anew, the copy goes on
   ReconnectOtherPictures,  // the camera came back holding other pictures
   ReconnectTimedOut,       // %1 seconds: the adapter did not come back
   ConnectionLostRetry,     // the window's box: connect again, Retry or Cancel
   ReconnectWaitingLabel,   // the window's file label while it waits
   ReconnectListingLabel,   // the window's file label while it lists again
   ReconnectSecondsLabel,   // %1 seconds left, in the window's status label
+  ReconnectWaitingTitle,   // %1 seconds left, in the window's title while it waits
+  ReconnectListingTitle,   // the window's title while it lists again after the wait
   // tovrex-cli ports --check: what it found, each with the line that fixes it
   // ("%1", "%2": values put in by FillText).
   CheckNoProblem,   // a device with nothing found

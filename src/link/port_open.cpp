@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/debug_output.h"
+#include "common/message_box.h"
 #include "common/texts.h"
 #include "platform/device_path.h"
 #include "platform/port_devices.h"
@@ -130,12 +131,7 @@ int OpenCameraPort(SerialPort& port, int portNumber, int speedIndex, MessageSink
   }
 
   DebugLine("opnerr=" + std::to_string(opened.code) + " " + opened.detail);
-  MessageRequest box;
-  box.text = PortOpenFailureMessage(opened, options.uiLanguage);
-  box.title = Text(TextId::DefaultTitle, Language::English);
-  box.icon = MessageIcon::Stop;
-  box.buttons = MessageButtons::Ok;
-  messages.Show(box);
+  messages.Show(BoxOf(PortOpenFailureMessage(opened, options.uiLanguage), MessageIcon::Stop));
   if (terminate) terminate(opened);
   return 0;
 }

@@ -104,11 +104,8 @@ PortOpening OpenPortForCopy(const CopyRequest& request, SerialPort& port, Camera
                                     endProgram, options, &outcome);
   if (raised) return PortOpening::Ending;
   if (opened != 1) {
-    MessageRequest box;
-    box.text = PortStatusFailureMessage(outcome, request.uiLanguage);
-    box.title = Text(TextId::DefaultTitle, Language::English);
-    box.icon = MessageIcon::Exclamation;
-    messages.Show(box);
+    messages.Show(
+        BoxOf(PortStatusFailureMessage(outcome, request.uiLanguage), MessageIcon::Exclamation));
     return PortOpening::NotOpen;
   }
   link.InitSequence();

@@ -9,27 +9,9 @@
 #include "photoindex/index_page.h"
 #include "pictures/folder_recovery.h"
 #include "transfer/copy_session.h"
+#include "transfer/lost_line_hold.h"
 
 namespace tovrex {
-namespace {
-
-// Passes every box on, except, when `hold` is on, the message of a lost line.
-class LostLineHold final : public MessageSink {
- public:
-  LostLineHold(MessageSink& inner, Language language, bool hold)
-      : inner_(inner), lostLine_(LinkErrorMessage(ResultLineLost, language)), hold_(hold) {}
-  MessageAnswer Show(const MessageRequest& request) override {
-    if (hold_ && request.text == lostLine_) return MessageAnswer::Ok;
-    return inner_.Show(request);
-  }
-
- private:
-  MessageSink& inner_;
-  const std::string lostLine_;
-  const bool hold_;
-};
-
-}  // namespace
 
 void CopySession::RunFullCopy() {
   if (state_ != SessionState::WaitingToRun) return;

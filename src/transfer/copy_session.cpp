@@ -4,6 +4,7 @@
 
 #include "camera/session.h"
 #include "pictures/folder_inventory.h"
+#include "transfer/lost_line_hold.h"
 
 namespace tovrex {
 
@@ -66,10 +67,21 @@ void CopySession::Open() {
 }
 
 const Error& CopySession::RunListing() {
-  ListingContext context{link_, pictures_, dataTimeout_, settings_.UiLanguage, messages_, *this};
+  // The window offers to wait for a lost line in a box of its own, in place
+  // of the lost line's message.
+  LostLineHold listingMessages(messages_, LanguageOf(settings_.UiLanguage),
+                               setup_.reconnect.mode == ReconnectMode::Ask);
+  ListingContext context{link_,           pictures_, dataTimeout_, settings_.UiLanguage,
+                         listingMessages, *this};
   context.triedSpeeds = setup_.triedSpeeds;
   context.emptyReplyLimit = setup_.emptyReplyLimit;
   listingResult_ = FetchPictureList(context);
+  if (listingResult_.IsLink(ResultLineLost) && setup_.reconnect.mode != ReconnectMode::Off) {
+    // Waited for as in the middle of a picture; the listing read once the
+    // camera is back is the session's.
+    listingResult_ = ResumeAfterLostLine(std::nullopt);
+    if (!listingResult_ && !Closed()) ShowListedAgain();
+  }
   if (!listingResult_) TakeInventory();
   observer_.ListingEnded(listingResult_);
   return listingResult_;

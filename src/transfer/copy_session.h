@@ -38,7 +38,8 @@
 
 namespace tovrex {
 
-// What a session does when the line is lost in the middle of a picture.
+// What a session does when the line is lost in the middle of a picture or
+// while it lists the pictures.
 enum class ReconnectMode {
   Off,   // the run ends
   Wait,  // it waits for the adapter to come back, then goes on (tovrex-cli --reconnect)
@@ -94,7 +95,7 @@ struct SessionSetup {
   // Free space of the file system of a folder (nothing when it cannot be
   // learned); DriveFreeSpace when empty.
   std::function<std::optional<FreeSpace>(const std::string& folder)> freeSpace;
-  // A line lost in the middle of a picture.
+  // A line lost in the middle of a picture or while listing.
   ReconnectSetup reconnect;
 };
 
@@ -230,16 +231,24 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // After the line was lost during picture `cell`: waits for the adapter as
   // the setup says, opens it again, lists the pictures anew and compares
   // them. ResultOk when the run may go on with `cell`; otherwise the result
-  // it ends with (the lost line, or a cancel while waiting).
-  Error ResumeAfterLostLine(CellNumber cell);
+  // it ends with (the lost line, or a cancel while waiting). Without a cell
+  // the line was lost while listing: nothing is compared, and on ResultOk
+  // the new listing waits in relisted_ to be shown (ShowListedAgain).
+  Error ResumeAfterLostLine(std::optional<CellNumber> cell);
   // Fills in what the reconnect setup leaves to the defaults.
   void PrepareReconnect();
   enum class WaitOutcome { Back, TimedOut, Cancelled, OtherPictures };
-  WaitOutcome WaitForCameraAgain(const std::string& device);
+  WaitOutcome WaitForCameraAgain(const std::string& device, bool compare);
   // A listing into a table of its own that shows nothing; `listing` gets its
-  // result. True when it listed exactly the pictures of the session's
-  // listing: the same numbers in the same cells, with the same records.
-  bool SamePicturesAgain(Error& listing);
+  // result. With `compare`, true when it listed exactly the pictures of the
+  // session's listing: the same numbers in the same cells, with the same
+  // records; without, true when it listed, its pictures and what it found
+  // kept in relisted_.
+  bool SamePicturesAgain(Error& listing, bool compare);
+  // The listing read during the wait becomes the session's: the cells of the
+  // listing that was cut short go, the new one's are reported as a listing
+  // reports them.
+  void ShowListedAgain();
   // Events once per cell; false when the session ended meanwhile.
   bool PumpEvents();
   // Fixes the folder of the run until the guard is left. A folder chosen
@@ -278,6 +287,15 @@ class CopySession : private ListingObserver, private DownloadObserver {
   // The files of each format the folder holds of each cell's picture.
   CellArray<PictureInFolder> holdings_;
   int commandDepth_ = 0;
+  // A listing read while waiting for a line lost during the session's
+  // listing: its pictures, and what it found in the order it found it (a
+  // picture in a cell; a directory entry without a file, with no cell).
+  struct ListingStep {
+    std::optional<CellNumber> cell;
+    int pictureNumber = kNoPicture;
+  };
+  std::optional<PictureTable> relisted_;
+  std::vector<ListingStep> relistedSteps_;
   FolderLock folderLock_;                 // held for the length of a run
   std::optional<std::string> runFolder_;  // the folder of the run under way
 };

@@ -68,7 +68,7 @@ class ObserverFanout final : public SessionObserver {
   void SessionClosed() override {
     Each([](SessionObserver& o) { o.SessionClosed(); });
   }
-  void ConnectionLost(CellNumber c) override {
+  void ConnectionLost(std::optional<CellNumber> c) override {
     Each([&](SessionObserver& o) { o.ConnectionLost(c); });
   }
   void WaitingForCamera(const std::string& d, std::chrono::seconds l) override {
@@ -77,7 +77,7 @@ class ObserverFanout final : public SessionObserver {
   void CameraBack(const std::string& d) override {
     Each([&](SessionObserver& o) { o.CameraBack(d); });
   }
-  void RunResumed(CellNumber c) override {
+  void RunResumed(std::optional<CellNumber> c) override {
     Each([&](SessionObserver& o) { o.RunResumed(c); });
   }
   void ResumeRefused(ResumeRefusal w) override {

@@ -1,7 +1,11 @@
-// A line lost in the middle of a picture: the wait for the adapter to come
-// back, the new camera session and its listing, and the check that the
-// camera holds the pictures the run was copying.
+// A line lost in the middle of a picture or while the pictures are listed:
+// the wait for the adapter to come back, the new camera session and its
+// listing, and the check that the camera holds the pictures the run was
+// copying (a listing cut short has nothing to compare: the new listing is
+// the session's).
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "camera/session.h"
 #include "common/debug_output.h"
@@ -12,8 +16,24 @@
 namespace tovrex {
 namespace {
 
-// A listing's observer that keeps nothing: the cells stay as they are.
-class NoListingObserver final : public ListingObserver {};
+// A listing's observer that only keeps what was found, in its order: the
+// cells stay as they are.
+class FoundSteps final : public ListingObserver {
+ public:
+  struct Step {
+    std::optional<CellNumber> cell;
+    int pictureNumber;
+  };
+  void ListingStarted() override { steps.clear(); }
+  void PictureFound(CellNumber cell, int pictureNumber) override {
+    steps.push_back({cell, pictureNumber});
+  }
+  void PictureMissing(int pictureNumber) override {
+    steps.push_back({std::nullopt, pictureNumber});
+  }
+
+  std::vector<Step> steps;
+};
 
 // Boxes of a listing that only looks: kept, not shown.
 class KeptMessages final : public MessageSink {
@@ -56,7 +76,7 @@ void CopySession::PrepareReconnect() {
   if (!r.sleep) r.sleep = [](Duration d) { std::this_thread::sleep_for(d); };
 }
 
-Error CopySession::ResumeAfterLostLine(CellNumber cell) {
+Error CopySession::ResumeAfterLostLine(std::optional<CellNumber> cell) {
   const Error lost = LinkError(ResultLineLost);
   const ReconnectSetup& r = setup_.reconnect;
   if (r.mode == ReconnectMode::Off || Closed()) return lost;
@@ -69,17 +89,16 @@ Error CopySession::ResumeAfterLostLine(CellNumber cell) {
   const Language language = LanguageOf(settings_.UiLanguage);
   while (true) {
     if (r.mode == ReconnectMode::Ask) {
-      MessageRequest box = BoxOf(Text(TextId::ConnectionLostRetry, language) + kCrLf + device,
-                                 MessageIcon::Exclamation);
-      box.buttons = MessageButtons::RetryCancel;
-      const MessageAnswer answer = messages_.Show(box);
+      const MessageAnswer answer =
+          messages_.Show(BoxOf(Text(TextId::ConnectionLostRetry, language) + kCrLf + device,
+                               MessageIcon::Exclamation, MessageButtons::RetryCancel));
       if (Closed()) return lost;
       if (answer != MessageAnswer::Retry) {
         observer_.ResumeRefused(ResumeRefusal::Declined);
         return lost;
       }
     }
-    switch (WaitForCameraAgain(device)) {
+    switch (WaitForCameraAgain(device, cell.has_value())) {
       case WaitOutcome::Back:
         observer_.RunResumed(cell);
         return {};
@@ -102,7 +121,7 @@ Error CopySession::ResumeAfterLostLine(CellNumber cell) {
   }
 }
 
-CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& device) {
+CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& device, bool compare) {
   const ReconnectSetup& r = setup_.reconnect;
   SerialPort& port = link_.Port();
   const MonotonicTime deadline = clock_.MonotonicNow() + r.wait;
@@ -132,7 +151,7 @@ CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& devi
         link_.InitSequence();
         observer_.CameraBack(*found);
         Error listing;
-        const bool same = SamePicturesAgain(listing);
+        const bool same = SamePicturesAgain(listing, compare);
         if (Closed()) return WaitOutcome::Cancelled;
         if (!listing) {
           if (same) return WaitOutcome::Back;
@@ -163,15 +182,44 @@ CopySession::WaitOutcome CopySession::WaitForCameraAgain(const std::string& devi
   }
 }
 
-bool CopySession::SamePicturesAgain(Error& listing) {
+bool CopySession::SamePicturesAgain(Error& listing, bool compare) {
   PictureTable fresh;
-  NoListingObserver none;
+  FoundSteps found;
   KeptMessages kept;
-  ListingContext context{link_, fresh, kListingTimeout, settings_.UiLanguage, kept, none};
+  ListingContext context{link_, fresh, kListingTimeout, settings_.UiLanguage, kept, found};
   context.triedSpeeds = setup_.triedSpeeds;
   context.emptyReplyLimit = setup_.emptyReplyLimit;
   listing = FetchPictureList(context);
-  return !listing && SamePictures(fresh, pictures_);
+  if (listing) return false;
+  if (compare) return SamePictures(fresh, pictures_);
+  relisted_ = std::move(fresh);
+  relistedSteps_.clear();
+  for (const FoundSteps::Step& step : found.steps) {
+    relistedSteps_.push_back({step.cell, step.pictureNumber});
+  }
+  return true;
+}
+
+void CopySession::ShowListedAgain() {
+  if (!relisted_) return;
+  // The cells of the listing that was cut short go; the new listing's come
+  // as any listing's do.
+  for (const CellNumber c : ShownCells()) {
+    cells_[c] = Cell{};
+    observer_.CellChanged(c, cells_[c]);
+  }
+  pictures_ = std::move(*relisted_);
+  relisted_.reset();
+  ListingStarted();
+  for (const ListingStep& step : relistedSteps_) {
+    if (!step.cell) {
+      PictureMissing(step.pictureNumber);
+      continue;
+    }
+    PictureFound(*step.cell, step.pictureNumber);
+    PictureListed(*step.cell);
+  }
+  relistedSteps_.clear();
 }
 
 }  // namespace tovrex

@@ -44,6 +44,7 @@ void RunProgress::RunStarted(const RunPlan& plan) {
   currentReceived_ = 0;
   firstBytesAt_.reset();
   lineBytes_ = 0;
+  afterLostLine_ = false;
   for (const CellNumber cell : plan.cells) {
     if (inRun_[cell]) continue;
     inRun_[cell] = true;
@@ -75,9 +76,13 @@ void RunProgress::BytesDone(CellNumber, std::int64_t received, std::int32_t) {
   if (!firstBytesAt_) {
     // The clock starts with the first block: what came before it took no time measured.
     firstBytesAt_ = now;
+  } else if (afterLostLine_) {
+    // The wait for the line, and the first block after it, are left out of the rate.
+    *firstBytesAt_ += now - lastBytesAt_;
   } else {
     lineBytes_ += fresh;
   }
+  afterLostLine_ = false;
   lastBytesAt_ = now;
 }
 
@@ -106,6 +111,10 @@ void RunProgress::PictureSkipped(CellNumber cell, SkipReason reason) {
 }
 
 void RunProgress::RunEnded(const RunSummary&) { running_ = false; }
+
+void RunProgress::ConnectionLost(std::optional<CellNumber>) {
+  if (running_) afterLostLine_ = true;
+}
 
 void RunProgress::SessionClosed() { running_ = false; }
 

@@ -43,6 +43,7 @@ class RunProgress final : public SessionObserver {
   void PictureSkipped(CellNumber cell, SkipReason reason) override;
   void RunEnded(const RunSummary& summary) override;
   void SessionClosed() override;
+  void ConnectionLost(std::optional<CellNumber> cell) override;
 
   // The rate is told once the line has brought bytes for this long.
   static constexpr double kRateAfterSeconds = 1.0;
@@ -65,6 +66,9 @@ class RunProgress final : public SessionObserver {
   std::optional<double> firstBytesAt_;
   std::int64_t lineBytes_ = 0;
   double lastBytesAt_ = 0;
+  // The line was lost: the time until its first block after the wait is no
+  // time of the line's.
+  bool afterLostLine_ = false;
 };
 
 }  // namespace tovrex

@@ -131,17 +131,19 @@ class SessionObserver {
   virtual void RunEnded(const RunSummary& /*summary*/) {}
 
   // A lost line and the wait for it to come back (when the session is set
-  // up to wait). The line was lost during picture `cell`; its message has
-  // been shown and its partial file deleted.
-  virtual void ConnectionLost(CellNumber /*cell*/) {}
+  // up to wait). The line was lost during picture `cell` (its partial file
+  // deleted), or while the pictures were listed (no cell: the session's
+  // start, the directory or a picture's record); its message has been shown.
+  virtual void ConnectionLost(std::optional<CellNumber> /*cell*/) {}
   // Waiting for the adapter on `device` (its path when the line was lost):
   // at the start of the wait and whenever the whole seconds left change.
   virtual void WaitingForCamera(const std::string& /*device*/, std::chrono::seconds /*left*/) {}
   // The adapter is open again on `device`; the listing is read anew.
   virtual void CameraBack(const std::string& /*device*/) {}
   // The camera holds the same pictures: the run goes on with `cell`, from its
-  // first block.
-  virtual void RunResumed(CellNumber /*cell*/) {}
+  // first block. After a line lost while listing (no cell): the pictures
+  // have been listed anew, and the listing's events follow.
+  virtual void RunResumed(std::optional<CellNumber> /*cell*/) {}
   // The run does not go on; it ends as after a lost line.
   virtual void ResumeRefused(ResumeRefusal /*why*/) {}
 

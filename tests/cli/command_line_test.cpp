@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -17,6 +16,7 @@
 
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -141,10 +141,10 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 class CliUsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsageError, Exits64WithTheReasonAndTheUsageOnStandardError) {
-  QTemporaryDir dir;
+  const testing::TempFolder dir("usage");
   Args args = GetParam().args;
   for (std::string& a : args) {
-    if (a == "DIR") a = dir.path().toStdString();
+    if (a == "DIR") a = dir.String();
   }
   const testing::CliResult r = testing::RunCli(args);
   ASSERT_TRUE(r.finished);
@@ -153,7 +153,7 @@ TEST_P(CliUsageError, Exits64WithTheReasonAndTheUsageOnStandardError) {
   EXPECT_NE(r.err.find("usage: tovrex-cli"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out;
   // Nothing was written into the output folder.
-  EXPECT_TRUE(fs::is_empty(dir.path().toStdString()));
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +217,7 @@ class CliAgainstEmulator : public ::testing::Test {
  protected:
   void SetUp() override {
     emulator = std::make_unique<EmulatorProcess>(Args{"--pictures", "1"});
-    out = dir.path().toStdString() + "/out";
+    out = dir / "out";
     fs::create_directory(out);
   }
   testing::CliResult Run(Args args) {
@@ -236,7 +236,7 @@ class CliAgainstEmulator : public ::testing::Test {
                       [](const fs::directory_entry& e) { return e.path().extension() == ".jpg"; }));
   }
 
-  QTemporaryDir dir;
+  testing::TempFolder dir{"cli"};
   std::string out;
   std::unique_ptr<EmulatorProcess> emulator;
 };
@@ -287,7 +287,7 @@ int RunWithRawArguments(const Args& args) { return testing::RunCli(args).exitSta
 // A folder name that is not valid UTF-8 is used as it was given,
 // never as a look-alike with replacement characters.
 TEST_F(CliAgainstEmulator, NamesThatAreNotUtf8KeepTheirBytes) {
-  const std::string folder = dir.path().toStdString() + "/fotos-\xff\xc3\xa9";
+  const std::string folder = dir / "fotos-\xff\xc3\xa9";
   fs::create_directory(folder);
   EXPECT_EQ(RunWithRawArguments({"copy", "-d", emulator->Device(), "-o", folder, "--all"}), 0);
   EXPECT_EQ(RunWithRawArguments({"copy", "--device=" + emulator->Device(), "--out=" + folder,
@@ -298,7 +298,7 @@ TEST_F(CliAgainstEmulator, NamesThatAreNotUtf8KeepTheirBytes) {
   EXPECT_EQ(pictures, 2u);
   // Nothing went anywhere else.
   std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path().toStdString())) ++entries;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // out and the folder
 }
 

@@ -19,6 +19,7 @@
 #include "platform/qt_event_pump.h"
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -257,7 +258,8 @@ class ProbeHeldPort : public ::testing::TestWithParam<HeldCase> {};
 TEST_P(ProbeHeldPort, PortThatAnotherCopyHoldsIsInUseByThatProcess) {
   // A copy that takes its time on a slow line holds the port.
   EmulatorProcess emulator({"--pictures", "3", "--speed", "9600"});
-  const std::string folder = "/tmp/tovrex-held-" + std::to_string(::getpid());
+  const testing::TempFolder temp("held");
+  const std::string folder = temp / "out";
   testing::CliProcess copy({"copy", "--device", emulator.Device(), "--out", folder, "--all",
                             "--speed", "9600", "--quiet"});
   ASSERT_TRUE(emulator.WaitForHostFrames(2));
@@ -266,7 +268,6 @@ TEST_P(ProbeHeldPort, PortThatAnotherCopyHoldsIsInUseByThatProcess) {
       testing::RunCli({"probe", "--device", emulator.Device(), "--lang", GetParam().language});
   copy.Interrupt();
   copy.Wait();
-  std::filesystem::remove_all(folder);
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitStatus, 69);
   std::string held = GetParam().held;
@@ -323,12 +324,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Probe, RegularFileIsRefusedAndLeftAsItWas) {
-  const std::string file = "/tmp/tovrex-probe-file-" + std::to_string(::getpid());
+  const testing::TempFolder temp("probe-file");
+  const std::string file = temp / "camera";
   std::ofstream(file) << "keep";
   const testing::CliResult r = testing::RunCli({"probe", "--device", file});
   std::ifstream in(file);
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ::unlink(file.c_str());
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitStatus, 69);
   EXPECT_EQ(r.err, "PORT Open Error (1)\n" + file + ": not a serial port (a regular file)\n");

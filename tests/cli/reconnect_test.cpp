@@ -1,10 +1,12 @@
 // tovrex-cli copy --reconnect against the emulator: the line drops in the
-// middle of a picture, and a new emulator comes up a little later where the
-// adapter comes back (the same path, or another name its by-id link leads
-// to). The copy goes on with the picture that was lost and ends with every
-// picture as a copy without faults has it, one index entry each; a camera
-// that comes back with other pictures, an adapter that does not come back and
-// Ctrl-C while waiting end the run as a lost line does.
+// middle of a picture or while the pictures are listed, and a new emulator
+// comes up a little later where the adapter comes back (the same path, or
+// another name its by-id link leads to). The copy goes on with the picture
+// that was lost (or lists the pictures anew and copies them) and ends with
+// every picture as a copy without faults has it, one index entry each; a
+// camera that comes back with other pictures, an adapter that does not come
+// back and Ctrl-C while waiting end the run as a lost line does; without
+// --reconnect a line lost while listing ends the copy with status 11.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -68,12 +70,22 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
 // Where the adapter comes back.
 enum class Return { SamePath, ByIdLinkToAnotherName };
 
+constexpr const char* kGoesOnWithCell2 =
+    "The camera holds the same pictures: the copy goes on with cell 2.";
+constexpr const char* kListedAgain = "The pictures have been listed again: the copy goes on.";
+// The camera's bytes while it is listed: about 40 for the session's start,
+// 1150 for the directory, then about 220 for each picture's record.
+constexpr const char* kDropInSessionStart = "--drop-after=20";
+constexpr const char* kDropInDirectory = "--drop-after=600";
+constexpr const char* kDropInRecords = "--drop-after=1500";
+
 struct ReturnCase {
   const char* name;
   Return how;
   // The camera (the same after its return) and where its line drops.
   std::vector<std::string> camera = kCamera;
   const char* drop = kDropInSecondPicture;
+  const char* resumed = kGoesOnWithCell2;  // what is said once the camera is back
 };
 
 void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
@@ -148,9 +160,7 @@ TEST_P(CliReconnectReturn, CopyGoesOnWithTheLostPictureAndEndsAsWithoutFaults) {
   EXPECT_NE(r.err.find("The connection to the camera was lost"), std::string::npos) << r.err;
   const std::string back = byId ? (dev / "ttyUSB1").string() : device.string();
   EXPECT_NE(r.err.find("The camera is back on " + back), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("The camera holds the same pictures: the copy goes on with cell 2."),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find(GetParam().resumed), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Summary: copied 3, skipped 0, failed 0"), std::string::npos) << r.out;
 
   // The same camera copied without faults.
@@ -182,7 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  Return::ByIdLinkToAnotherName,
                                  {"--pictures", "3", "--picture-size", "8000", "--speed", "38400",
                                   "--adapter-latency", "16"},
-                                 "--drop-after=13000"}),
+                                 "--drop-after=13000"},
+                      // Before any picture was copied.
+                      ReturnCase{"LostInTheSessionStart", Return::SamePath, kCamera,
+                                 kDropInSessionStart, kListedAgain},
+                      ReturnCase{"LostReadingTheDirectory", Return::SamePath, kCamera,
+                                 kDropInDirectory, kListedAgain},
+                      ReturnCase{"LostListingThePicturesPaced",
+                                 Return::SamePath,
+                                 {"--pictures", "3", "--picture-size", "8000", "--speed", "38400"},
+                                 kDropInRecords,
+                                 kListedAgain},
+                      ReturnCase{"LostListingThePicturesByIdLink", Return::ByIdLinkToAnotherName,
+                                 kCamera, kDropInRecords, kListedAgain}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -267,6 +289,77 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     9,
                     "Cancelling after the current exchange..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliReconnect, LineLostAgainWhileTheCameraIsListedAfterItsReturnIsWaitedFor) {
+  // The line drops in the middle of the second picture; the camera that comes
+  // back drops it again while its directory is read; the third stays.
+  const fs::path device = folder / "camera";
+  first = std::make_unique<EmulatorProcess>(
+      With(kCamera, {"--link", device.string(), kDropInSecondPicture}));
+  std::unique_ptr<EmulatorProcess> third;
+  CliRunOptions options;
+  options.timeoutMs = 240000;
+  std::chrono::steady_clock::time_point seen{};
+  options.whileRunning = [&](pid_t, const std::string& written) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::string& at = second ? "The camera is back on " : kWaiting;
+    if (third || written.find(at) == std::string::npos) return;
+    if (seen == std::chrono::steady_clock::time_point{}) seen = now;
+    if (now - seen < std::chrono::seconds(2)) return;
+    seen = {};
+    if (!second) {
+      second = std::make_unique<EmulatorProcess>(
+          With(kCamera, {"--link", device.string(), kDropInDirectory}));
+    } else {
+      third = std::make_unique<EmulatorProcess>(With(kCamera, {"--link", device.string()}));
+    }
+  };
+  const CliResult r = RunCliWith(
+      Copy(device.string(), folder / "out", {"--all", "--html", "--reconnect=120"}), options);
+  ASSERT_TRUE(r.finished) << r.err;
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  ASSERT_NE(third, nullptr) << r.err;
+  EXPECT_EQ(Count(r.err, "The camera is back on " + device.string()), 2u) << r.err;
+  EXPECT_NE(r.err.find(kGoesOnWithCell2), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Summary: copied 3, skipped 0, failed 0"), std::string::npos) << r.out;
+  EXPECT_EQ(Contents(folder / "out", ".jpg").size(), 3u);
+  EXPECT_EQ(Count(ReadText(folder / "out" / "DSCINDEX.htm"), "<IMG SRC="), 3u);
+}
+
+struct ListingLostCase {
+  const char* name;
+  const char* drop;
+  const char* language;
+  const char* said;
+};
+
+void PrintTo(const ListingLostCase& c, std::ostream* os) { *os << c.name; }
+
+class CliListingLostWithoutReconnect : public CliReconnect,
+                                       public ::testing::WithParamInterface<ListingLostCase> {};
+
+TEST_P(CliListingLostWithoutReconnect, EndsWithTheLostLineAndCopiesNothing) {
+  const ListingLostCase& c = GetParam();
+  first = std::make_unique<EmulatorProcess>(With(kCamera, {c.drop}));
+  const CliResult r = RunCliWith(
+      Copy(first->Device(), folder / "out", {"--all", "--html", "--lang", c.language}), {});
+  ASSERT_TRUE(r.finished) << r.err;
+  EXPECT_EQ(r.exitStatus, 11) << r.err;
+  EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  EXPECT_TRUE(Contents(folder / "out", ".jpg").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliListingLostWithoutReconnect,
+    ::testing::Values(
+        ListingLostCase{"SessionStart", kDropInSessionStart, "en",
+                        "**E20**\nPort error.\nThe connection to the camera was lost: check "
+                        "the cable and the adapter."},
+        ListingLostCase{"Directory", kDropInDirectory, "en",
+                        "The connection to the camera was lost: check the cable and the adapter."},
+        ListingLostCase{"RecordsInJapanese", kDropInRecords, "ja",
+                        "カメラとの接続が切れました。ケーブルとアダプタを確かめてください。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliReconnect, ValueIsSecondsAfterAnEqualsSign) {

@@ -26,6 +26,7 @@
 #include "faults/fault_disk.h"
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::faults {
 namespace {
@@ -49,8 +50,8 @@ TEST_P(TwoCopies, OneCopiesTheOtherRefusesAndNoEntryIsLost) {
   if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
   const std::string folder = disk.Path();
   EarlierCopies earlier(folder, 4000);
-  const std::string dumps = folder + "-camera";
-  fs::create_directories(dumps);
+  const testing::TempFolder cameraFiles("camera");  // what the cameras hold, as files
+  const std::string dumps = cameraFiles.String();
 
   const std::vector<std::string> camera = {"--pictures",     std::to_string(kPictures),
                                            "--picture-size", "2000",
@@ -62,8 +63,9 @@ TEST_P(TwoCopies, OneCopiesTheOtherRefusesAndNoEntryIsLost) {
     return std::vector<std::string>{"copy", "--device", c.Device(), "--out",
                                     folder, "--all",    "--html",   "--quiet"};
   };
-  const std::string debugA = dumps + "-debug-first";
-  const std::string debugB = dumps + "-debug-second";
+  const testing::TempFolder debug("debug");
+  const std::string debugA = debug / "first";
+  const std::string debugB = debug / "second";
   const auto started = Clock::now();
   testing::CliProcess a(copy(first), std::map<std::string, std::string>{{"TOVREX_DEBUG", debugA}});
   testing::CliProcess b(copy(second), std::map<std::string, std::string>{{"TOVREX_DEBUG", debugB}});
@@ -79,13 +81,6 @@ TEST_P(TwoCopies, OneCopiesTheOtherRefusesAndNoEntryIsLost) {
            "\ndebug output of the second:\n" + ReadText(debugB) + "\nframes of its camera:\n" +
            second.LogText();
   };
-  const struct Cleanup {
-    std::string a, b;
-    ~Cleanup() {
-      fs::remove(a);
-      fs::remove(b);
-    }
-  } cleanup{debugA, debugB};
   ASSERT_TRUE(ra.finished && rb.finished) << trace();
 
   const bool firstCopied = ra.exitStatus == 0;
@@ -113,7 +108,6 @@ TEST_P(TwoCopies, OneCopiesTheOtherRefusesAndNoEntryIsLost) {
   EXPECT_FALSE(gain.lockLeft);
   EXPECT_TRUE(gain.incomplete.empty());
   if (HasFailure()) ADD_FAILURE() << trace();
-  fs::remove_all(dumps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trials, TwoCopies, ::testing::Range(0, kTrials));
@@ -141,8 +135,8 @@ TEST_P(CopiesOfSameCameras, WriteEveryPictureOnce) {
   if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
   const std::string folder = disk.Path();
   EarlierCopies earlier(folder, 4000);
-  const std::string dumps = folder + "-camera";
-  fs::create_directories(dumps);
+  const testing::TempFolder cameraFiles("camera");  // what the cameras hold, as files
+  const std::string dumps = cameraFiles.String();
 
   constexpr int kSame = 3;
   std::vector<std::unique_ptr<EmulatorProcess>> cameras;
@@ -176,7 +170,6 @@ TEST_P(CopiesOfSameCameras, WriteEveryPictureOnce) {
   EXPECT_EQ(gain.entries, kSame);
   EXPECT_TRUE(gain.incomplete.empty());
   EXPECT_FALSE(gain.lockLeft);
-  fs::remove_all(dumps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopiesOfSameCameras,

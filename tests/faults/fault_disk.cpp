@@ -1,7 +1,6 @@
 #include "faults/fault_disk.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -17,12 +16,6 @@ constexpr std::size_t kRoomWhenLifted = 64u << 20;
 }  // namespace
 
 FaultDisk::FaultDisk(DiskKind kind, std::size_t bytes) : kind_(kind) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tovrex-fault-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    reason_ = std::string("no temporary folder: ") + std::strerror(errno);
-    return;
-  }
-  path_ = pattern;
   if (kind_ == DiskKind::SmallTmpfs) {
     const std::string options = "size=" + std::to_string(bytes);
     if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
@@ -43,10 +36,6 @@ FaultDisk::FaultDisk(DiskKind kind, std::size_t bytes) : kind_(kind) {
 FaultDisk::~FaultDisk() {
   if (locked_) ::umount2(path_.c_str(), MNT_DETACH);
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  if (!path_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
 }
 
 void FaultDisk::Fill() {

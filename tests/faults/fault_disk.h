@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex::faults {
 
 enum class DiskKind { Plain, SmallTmpfs, Lockable };
@@ -34,7 +36,8 @@ class FaultDisk {
 
  private:
   DiskKind kind_;
-  std::string path_;
+  testing::TempFolder folder_{"fault"};  // removed after the unmounts
+  std::string path_ = folder_.String();
   std::string reason_;
   bool ready_ = false;
   bool mounted_ = false;

@@ -27,6 +27,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::faults {
 namespace {
@@ -425,15 +426,8 @@ class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
     if (!disk->Ready()) GTEST_SKIP() << disk->Reason();
     folder = disk->Path();
     earlier = std::make_unique<EarlierCopies>(folder, c.ownText);
-    dumps = disk->Path() + "-camera";
-    nextDumps = disk->Path() + "-next-camera";
   }
-  void TearDown() override {
-    camera.reset();
-    std::error_code ignored;
-    if (!dumps.empty()) fs::remove_all(dumps, ignored);
-    if (!nextDumps.empty()) fs::remove_all(nextDumps, ignored);
-  }
+  void TearDown() override { camera.reset(); }
 
   std::unique_ptr<EmulatorProcess> StartCamera(std::vector<std::string> arguments,
                                                const std::string& dumpFolder) {
@@ -471,8 +465,10 @@ class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
   std::unique_ptr<FaultDisk> disk;
   std::string folder;
   std::unique_ptr<EarlierCopies> earlier;
-  std::string dumps;
-  std::string nextDumps;
+  testing::TempFolder cameraFiles{"camera"};  // what the camera holds, as files
+  testing::TempFolder nextCameraFiles{"next-camera"};
+  std::string dumps = cameraFiles.String();
+  std::string nextDumps = nextCameraFiles.String();
   std::unique_ptr<EmulatorProcess> camera;
 };
 
@@ -486,7 +482,6 @@ TEST_P(FaultMatrix, EndsAsWrittenDownAndLosesNothing) {
     const FileResult written = WriteSettings(path, changed);
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.failureNumber, c.status) << written.detail;
-    fs::create_directories(dumps);
     ExpectGain(earlier->Look({dumps}), c.gain);
     // With the fault lifted the settings are written again.
     disk->Lift();

@@ -24,6 +24,7 @@
 #include "faults/earlier_copies.h"
 #include "faults/fault_disk.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::faults {
 namespace {
@@ -50,12 +51,6 @@ class KillTest : public ::testing::TestWithParam<int> {
     if (!disk->Ready()) GTEST_SKIP() << disk->Reason();
     folder = disk->Path();
     earlier = std::make_unique<EarlierCopies>(folder, 20000);
-    dumps = folder + "-camera";
-    fs::create_directories(dumps);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dumps.empty()) fs::remove_all(dumps, ignored);
   }
 
   // One run, killed at `moment` when it comes (never, for Moment::None).
@@ -74,7 +69,8 @@ class KillTest : public ::testing::TestWithParam<int> {
   std::unique_ptr<FaultDisk> disk;
   std::string folder;
   std::unique_ptr<EarlierCopies> earlier;
-  std::string dumps;
+  testing::TempFolder cameraFiles{"camera"};  // what the camera holds, as files
+  std::string dumps = cameraFiles.String();
 };
 
 // Reads of the whole run as the emulator logs them.

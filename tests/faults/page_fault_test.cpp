@@ -108,8 +108,8 @@ TEST_P(PageWriteFault, IsWrittenByTheNextRunAndNamed) {
   if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
   const std::string folder = disk.Path();
   EarlierCopies earlier(folder, 1000);
-  const std::string dumps = folder + "-camera";
-  fs::create_directories(dumps);
+  const testing::TempFolder cameraFiles("camera");  // what the cameras hold, as files
+  const std::string dumps = cameraFiles.String();
   const testing::CliResult struck = Copy(folder, dumps, &c);
   SCOPED_TRACE("the struck run:\n" + struck.out + struck.err);
   // Every picture is saved; one page is not.
@@ -140,7 +140,6 @@ TEST_P(PageWriteFault, IsWrittenByTheNextRunAndNamed) {
   EXPECT_TRUE(after.incomplete.empty()) << after.incomplete.front();
   EXPECT_TRUE(after.undated.empty()) << after.undated.front();
   EXPECT_FALSE(after.journalLeft);
-  fs::remove_all(dumps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageWriteFault, ::testing::ValuesIn(kCases),

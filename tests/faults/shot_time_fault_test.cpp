@@ -15,6 +15,7 @@
 #include "faults/fault_disk.h"
 #include "support/cli_process.h"
 #include "support/emulator_process.h"
+#include "support/temp_folder.h"
 
 namespace tovrex::faults {
 namespace {
@@ -36,8 +37,8 @@ TEST_P(ShotTimeFault, IsAWarningNamingEachFile) {
   if (!disk.Ready()) GTEST_SKIP() << disk.Reason();
   const std::string folder = disk.Path();
   EarlierCopies earlier(folder, 1000);
-  const std::string dumps = folder + "-camera";
-  fs::create_directories(dumps);
+  const testing::TempFolder cameraFiles("camera");  // what the cameras hold, as files
+  const std::string dumps = cameraFiles.String();
   constexpr int kPictures = 2;
   EmulatorProcess camera(
       {"--pictures", std::to_string(kPictures), "--picture-size", "3000", "--dump", dumps});
@@ -65,7 +66,6 @@ TEST_P(ShotTimeFault, IsAWarningNamingEachFile) {
               std::string::npos)
         << name;
   }
-  fs::remove_all(dumps);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/qt_event_pump.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -110,11 +110,10 @@ std::string Roff(const std::string& option) {
 class InstallTree : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    stage_ = new QTemporaryDir();
-    ASSERT_TRUE(stage_->isValid());
+    stage_ = new testing::TempFolder("install");
     const ProgramRun r =
         RunProgram(TOVREX_CMAKE_COMMAND, {"--install", TOVREX_BINARY_DIR, "--prefix", "/usr"},
-                   {{"DESTDIR", stage_->path()}});
+                   {{"DESTDIR", stage_->QtPath()}});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
   }
   static void TearDownTestSuite() {
@@ -122,7 +121,7 @@ class InstallTree : public ::testing::Test {
     stage_ = nullptr;
   }
 
-  static fs::path Usr() { return fs::path(stage_->path().toStdString()) / "usr"; }
+  static fs::path Usr() { return stage_->Path() / "usr"; }
   static std::string Bin(const std::string& program) { return (Usr() / "bin" / program).string(); }
   static std::string Page(const std::string& program) {
     const ProgramRun r =
@@ -136,10 +135,10 @@ class InstallTree : public ::testing::Test {
     return r.out;
   }
 
-  static QTemporaryDir* stage_;
+  static testing::TempFolder* stage_;
 };
 
-QTemporaryDir* InstallTree::stage_ = nullptr;
+testing::TempFolder* InstallTree::stage_ = nullptr;
 
 const std::vector<std::string> kCommands = {"probe", "list", "copy", "ports", "gallery", "verify"};
 
@@ -199,14 +198,13 @@ TEST_F(InstallTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
 // command line, and no file is in both.
 TEST_F(InstallTree, EachComponentHoldsOnlyItsOwnFiles) {
   for (const auto& [component, files] : ExpectedComponents()) {
-    QTemporaryDir stage;
-    ASSERT_TRUE(stage.isValid());
+    const testing::TempFolder stage("install");
     const ProgramRun r =
         RunProgram(TOVREX_CMAKE_COMMAND,
                    {"--install", TOVREX_BINARY_DIR, "--prefix", "/usr", "--component", component},
-                   {{"DESTDIR", stage.path()}});
+                   {{"DESTDIR", stage.QtPath()}});
     ASSERT_EQ(r.status, 0) << component << r.out << r.err;
-    EXPECT_EQ(FilesBelow(fs::path(stage.path().toStdString()) / "usr"), files) << component;
+    EXPECT_EQ(FilesBelow(stage.Path() / "usr"), files) << component;
   }
 }
 
@@ -215,16 +213,15 @@ TEST_F(InstallTree, EachComponentHoldsOnlyItsOwnFiles) {
 TEST_F(InstallTree, StrippedProgramsHaveNoSymbolsAndNoCommentSection) {
   const std::string readelf = Tool("readelf");
   if (readelf.empty()) GTEST_SKIP() << "readelf is missing (binutils)";
-  QTemporaryDir stage;
-  ASSERT_TRUE(stage.isValid());
+  const testing::TempFolder stage("install");
   const ProgramRun r = RunProgram(TOVREX_CMAKE_COMMAND,
                                   {"--install", TOVREX_BINARY_DIR, "--prefix", "/usr", "--strip"},
-                                  {{"DESTDIR", stage.path()}});
+                                  {{"DESTDIR", stage.QtPath()}});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::vector<std::string> programs = {"tovrex-cli", "tovrex-camera-emulator"};
   if (TOVREX_WITH_GUI) programs.push_back("tovrex");
   for (const std::string& program : programs) {
-    const std::string path = stage.path().toStdString() + "/usr/bin/" + program;
+    const std::string path = stage / ("usr/bin/" + program);
     const ProgramRun sections = RunProgram(readelf, {"-S", "-W", path});
     ASSERT_EQ(sections.status, 0) << program << sections.err;
     EXPECT_EQ(sections.out.find(" .comment "), std::string::npos) << program;
@@ -444,9 +441,8 @@ std::set<std::string> AdapterDevices() {
 TEST_F(InstallTree, BashCompletionOffersSerialDevicesForTheDevice) {
   if (Tool("bash").empty()) GTEST_SKIP() << "bash is missing";
   const std::string script = (Usr() / "share/bash-completion/completions/tovrex-cli").string();
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const fs::path bin = fs::path(folder.path().toStdString()) / "bin";
+  const testing::TempFolder folder("completion");
+  const fs::path bin = folder.Path() / "bin";
   fs::create_directories(bin);
   // A tovrex-cli whose port list is known.
   {
@@ -485,10 +481,9 @@ TEST_F(InstallTree, BashCompletionOffersSerialDevicesForTheDevice) {
   }
 
   // Any other path: file names.
-  const std::string link = folder.path().toStdString() + "/camera-link";
+  const std::string link = folder / "camera-link";
   std::ofstream(link).put('\n');
-  EXPECT_EQ(Complete(script,
-                     {"tovrex-cli", "copy", "--device", folder.path().toStdString() + "/cam"}, env),
+  EXPECT_EQ(Complete(script, {"tovrex-cli", "copy", "--device", folder / "cam"}, env),
             (std::set<std::string>{link}));
 }
 

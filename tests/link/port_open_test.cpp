@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -315,16 +317,12 @@ class PortRefused : public PortOpenTest, public ::testing::WithParamInterface<Re
 
 TEST_P(PortRefused, IsShownAndEndsTheProgramBeforeAnythingIsOpened) {
   std::string device = GetParam().device;
-  std::string file;
+  const testing::TempFolder temp("not-a-port");
   if (device.empty()) {
-    char name[] = "/tmp/tovrex-not-a-port-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    device = file = name;
+    device = temp / "file";
+    std::ofstream file(device);
   }
   EXPECT_EQ(Open(1, 2, {device, GetParam().uiLanguage}), 0);
-  if (!file.empty()) ::unlink(file.c_str());
   EXPECT_EQ(port.OpenCalls(), 0);
   EXPECT_TRUE(port.Writes().empty());
   ASSERT_EQ(messages.Shown().size(), 1u);

@@ -15,6 +15,7 @@
 #include "photoindex/index_page.h"
 #include "photoindex/index_test_support.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using test::Exists;
 using test::PictureInfo;
 using test::ReadAll;
-using test::ScratchFolder;
 using test::WriteAll;
 using testing::ScriptedMessages;
 
@@ -112,7 +112,7 @@ TEST_P(PageBytes, TheFinderAgreesForEveryWayOfCuttingThePage) {
 
 TEST_P(PageBytes, TheCopyKeepsEveryByteWithAnyBuffer) {
   const PageCase& c = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   WriteAll(folder / "from", c.page());
   const std::string inserted = "<P>new</P>\r\n";
   for (std::size_t buffer :
@@ -132,10 +132,10 @@ TEST_P(PageBytes, TheCopyKeepsEveryByteWithAnyBuffer) {
 
 TEST_P(PageBytes, AnEntryGoesInWhereTheFinderSaysAndNothingElseChanges) {
   const PageCase& c = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   WriteAll(folder / kIndexPageName, c.page());
   ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
+  AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages);
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(ReadAll(folder / kIndexPageName),
             Expected(c, IndexEntryLine("75NE07K.jpg", PictureInfo()) + "\r\n"));
@@ -172,7 +172,7 @@ TEST_P(LongLines, PassThroughWhole) {
   const std::string page = c.before + c.body + c.after;
   const std::string inserted = "<P>new</P>\r\n";
   const std::string expected = c.before + c.body + inserted + c.after;
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   WriteAll(folder / "from", page);
   for (std::size_t buffer : {std::size_t{4093}, kIndexCopyBufferSize}) {
     FileReader from;
@@ -203,10 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IndexCopy, ALongLineWithoutTheTagIsCopiedUnchanged) {
   const std::string page = "<HTML>\r\n" + EveryByteValue(kTenMegabytes) + "<BODY>\r\n";
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   WriteAll(folder / kIndexPageName, page);
   ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
+  AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages);
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_TRUE(ReadAll(folder / kIndexPageName) == page);
 }

@@ -21,6 +21,7 @@
 #include "photoindex/index_page.h"
 #include "photoindex/index_test_support.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -30,7 +31,6 @@ using test::Exists;
 using test::PictureInfo;
 using test::ReadAll;
 using test::RunChild;
-using test::ScratchFolder;
 using test::WriteAll;
 using testing::ScriptedMessages;
 
@@ -41,11 +41,6 @@ std::string PictureName(int n) {
   std::snprintf(name, sizeof name, "E%06d.jpg", n);
   return name;
 }
-
-// Scratch space in memory where there is some: a kill does not care about
-// the disk, and many updates of a large page stay quick.
-// Memory-backed where the system offers it to this user.
-std::string ScratchRoot() { return ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp"; }
 
 // A page with a head, a large block of the user's own text below the place
 // of the insertions (larger than one copy buffer, so that a kill also lands
@@ -105,10 +100,7 @@ Ops OpsOnPage(const std::string& page, const StartingPage& start) {
 
 class IndexCrash : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(folder.path().empty()) << "no scratch folder under " << ScratchRoot();
-    WriteAll(folder / kIndexPageName, start.Page());
-  }
+  void SetUp() override { WriteAll(folder / kIndexPageName, start.Page()); }
 
   // The next update after a kill, done here: it must succeed without a
   // message and leave nothing beside the page. Then the page must hold every
@@ -117,7 +109,7 @@ class IndexCrash : public ::testing::Test {
     for (const std::string& op : completedNow) done.insert(done.begin(), op);
     const std::string marker = "e" + std::to_string(++nextMarker);
     ScriptedMessages messages;
-    AddIndexEntry(folder.path(), PictureName(nextMarker), PictureInfo(), messages);
+    AddIndexEntry(folder.String(), PictureName(nextMarker), PictureInfo(), messages);
     EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().text;
     EXPECT_FALSE(Exists(folder / kIndexOldName));
     EXPECT_FALSE(Exists(folder / kIndexNewName));
@@ -138,7 +130,9 @@ class IndexCrash : public ::testing::Test {
     }
   }
 
-  ScratchFolder folder{ScratchRoot()};
+  // In memory where there is some: a kill does not care about the disk, and
+  // many updates of a large page stay quick.
+  testing::TempFolder folder{"index", testing::ScratchPlace::Memory};
   StartingPage start;
   Ops done;  // newest first
   int nextMarker = 900000;
@@ -200,8 +194,8 @@ TEST_F(IndexCrash, KilledBeforeEverySystemCallOfItsUpdates) {
 
   // The calls of the child's start, before its first update, are no moments
   // of an update.
-  const ChildRun idle =
-      RunChild({"strace", "-f", "-qq", "-o", log, "-e", "trace=%file,%desc", child, folder.path()});
+  const ChildRun idle = RunChild(
+      {"strace", "-f", "-qq", "-o", log, "-e", "trace=%file,%desc", child, folder.String()});
   ASSERT_EQ(idle.exitCode, 0);
   const std::size_t startCalls = MomentsOf(ReadAll(log)).size();
 
@@ -209,7 +203,7 @@ TEST_F(IndexCrash, KilledBeforeEverySystemCallOfItsUpdates) {
   int number = 0;
   const Ops first = NextOps(number, 5);
   std::vector<std::string> argv = {
-      "strace", "-f", "-qq", "-o", log, "-e", "trace=%file,%desc", child, folder.path()};
+      "strace", "-f", "-qq", "-o", log, "-e", "trace=%file,%desc", child, folder.String()};
   argv.insert(argv.end(), first.begin(), first.end());
   const ChildRun whole = RunChild(argv);
   ASSERT_EQ(whole.exitCode, 0);
@@ -233,7 +227,7 @@ TEST_F(IndexCrash, KilledBeforeEverySystemCallOfItsUpdates) {
         "-e",
         "inject=" + moment.call + ":signal=KILL:when=" + std::to_string(moment.occurrence),
         child,
-        folder.path()};
+        folder.String()};
     run.insert(run.end(), ops.begin(), ops.end());
     const ChildRun killed = RunChild(run);
     ASSERT_TRUE(killed.started);
@@ -262,7 +256,7 @@ TEST_F(IndexCrash, KilledAfterDelaysSpreadOverAnUpdate) {
   constexpr int kTimed = 3;
   Ops timed;
   for (int i = 0; i < kTimed; ++i) {
-    AddIndexEntry(folder.path(), PictureName(800000 + i), PictureInfo(), messages);
+    AddIndexEntry(folder.String(), PictureName(800000 + i), PictureInfo(), messages);
     timed.push_back("e" + std::to_string(800000 + i));
   }
   const auto update = (Clock::now() - before) / kTimed;
@@ -285,9 +279,9 @@ TEST_F(IndexCrash, KilledAfterDelaysSpreadOverAnUpdate) {
       (void)!::write(pipeEnds[1], &ready, 1);
       for (const std::string& op : ops) {
         if (op == "s") {
-          AddIndexSeparator(folder.path(), clock, childMessages);
+          AddIndexSeparator(folder.String(), clock, childMessages);
         } else {
-          AddIndexEntry(folder.path(), PictureName(std::stoi(op.substr(1))), PictureInfo(),
+          AddIndexEntry(folder.String(), PictureName(std::stoi(op.substr(1))), PictureInfo(),
                         childMessages);
         }
         const char mark = childMessages.Shown().empty() ? 'd' : 'm';

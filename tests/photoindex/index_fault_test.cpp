@@ -15,6 +15,7 @@
 #include "support/read_only_folder.h"
 #include "support/scripted_messages.h"
 #include "support/small_tmpfs.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using test::Exists;
 using test::PictureInfo;
 using test::ReadAll;
-using test::ScratchFolder;
 using test::WriteAll;
 using testing::ScriptedMessages;
 
@@ -180,13 +180,13 @@ class FailingStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(FailingStep, ShowsTheMessageAndNeverLosesThePage) {
   if (!test::StraceWorks()) GTEST_SKIP() << "strace cannot trace processes here (no ptrace)";
   const StepCase& c = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   const std::string page = PageOf(3000);
   WriteAll(folder / kIndexPageName, page);
   const std::string call = std::string(c.inject).substr(0, std::string(c.inject).find(':'));
   const test::ChildRun run = test::RunChild(
       {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-       std::string("inject=") + c.inject, TOVREX_INDEX_CHILD_PATH, folder.path(), c.op});
+       std::string("inject=") + c.inject, TOVREX_INDEX_CHILD_PATH, folder.String(), c.op});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(test::OutputLines(run, "message "), c.messages);
   EXPECT_EQ(test::OutputLines(run, "done "), std::vector<std::string>{c.op});
@@ -208,7 +208,7 @@ TEST_P(FailingStep, ShowsTheMessageAndNeverLosesThePage) {
 
   // Whatever is left, the next update goes through.
   ScriptedMessages next;
-  AddIndexEntry(folder.path(), "7620A3B.jpg", PictureInfo(), next);
+  AddIndexEntry(folder.String(), "7620A3B.jpg", PictureInfo(), next);
   EXPECT_TRUE(next.Shown().empty());
   EXPECT_EQ(ReadAll(folder / kIndexPageName),
             kPageHead + EntryOf("7620A3B.jpg") + after.substr(kPageHead.size()));

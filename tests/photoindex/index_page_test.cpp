@@ -11,6 +11,7 @@
 #include "platform/file_safety.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -22,7 +23,6 @@ using test::Exists;
 using test::JoinCrLf;
 using test::PictureInfo;
 using test::ReadAll;
-using test::ScratchFolder;
 using test::WriteAll;
 using testing::ScriptedMessages;
 
@@ -54,11 +54,11 @@ TEST(IndexLines, TheSeparatorCarriesTheDateAndTimeOfTheRun) {
 class IndexPage : public ::testing::Test {
  protected:
   void Entry(const std::string& picture, const PictureRecord& info = PictureInfo()) {
-    AddIndexEntry(folder.path(), picture, info, messages);
+    AddIndexEntry(folder.String(), picture, info, messages);
   }
   void Separator(LocalDateTime moment) {
     clock.SetDateTime(moment);
-    AddIndexSeparator(folder.path(), clock, messages);
+    AddIndexSeparator(folder.String(), clock, messages);
   }
   std::string Page() const { return ReadAll(folder / kIndexPageName); }
   void ExpectNoLeftovers() const {
@@ -66,7 +66,7 @@ class IndexPage : public ::testing::Test {
     EXPECT_FALSE(Exists(folder / kIndexNewName));
   }
 
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   ScriptedMessages messages;
   testing::ManualClock clock = test::ClockAt({1997, 3, 1, 14, 5, 9});
 };
@@ -127,9 +127,9 @@ TEST_F(IndexPage, AnIndentedBodyTagTakesNothingAndShowsNothing) {
   WriteAll(folder / kIndexPageName, page);
   FileIdentity before;
   ASSERT_TRUE(IdentityOf(folder / kIndexPageName, before));
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages),
+  EXPECT_EQ(AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages),
             IndexOutcome::NoBodyLine);
-  EXPECT_EQ(AddIndexSeparator(folder.path(), clock, messages), IndexOutcome::NoBodyLine);
+  EXPECT_EQ(AddIndexSeparator(folder.String(), clock, messages), IndexOutcome::NoBodyLine);
   EXPECT_EQ(Page(), page);
   // The page was not even rewritten: it is the very same file.
   FileIdentity after;
@@ -140,11 +140,11 @@ TEST_F(IndexPage, AnIndentedBodyTagTakesNothingAndShowsNothing) {
 }
 
 TEST_F(IndexPage, EveryUpdateThatPlacesItsLinesSaysSo) {
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages),
+  EXPECT_EQ(AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages),
             IndexOutcome::Added);
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07L.jpg", PictureInfo(), messages),
+  EXPECT_EQ(AddIndexEntry(folder.String(), "75NE07L.jpg", PictureInfo(), messages),
             IndexOutcome::Added);
-  EXPECT_EQ(AddIndexSeparator(folder.path(), clock, messages), IndexOutcome::Added);
+  EXPECT_EQ(AddIndexSeparator(folder.String(), clock, messages), IndexOutcome::Added);
   EXPECT_TRUE(messages.Shown().empty());
 }
 
@@ -179,7 +179,7 @@ const char* const kHalfPage = "<HTML>\r\n<BODY>\r\n<P>ne";
 
 class Leftovers : public ::testing::TestWithParam<LeftoverCase> {};
 
-void Put(const ScratchFolder& folder, const char* name, const char* bytes) {
+void Put(const testing::TempFolder& folder, const char* name, const char* bytes) {
   if (bytes) WriteAll(folder / name, bytes);
 }
 
@@ -191,12 +191,12 @@ std::string WithBelowBody(const std::string& page, const std::string& lines) {
 
 TEST_P(Leftovers, NeverMakeTheNextEntryFailNorLoseThePage) {
   const LeftoverCase& c = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   Put(folder, kIndexPageName, c.page);
   Put(folder, kIndexOldName, c.old);
   Put(folder, kIndexNewName, c.fresh);
   ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
+  AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages);
   EXPECT_TRUE(messages.Shown().empty());
   const std::string expected = c.expectedStart
                                    ? WithBelowBody(c.expectedStart, kFirst + "\r\n")
@@ -208,13 +208,13 @@ TEST_P(Leftovers, NeverMakeTheNextEntryFailNorLoseThePage) {
 
 TEST_P(Leftovers, NeverMakeTheNextSeparatorFailNorLoseThePage) {
   const LeftoverCase& c = GetParam();
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   Put(folder, kIndexPageName, c.page);
   Put(folder, kIndexOldName, c.old);
   Put(folder, kIndexNewName, c.fresh);
   ScriptedMessages messages;
   auto clock = test::ClockAt({1997, 3, 1, 14, 5, 9});
-  AddIndexSeparator(folder.path(), clock, messages);
+  AddIndexSeparator(folder.String(), clock, messages);
   EXPECT_TRUE(messages.Shown().empty());
   const std::string expected = c.expectedStart
                                    ? WithBelowBody(c.expectedStart, "\r\n" + kRun1 + "\r\n")
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndexPageMessages, AMissingFolderShowsTheMessageAThirdTimeAndNoMore) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   ScriptedMessages messages;
   EXPECT_EQ(AddIndexEntry(folder / "gone", "75NE07K.jpg", PictureInfo(), messages),
             IndexOutcome::Failed);
@@ -256,7 +256,7 @@ TEST(IndexPageMessages, AMissingFolderShowsTheMessageAThirdTimeAndNoMore) {
 }
 
 TEST(IndexPageMessages, AMissingFolderShowsTheSeparatorMessageOnce) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   ScriptedMessages messages;
   auto clock = test::ClockAt({1997, 3, 1, 14, 5, 9});
   EXPECT_EQ(AddIndexSeparator(folder / "gone", clock, messages), IndexOutcome::Failed);
@@ -269,33 +269,33 @@ TEST(IndexPageMessages, AMissingFolderShowsTheSeparatorMessageOnce) {
 // under DSCINDEX.htm: the link is no page, so the page comes back; it is
 // never taken for the previous page and thrown away.
 TEST(IndexPageBesideALink, ALinkToNothingDoesNotHideTheInterruptedPage) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   testing::VictimFolder elsewhere;
   WriteAll(folder / kIndexOldName, kOldPage);
   ASSERT_TRUE(
       testing::Plant(testing::Planted::LinkToNothing, folder / kIndexPageName, elsewhere.Victim()));
-  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
+  EXPECT_EQ(RemoveIndexLeftovers(folder.String()), 0);
   ScriptedMessages messages;
-  EXPECT_EQ(AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages),
+  EXPECT_EQ(AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages),
             IndexOutcome::Added);
   EXPECT_EQ(ReadAll(folder / kIndexPageName), WithBelowBody(kOldPage, kFirst + "\r\n"));
-  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
+  EXPECT_EQ(testing::NamesIn(folder.String()), std::vector<std::string>{kIndexPageName});
   EXPECT_TRUE(testing::VictimUntouched(testing::Planted::LinkToNothing, elsewhere.Victim()));
 }
 
 TEST(IndexPageBesideALink, OnlyAPageOfItsOwnMakesThePreviousOneNeedless) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   testing::VictimFolder elsewhere;
   WriteAll(folder / kIndexOldName, kOldPage);
   ASSERT_TRUE(
       testing::Plant(testing::Planted::LinkToFile, folder / kIndexPageName, elsewhere.Victim()));
-  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 0);
+  EXPECT_EQ(RemoveIndexLeftovers(folder.String()), 0);
   EXPECT_EQ(ReadAll(folder / kIndexOldName), kOldPage);
   fs::remove(folder / kIndexPageName);
   WriteAll(folder / kIndexPageName, kNewerPage);
   WriteAll(folder / kIndexNewName, kHalfPage);
-  EXPECT_EQ(RemoveIndexLeftovers(folder.path()), 2);
-  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{kIndexPageName});
+  EXPECT_EQ(RemoveIndexLeftovers(folder.String()), 2);
+  EXPECT_EQ(testing::NamesIn(folder.String()), std::vector<std::string>{kIndexPageName});
 }
 
 // Something planted under one of the three names of the index page: a link
@@ -324,8 +324,8 @@ class PlantedIndexName : public ::testing::TestWithParam<PlantedIndexCase> {};
 TEST_P(PlantedIndexName, IsNeverWrittenThroughNorWaitedFor) {
   using testing::Planted;
   const PlantedIndexCase& c = GetParam();
-  ScratchFolder folder;
-  ScratchFolder elsewhere;
+  testing::TempFolder folder{"index"};
+  testing::TempFolder elsewhere{"index"};
   const std::string victim = elsewhere / "victim";
   const bool atPage = std::string(c.name) == kIndexPageName;
   if (!atPage) WriteAll(folder / kIndexPageName, kOldPage);
@@ -336,7 +336,8 @@ TEST_P(PlantedIndexName, IsNeverWrittenThroughNorWaitedFor) {
   ASSERT_TRUE(IdentityOf(folder / c.name, planted));
 
   ScriptedMessages messages;
-  const IndexOutcome outcome = AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
+  const IndexOutcome outcome =
+      AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages);
 
   // What cannot be a page where a page is read, and a folder where a new
   // file is renamed, fail the update; the rest is read or replaced.

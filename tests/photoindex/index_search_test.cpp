@@ -8,20 +8,20 @@
 #include "common/file_errors.h"
 #include "photoindex/index_lines.h"
 #include "photoindex/index_test_support.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
 
-using test::ScratchFolder;
 using test::WriteAll;
 
 const std::string kLine = IndexEntryLine("75NE07K.jpg", test::PictureInfo());
 
 bool Listed(const std::string& page) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   WriteAll(folder / kIndexPageName, page);
   bool listed = false;
-  EXPECT_TRUE(IndexListsLine(folder.path(), kLine, listed));
+  EXPECT_TRUE(IndexListsLine(folder.String(), kLine, listed));
   return listed;
 }
 
@@ -55,12 +55,12 @@ TEST(IndexSearch, FindsTheLineAcrossTheReadsOfALargePage) {
 }
 
 TEST(IndexSearch, AFolderWithoutAPageListsNothingAndAnUnreadablePageFails) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   bool listed = true;
-  EXPECT_TRUE(IndexListsLine(folder.path(), kLine, listed));
+  EXPECT_TRUE(IndexListsLine(folder.String(), kLine, listed));
   EXPECT_FALSE(listed);
   ASSERT_EQ(::mkdir((folder / kIndexPageName).c_str(), 0755), 0);
-  const FileResult r = IndexListsLine(folder.path(), kLine, listed);
+  const FileResult r = IndexListsLine(folder.String(), kLine, listed);
   EXPECT_EQ(r.failureNumber, FailBadFileMode);
   EXPECT_FALSE(listed);
 }

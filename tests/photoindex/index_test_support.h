@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the photo index tests: a scratch folder, whole-file reads
-// and writes, a clock at a given moment and information texts.
+// Small helpers of the photo index tests: whole-file reads and writes, a
+// clock at a given moment and information texts.
 
 #include <unistd.h>
 
@@ -16,29 +16,6 @@
 #include "support/manual_clock.h"
 
 namespace tovrex::test {
-
-// A folder of its own for one test, removed with everything in it.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& under = "/tmp") {
-    std::string pattern = under + "/tovrex-index-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) != nullptr) path_ = name.data();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline bool Exists(const std::string& path) {
   std::error_code ignored;

@@ -12,6 +12,7 @@
 #include "photoindex/index_test_support.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -21,12 +22,11 @@ using test::Exists;
 using test::JoinCrLf;
 using test::PictureInfo;
 using test::ReadAll;
-using test::ScratchFolder;
 using test::WriteAll;
 
 TEST(PicturePage, TheTenLinesOfAPictureExactly) {
-  ScratchFolder folder;
-  WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
+  testing::TempFolder folder{"index"};
+  WritePicturePage(folder.String(), "75NE07K.jpg", PictureInfo());
 
   const std::vector<std::string> expected = {
       "<HTML>",
@@ -51,10 +51,10 @@ TEST(PicturePage, TheTenLinesOfAPictureExactly) {
 }
 
 TEST(PicturePage, LinkReachesTheIndexPageWhereCaseCounts) {
-  ScratchFolder folder;
-  WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
+  testing::TempFolder folder{"index"};
+  WritePicturePage(folder.String(), "75NE07K.jpg", PictureInfo());
   testing::ScriptedMessages messages;
-  AddIndexEntry(folder.path(), "75NE07K.jpg", PictureInfo(), messages);
+  AddIndexEntry(folder.String(), "75NE07K.jpg", PictureInfo(), messages);
   const std::string line = CrLfLines(ReadAll(folder / "75NE07K.htm"))[6];
   const std::string target =
       line.substr(line.find('"') + 1, line.find('"', 9) - line.find('"') - 1);
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Names, PageName,
                                            PageNameCase{"AB", "htm"}, PageNameCase{"", "htm"}));
 
 TEST(PicturePage, APictureWithASuffixGetsAPageWithTheSuffix) {
-  ScratchFolder folder;
-  WritePicturePage(folder.path(), "75NE07K-1.jpg", PictureInfo());
+  testing::TempFolder folder{"index"};
+  WritePicturePage(folder.String(), "75NE07K-1.jpg", PictureInfo());
   const std::vector<std::string> lines = CrLfLines(ReadAll(folder / "75NE07K-1.htm"));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[7], "<IMG SRC=\"75NE07K-1.jpg\" WIDTH =640 HEIGHT =480></P>");
@@ -98,17 +98,17 @@ TEST(PicturePage, APictureWithASuffixGetsAPageWithTheSuffix) {
 // name and reaches the index page of the output folder by going up; the
 // index entry links to both by their paths, a blank written as %20.
 TEST(PicturePage, APageInASubfolderLinksBackToTheIndexByARelativePath) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   std::filesystem::create_directories(folder / "1997/05");
   const std::string picture = "1997/05/1997-05-23 14.07.41.jpg";
-  ASSERT_TRUE(WritePicturePage(folder.path(), picture, PictureInfo()));
+  ASSERT_TRUE(WritePicturePage(folder.String(), picture, PictureInfo()));
   const std::vector<std::string> lines =
       CrLfLines(ReadAll(folder / "1997/05/1997-05-23 14.07.41.htm"));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[6], "<A HREF=\"../../DSCINDEX.htm\">INDEX</A></P>");
   EXPECT_EQ(lines[7], "<IMG SRC=\"1997-05-23%2014.07.41.jpg\" WIDTH =640 HEIGHT =480></P>");
   testing::ScriptedMessages messages;
-  ASSERT_EQ(AddIndexEntry(folder.path(), picture, PictureInfo(), messages), IndexOutcome::Added);
+  ASSERT_EQ(AddIndexEntry(folder.String(), picture, PictureInfo(), messages), IndexOutcome::Added);
   const std::string index = ReadAll(folder / "DSCINDEX.htm");
   EXPECT_NE(index.find("<P>97/05/23(14:07:41) STD   1/60   Flash-OFF <A "
                        "HREF=\"1997/05/1997-05-23%2014.07.41.htm\"><IMG "
@@ -128,23 +128,23 @@ TEST(PicturePage, LinksKeepPlainNamesAndEscapeTheRest) {
 }
 
 TEST(PicturePage, AnotherFileOfThePageNameIsNeverReplaced) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   const std::string earlier(5000, 'x');
   WriteAll(folder / "75NE07K.htm", earlier);
-  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
+  const FileResult r = WritePicturePage(folder.String(), "75NE07K.jpg", PictureInfo());
   EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen);
   EXPECT_EQ(r.path, folder / "75NE07K.htm");
   EXPECT_EQ(ReadAll(folder / "75NE07K.htm"), earlier);
-  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
+  EXPECT_EQ(testing::NamesIn(folder.String()), std::vector<std::string>{"75NE07K.htm"});
 }
 
 TEST(PicturePage, TheEmptyClaimOfItsNameIsReplacedByThePage) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   WriteAll(folder / "75NE07K.htm", "");
-  ASSERT_TRUE(WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo("98/01/02(03:04:05)")));
+  ASSERT_TRUE(WritePicturePage(folder.String(), "75NE07K.jpg", PictureInfo("98/01/02(03:04:05)")));
   EXPECT_EQ(ReadAll(folder / "75NE07K.htm"),
             PicturePageText("75NE07K.jpg", PictureInfo("98/01/02(03:04:05)")));
-  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
+  EXPECT_EQ(testing::NamesIn(folder.String()), std::vector<std::string>{"75NE07K.htm"});
 }
 
 // Whatever is planted under the page's name is neither written through nor
@@ -152,22 +152,22 @@ TEST(PicturePage, TheEmptyClaimOfItsNameIsReplacedByThePage) {
 class PlantedPageName : public ::testing::TestWithParam<testing::Planted> {};
 
 TEST_P(PlantedPageName, KeepsThePageFromBeingWrittenAndIsLeftAsItIs) {
-  ScratchFolder folder;
-  ScratchFolder elsewhere;
+  testing::TempFolder folder{"index"};
+  testing::TempFolder elsewhere{"index"};
   const std::string path = folder / "75NE07K.htm";
   ASSERT_TRUE(testing::Plant(GetParam(), path, elsewhere / "victim"));
-  const FileResult r = WritePicturePage(folder.path(), "75NE07K.jpg", PictureInfo());
+  const FileResult r = WritePicturePage(folder.String(), "75NE07K.jpg", PictureInfo());
   EXPECT_EQ(r.failureNumber, FailFileAlreadyOpen) << r.detail;
   EXPECT_TRUE(testing::VictimUntouched(GetParam(), elsewhere / "victim"));
-  EXPECT_EQ(testing::NamesIn(folder.path()), std::vector<std::string>{"75NE07K.htm"});
+  EXPECT_EQ(testing::NamesIn(folder.String()), std::vector<std::string>{"75NE07K.htm"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedPageName, ::testing::ValuesIn(testing::kPlantedKinds),
                          [](const auto& info) { return testing::PlantedName(info.param); });
 
 TEST(PicturePage, AFolderWithASeparatorAtTheEndIsUsedAsItIs) {
-  ScratchFolder folder;
-  WritePicturePage(folder.path() + "/", "75NE07K.jpg", PictureInfo());
+  testing::TempFolder folder{"index"};
+  WritePicturePage(folder.String() + "/", "75NE07K.jpg", PictureInfo());
   EXPECT_TRUE(Exists(folder / "75NE07K.htm"));
 }
 
@@ -180,7 +180,7 @@ TEST(PicturePage, AShortInformationTextGivesAShortLineAndNoFault) {
 }
 
 TEST(PicturePage, AMissingFolderLeavesNoFileAndShowsNothing) {
-  ScratchFolder folder;
+  testing::TempFolder folder{"index"};
   const FileResult r = WritePicturePage(folder / "gone", "75NE07K.jpg", PictureInfo());
   EXPECT_EQ(r.failureNumber, FailPathNotFound);
   EXPECT_FALSE(Exists(folder / "gone"));

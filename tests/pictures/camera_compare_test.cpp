@@ -18,6 +18,7 @@
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -36,9 +37,6 @@ class ReadsSeen final : public ComparisonObserver {
 class CameraCompare : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/tovrex-compare-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
     clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     // Three pictures of the camera, each shot a day after the one before.
     for (int cell = 1; cell <= 3; ++cell) {
@@ -51,7 +49,6 @@ class CameraCompare : public ::testing::Test {
                 ResultOk);
     }
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   // Copies the picture of `cell` into the folder as the download does.
   std::string Copy(int cell, bool jpeg, bool cameraFileToo = false, bool exif = false) {
@@ -93,7 +90,8 @@ class CameraCompare : public ::testing::Test {
   CameraLink link{port, pump, clock};
   PictureTable table;
   ReadsSeen reads;
-  std::string folder;
+  testing::TempFolder temp{"compare"};
+  std::string folder = temp.String();
   std::size_t from = 0;  // the camera's commands before the comparison
 };
 

@@ -23,6 +23,7 @@
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
 #include "support/small_tmpfs.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -71,15 +72,9 @@ constexpr int kPicture = 12;
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("tovrex-download-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     Use(MakeCameraFile(5000));
   }
-  void TearDown() override { fs::remove_all(folder); }
 
   // The camera holds `file` as picture kPicture, listed in cell kCell.
   void Use(Bytes file) {
@@ -128,7 +123,8 @@ class DownloadTest : public ::testing::Test {
   CameraLink link{port, pump, clock};
   PictureTable table;
   RecordingDownloadView view;
-  fs::path folder;
+  testing::TempFolder temp{"download"};
+  fs::path folder = temp.Path();
   Bytes cameraFile;
   std::chrono::seconds dataTimeout{15};
   std::string outputFileName;

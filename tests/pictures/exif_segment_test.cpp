@@ -21,6 +21,7 @@
 #include "support/cells.h"
 #include "support/emulator_process.h"
 #include "support/fake_camera.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -223,18 +224,10 @@ bool HasTool(const std::string& name) { return RunTool("command -v " + name).sta
 class ExifOnRealPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/tovrex-exif-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
     fs::create_directory(folder_ + "/camera");
     // The emulator writes its generated pictures, each a real JPEG stream.
     EmulatorProcess emulator({"--pictures", "8", "--dump", folder_ + "/camera"});
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   Bytes CameraFile(int number) const {
     char name[32];
     std::snprintf(name, sizeof name, "/camera/PSN00%03d.PMP", number);
@@ -266,7 +259,8 @@ class ExifOnRealPictures : public ::testing::Test {
     return path;
   }
 
-  std::string folder_;
+  testing::TempFolder temp_{"exif"};
+  std::string folder_ = temp_.String();
   PictureTable table_;
 };
 

@@ -11,6 +11,7 @@
 #include "camera/picture_record.h"
 #include "pictures/jpeg_header.h"
 #include "support/fake_camera.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -43,15 +44,6 @@ Bytes JpegOf(const Bytes& file, int cell) {
 
 class FolderInventoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tovrex-inventory-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   // Lists `file` in `cell` as the listing does.
   void List(int cell, const Bytes& file) {
     table_[CellNumber(cell)].number = 100 + cell;
@@ -71,7 +63,8 @@ class FolderInventoryTest : public ::testing::Test {
     return inventory;
   }
 
-  std::string folder_;
+  testing::TempFolder temp_{"inventory"};
+  std::string folder_ = temp_.String();
   PictureTable table_;
 };
 
@@ -125,6 +118,7 @@ Bytes Changed(Bytes bytes, std::size_t at, std::uint8_t value) {
 TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
   const Bytes camera = CameraFile(1);
   const Bytes jpeg = JpegOf(camera, 1);
+  const testing::TempFolder elsewhere("inventory-elsewhere");  // outside the folder
   Bytes longer = jpeg;
   longer.push_back(0);
   const NearMiss cases[] = {
@@ -170,10 +164,8 @@ TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
        }},
       {"a copy in a folder reached through a link",
        [&](const std::string& f) {
-         const std::string elsewhere = f + "-elsewhere";
-         fs::create_directory(elsewhere);
-         WriteTo(elsewhere + "/a.jpg", jpeg);
-         ASSERT_EQ(::symlink(elsewhere.c_str(), (f + "/sub").c_str()), 0);
+         WriteTo(elsewhere / "a.jpg", jpeg);
+         ASSERT_EQ(::symlink(elsewhere.Path().c_str(), (f + "/sub").c_str()), 0);
        }},
       {"a copy under another extension",
        [&](const std::string& f) { WriteTo(f + "/a.jpeg", jpeg); }},
@@ -184,7 +176,6 @@ TEST_F(FolderInventoryTest, NearMissesHoldNoPicture) {
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
     c.make(folder_);
     EXPECT_FALSE(Take().Has(CellNumber(1)));
-    fs::remove_all(folder_ + "-elsewhere");
   }
 }
 

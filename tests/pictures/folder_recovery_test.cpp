@@ -22,6 +22,7 @@
 #include "support/cells.h"
 #include "support/planted_names.h"
 #include "support/scripted_messages.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -49,13 +50,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 
 class Recovery : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tovrex-recovery-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
-    WriteAll(In(kIndexPageName), kPageHead + kPageRest);
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { WriteAll(In(kIndexPageName), kPageHead + kPageRest); }
 
   std::string In(const std::string& name) const { return folder + "/" + name; }
 
@@ -119,7 +114,8 @@ class Recovery : public ::testing::Test {
     EXPECT_TRUE(messages.Shown().empty());
   }
 
-  std::string folder;
+  testing::TempFolder temp{"recovery"};
+  std::string folder = temp.String();
   testing::ScriptedMessages messages;
 };
 

@@ -15,6 +15,7 @@
 #include "pictures/manifest_check.h"
 #include "platform/sha256.h"
 #include "support/planted_names.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -28,13 +29,6 @@ std::string ReadAll(const std::string& path) {
 
 class Manifest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tovrex-manifest-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   std::string In(const std::string& name) const { return folder + "/" + name; }
   // A file of the folder and its entry.
   ManifestEntry Put(const std::string& path, const std::string& bytes) {
@@ -44,7 +38,8 @@ class Manifest : public ::testing::Test {
   }
   std::string List() const { return ReadAll(In(kManifestName)); }
 
-  std::string folder;
+  testing::TempFolder temp{"manifest"};
+  std::string folder = temp.String();
 };
 
 TEST(Sha256, IsTheKnownDigestInLowerCase) {

@@ -9,6 +9,7 @@
 #include "common/bytes.h"
 #include "common/file_errors.h"
 #include "support/planted_names.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -24,18 +25,6 @@ void PrintTo(Way way, std::ostream* os) {
 
 class OutputFileTest : public ::testing::TestWithParam<Way> {
  protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (c == '/') c = '-';
-    }
-    folder_ =
-        fs::temp_directory_path() / ("tovrex-output-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // A new output file of the test's way.
   OutputFile& New() {
     files_.push_back(std::make_unique<OutputFile>());
@@ -51,7 +40,8 @@ class OutputFileTest : public ::testing::TestWithParam<Way> {
   }
   std::vector<std::string> Names() const { return testing::NamesIn(folder_.string()); }
 
-  fs::path folder_;
+  testing::TempFolder temp_{"output"};
+  fs::path folder_ = temp_.Path();
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
 

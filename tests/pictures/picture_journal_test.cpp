@@ -10,6 +10,7 @@
 #include "common/file_errors.h"
 #include "platform/journal_key.h"
 #include "support/planted_names.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -209,13 +210,8 @@ TEST(PictureJournal, TheEarlierFormIsStillRead) {
 
 class JournalFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tovrex-journal-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder = name;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string folder;
+  testing::TempFolder temp{"journal"};
+  std::string folder = temp.String();
 };
 
 TEST_F(JournalFolder, WriteReadDropClear) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "support/cells.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -84,8 +85,6 @@ class ShotTimeOfFile : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* zone = std::getenv("TZ")) saved_ = zone;
-    folder_ = fs::temp_directory_path() / ("tovrex-shot-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
   }
   void TearDown() override {
     if (saved_) {
@@ -94,7 +93,6 @@ class ShotTimeOfFile : public ::testing::Test {
       ::unsetenv("TZ");
     }
     ::tzset();
-    fs::remove_all(folder_);
   }
   static void UseZone(const char* zone) {
     ::setenv("TZ", zone, 1);
@@ -121,7 +119,8 @@ class ShotTimeOfFile : public ::testing::Test {
     return ::timegm(&t);
   }
 
-  fs::path folder_;
+  testing::TempFolder temp_{"shot"};
+  fs::path folder_ = temp_.Path();
   std::optional<std::string> saved_;
 };
 

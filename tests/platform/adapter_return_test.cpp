@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
@@ -22,14 +24,8 @@ namespace fs = std::filesystem;
 class AdapterTree {
  public:
   AdapterTree() {
-    char pattern[] = "/tmp/tovrex-return-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) root_ = pattern;
     fs::create_directories(Sys() / "class" / "tty");
     fs::create_directories(Dev() / "serial" / "by-id");
-  }
-  ~AdapterTree() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   fs::path Sys() const { return root_ / "sys"; }
   fs::path Dev() const { return root_ / "dev"; }
@@ -64,7 +60,8 @@ class AdapterTree {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << text << (text.empty() ? "" : "\n");
   }
-  fs::path root_;
+  testing::TempFolder temp_{"return"};
+  fs::path root_ = temp_.Path();
 };
 
 constexpr const char* kById = "usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0";

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
@@ -21,19 +23,14 @@ namespace fs = std::filesystem;
 class InScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tovrex-device-path-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(folder_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
   void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
 
-  fs::path folder_;
+  testing::TempFolder temp_{"device-path"};
+  fs::path folder_ = temp_.Path();
   fs::path previous_;
 };
 

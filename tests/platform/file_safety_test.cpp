@@ -18,6 +18,7 @@
 
 #include "common/file_errors.h"
 #include "support/planted_names.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -26,16 +27,10 @@ namespace {
 // system may be mounted on it for the test.
 class Folder {
  public:
-  Folder() {
-    char name[] = "/tmp/tovrex-files-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
   ~Folder() {
     while (mounts_-- > 0) ::umount2(path_.c_str(), MNT_DETACH);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
   }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return temp_ / name; }
   const std::string& path() const { return path_; }
 
   bool MountSmall(const char* size) {
@@ -52,7 +47,8 @@ class Folder {
   }
 
  private:
-  std::string path_;
+  testing::TempFolder temp_{"files"};  // removed after the unmounts
+  std::string path_ = temp_.String();
   int mounts_ = 0;
 };
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
@@ -19,9 +21,6 @@ namespace fs = std::filesystem;
 class FileTimes : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/tovrex-times-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
     if (const char* zone = std::getenv("TZ")) savedZone_ = zone;
     ::setenv("TZ", "JST-9", 1);  // no summer time: one hour off would show
     ::tzset();
@@ -33,8 +32,6 @@ class FileTimes : public ::testing::Test {
       ::unsetenv("TZ");
     }
     ::tzset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
   std::string File(const std::string& name) {
     const std::string path = folder_ + "/" + name;
@@ -47,7 +44,8 @@ class FileTimes : public ::testing::Test {
     return s;
   }
 
-  std::string folder_;
+  testing::TempFolder temp_{"times"};
+  std::string folder_ = temp_.String();
   std::optional<std::string> savedZone_;
 };
 

@@ -18,29 +18,13 @@
 #include "common/file_errors.h"
 #include "platform/lock_file.h"
 #include "support/planted_names.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-class Folder {
- public:
-  Folder() {
-    char name[] = "/tmp/tovrex-lock-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -94,10 +78,10 @@ class Holder {
 };
 
 TEST(FolderLock, AFreeFolderIsTakenAtOnceAndLeftClean) {
-  Folder folder;
+  testing::TempFolder folder{"lock"};
   FolderLock lock;
   const auto before = Clock::now();
-  const FolderLockResult r = lock.Acquire(folder.path());
+  const FolderLockResult r = lock.Acquire(folder.String());
   ASSERT_TRUE(r) << r.failure.detail;
   EXPECT_LT(Clock::now() - before, milliseconds(1000));
   EXPECT_TRUE(lock.Held());
@@ -111,12 +95,12 @@ TEST(FolderLock, AFreeFolderIsTakenAtOnceAndLeftClean) {
 }
 
 TEST(FolderLock, AHeldFolderIsRefusedAfterTheWait) {
-  Folder folder;
-  Holder holder(folder.path(), 10000);
+  testing::TempFolder folder{"lock"};
+  Holder holder(folder.String(), 10000);
   ASSERT_TRUE(holder.Held());
   FolderLock lock;
   const auto before = Clock::now();
-  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(300));
+  const FolderLockResult r = lock.Acquire(folder.String(), milliseconds(300));
   EXPECT_EQ(r.state, FolderLockState::InUse);
   EXPECT_GE(Clock::now() - before, milliseconds(300));
   EXPECT_FALSE(lock.Held());
@@ -125,47 +109,47 @@ TEST(FolderLock, AHeldFolderIsRefusedAfterTheWait) {
 }
 
 TEST(FolderLock, TheWaitEndsWhenTheHolderLetsGo) {
-  Folder folder;
-  Holder holder(folder.path(), 300);
+  testing::TempFolder folder{"lock"};
+  Holder holder(folder.String(), 300);
   ASSERT_TRUE(holder.Held());
   FolderLock lock;
   const auto before = Clock::now();
-  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(10000));
+  const FolderLockResult r = lock.Acquire(folder.String(), milliseconds(10000));
   ASSERT_TRUE(r) << r.failure.detail;
   EXPECT_LT(Clock::now() - before, milliseconds(5000));
   EXPECT_TRUE(lock.Held());
 }
 
 TEST(FolderLock, TheLockOfAKilledHolderNeverBlocks) {
-  Folder folder;
-  Holder holder(folder.path(), 10000);
+  testing::TempFolder folder{"lock"};
+  Holder holder(folder.String(), 10000);
   ASSERT_TRUE(holder.Held());
   holder.Kill();
   ASSERT_TRUE(Exists(folder / kFolderLockName)) << "the dead holder's file is left";
   FolderLock lock;
-  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(0));
+  const FolderLockResult r = lock.Acquire(folder.String(), milliseconds(0));
   ASSERT_TRUE(r) << r.failure.detail;
   lock.Release();
   EXPECT_FALSE(Exists(folder / kFolderLockName));
 }
 
 TEST(FolderLock, WaitingCanBeGivenUp) {
-  Folder folder;
+  testing::TempFolder folder{"lock"};
   FolderLock first;
-  ASSERT_TRUE(first.Acquire(folder.path()));
+  ASSERT_TRUE(first.Acquire(folder.String()));
   // A second lock of the same process is a second holder as well.
   FolderLock second;
   int looks = 0;
   const auto before = Clock::now();
   const FolderLockResult r =
-      second.Acquire(folder.path(), milliseconds(10000), [&] { return ++looks < 3; });
+      second.Acquire(folder.String(), milliseconds(10000), [&] { return ++looks < 3; });
   EXPECT_EQ(r.state, FolderLockState::InUse);
   EXPECT_EQ(looks, 3);
   EXPECT_LT(Clock::now() - before, milliseconds(5000));
 }
 
 TEST(FolderLock, AMissingFolderFails) {
-  Folder folder;
+  testing::TempFolder folder{"lock"};
   FolderLock lock;
   const FolderLockResult r = lock.Acquire(folder / "gone");
   EXPECT_EQ(r.state, FolderLockState::Failed);
@@ -178,14 +162,14 @@ using testing::Planted;
 class PlantedLockName : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(PlantedLockName, FailsWithoutWaitingOrWritingElsewhere) {
-  Folder folder;
+  testing::TempFolder folder{"lock"};
   testing::VictimFolder elsewhere;
   const std::string path = folder / kFolderLockName;
   const std::string victim = elsewhere.Victim();
   ASSERT_TRUE(testing::Plant(GetParam(), path, victim));
   FolderLock lock;
   const auto before = Clock::now();
-  const FolderLockResult r = lock.Acquire(folder.path(), milliseconds(10000));
+  const FolderLockResult r = lock.Acquire(folder.String(), milliseconds(10000));
   EXPECT_LT(Clock::now() - before, milliseconds(1000));
   EXPECT_EQ(r.state, FolderLockState::Failed);
   EXPECT_EQ(r.failure.failureNumber, FailBadFileMode) << r.failure.detail;
@@ -202,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedLockName, ::testing::ValuesIn(testing::kP
 // holders remove the lock file as they let go, the race that a lock file
 // removed under a waiter would lose.
 TEST(FolderLock, HoldersNeverOverlap) {
-  Folder folder;
+  testing::TempFolder folder{"lock"};
   const std::string counter = folder / "count";
   std::ofstream(counter) << 0;
   constexpr int kProcesses = 6;
@@ -214,7 +198,7 @@ TEST(FolderLock, HoldersNeverOverlap) {
     if (pid == 0) {
       for (int step = 0; step < kSteps; ++step) {
         FolderLock lock;
-        if (!lock.Acquire(folder.path(), milliseconds(60000))) ::_exit(1);
+        if (!lock.Acquire(folder.String(), milliseconds(60000))) ::_exit(1);
         const int n = std::stoi(ReadAll(counter));
         ::usleep(200);
         std::ofstream(counter, std::ios::trunc) << n + 1;
@@ -251,7 +235,7 @@ class LateLockFile final : public LockFile {
 };
 
 TEST(LockFile, AFileLockedAfterItsHolderRemovedItIsNotTaken) {
-  Folder folder;
+  testing::TempFolder folder{"lock"};
   const std::string path = folder / "TOVREX.LCK";
   FileResult failure;
   LockFile first;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
@@ -21,15 +23,6 @@ constexpr std::string_view kPictureExtensions[] = {".jpg", ".pmp"};
 
 class FolderScan : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tovrex-scan-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
   void Write(const std::string& name, const std::string& contents) const {
     std::ofstream(Path(name), std::ios::binary) << contents;
@@ -45,7 +38,8 @@ class FolderScan : public ::testing::Test {
     return seen;
   }
 
-  std::string folder_;
+  testing::TempFolder temp_{"scan"};
+  std::string folder_ = temp_.String();
 };
 
 TEST_F(FolderScan, PictureFilesOfTheFolderInAnyLetterCase) {

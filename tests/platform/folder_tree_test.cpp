@@ -12,6 +12,7 @@
 
 #include "common/file_errors.h"
 #include "support/planted_names.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -22,13 +23,6 @@ constexpr std::string_view kPictures[] = {".jpg", ".pmp"};
 
 class FolderTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tovrex-tree-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    top = name;
-  }
-  void TearDown() override { fs::remove_all(top); }
-
   void Put(const std::string& path, const std::string& bytes = "x") {
     fs::create_directories(fs::path(top + "/" + path).parent_path());
     std::ofstream(top + "/" + path, std::ios::binary) << bytes;
@@ -45,7 +39,8 @@ class FolderTree : public ::testing::Test {
     return seen;
   }
 
-  std::string top;
+  testing::TempFolder temp{"tree"};
+  std::string top = temp.String();
 };
 
 // More files than are opened at a time: every one is visited once, in the

@@ -5,13 +5,16 @@
 
 #include <filesystem>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(FreeSpace, ComesFromTheFolderItselfInBytesAndBlocks) {
-  const fs::path folder = fs::temp_directory_path();
+  const testing::TempFolder temp("free-space");
+  const fs::path& folder = temp.Path();
   struct statvfs vfs {};
   ASSERT_EQ(::statvfs(folder.c_str(), &vfs), 0);
   const auto space = DriveFreeSpace(folder.string(), "");
@@ -24,7 +27,8 @@ TEST(FreeSpace, ComesFromTheFolderItselfInBytesAndBlocks) {
 }
 
 TEST(FreeSpace, MissingFolderCountsWithTheNearestFolderAboveIt) {
-  const fs::path folder = fs::temp_directory_path();
+  const testing::TempFolder temp("free-space");
+  const fs::path& folder = temp.Path();
   EXPECT_EQ(NearestExistingFolder((folder / "not" / "yet").string()), folder.string());
   EXPECT_TRUE(DriveFreeSpace((folder / "not" / "yet").string(), "").has_value());
   EXPECT_EQ(NearestExistingFolder(""), "");

@@ -17,6 +17,7 @@
 #include "common/bytes.h"
 #include "common/file_errors.h"
 #include "platform/output_file.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -26,17 +27,12 @@ namespace fs = std::filesystem;
 class OutputFileCrash : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/tovrex-output-crash-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
     const int fd = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) GTEST_SKIP() << "this file system has no unnamed files";
     ::close(fd);
   }
   void TearDown() override {
     if (readOnly_) ::umount2(folder_.c_str(), MNT_DETACH);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   std::vector<std::string> Names() const {
@@ -59,7 +55,8 @@ class OutputFileCrash : public ::testing::Test {
            0;
   }
 
-  std::string folder_;
+  testing::TempFolder temp_{"output-crash"};
+  std::string folder_ = temp_.String();
   bool readOnly_ = false;
 };
 

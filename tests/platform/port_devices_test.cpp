@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
@@ -70,9 +72,8 @@ TEST(PortDevices, ChoicesNameEveryComEntryAndItsDevice) {
 
 TEST(PortDevices, SystemPortsAreTheTerminalsWithADeviceAndAUart) {
   namespace fs = std::filesystem;
-  char pattern[] = "/tmp/tovrex-sysfs-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path tty = fs::path(pattern) / "class" / "tty";
+  const testing::TempFolder sysfs("sysfs");
+  const fs::path tty = sysfs.Path() / "class" / "tty";
   const auto add = [&](const std::string& name, bool device, const char* uart) {
     fs::create_directories(tty / name);
     if (device) fs::create_directories(tty / name / "device");
@@ -85,9 +86,9 @@ TEST(PortDevices, SystemPortsAreTheTerminalsWithADeviceAndAUart) {
   add("ttyUSB0", true, nullptr);  // a USB adapter
   add("ttyACM0", true, nullptr);  // a modem-class adapter
   add("ttyAMA0", true, "0");      // no UART either
-  EXPECT_EQ(SystemSerialDevices(pattern), (Devices{"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS0"}));
-  EXPECT_TRUE(SystemSerialDevices(std::string(pattern) + "/none").empty());
-  fs::remove_all(pattern);
+  EXPECT_EQ(SystemSerialDevices(sysfs.String()),
+            (Devices{"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS0"}));
+  EXPECT_TRUE(SystemSerialDevices(sysfs / "none").empty());
 }
 
 TEST(PortDevices, ChoicesWithoutALookAtTheSystemNameOnlyTheEnvironmentsDevices) {

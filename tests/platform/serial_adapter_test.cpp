@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex {
 namespace {
 
@@ -18,15 +20,11 @@ namespace fs = std::filesystem;
 class FakeSysfs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tovrex-sysfs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "class" / "tty");
     fs::create_directories(root_ / "bus" / "usb-serial" / "drivers" / "ftdi_sio");
     fs::create_directories(root_ / "bus" / "usb" / "drivers" / "cdc_acm");
     fs::create_directories(root_ / "bus" / "platform" / "drivers" / "serial8250");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -44,7 +42,8 @@ class FakeSysfs : public ::testing::Test {
   }
   std::string Root() const { return root_.string(); }
 
-  fs::path root_;
+  testing::TempFolder temp_{"sysfs"};
+  fs::path root_ = temp_.Path();
 };
 
 TEST_F(FakeSysfs, UsbAdapterGivesDriverIdProductAndLatencyTimer) {

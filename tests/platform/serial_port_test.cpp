@@ -25,6 +25,7 @@
 
 #include "platform/port_holders.h"
 #include "platform/terminal_serial_port.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -353,22 +354,12 @@ TEST_F(SerialPortTest, PortLockedByAnotherProcessNamesThatProcess) {
 // Lock files of the serial kind in a folder of the test's own.
 class LockFileTest : public SerialPortTest {
  protected:
-  void SetUp() override {
-    SerialPortTest::SetUp();
-    if (IsSkipped()) return;
-    char pattern[] = "/tmp/tovrex-locks-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    SerialPortTest::TearDown();
-  }
   void LockFileOf(int pid) {
     std::ofstream(folder_ + "/" + SerialLockFileName(pty.Device())) << "      " << pid << "\n";
   }
 
-  std::string folder_;
+  testing::TempFolder temp_{"locks"};
+  std::string folder_ = temp_.String();
 };
 
 TEST_F(LockFileTest, LockFileOfAProcessThatIsGoneIsNoObstacle) {

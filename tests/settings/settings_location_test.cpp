@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 
 #include "platform/user_folders.h"
 #include "support/read_only_folder.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -174,16 +174,12 @@ class EnvironmentOverride {
 };
 
 class SystemFolders : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    h = home_.path().toStdString();
-  }
-  std::string h;
-  SystemUserFolders folders;
-
  private:
-  QTemporaryDir home_;
+  testing::TempFolder home_{"home"};
+
+ protected:
+  std::string h = home_.String();
+  SystemUserFolders folders;
 };
 
 TEST_F(SystemFolders, ProgramFolderIsTheFolderOfTheRunningProgram) {

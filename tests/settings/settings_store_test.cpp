@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "settings/settings_file.h"
 #include "support/planted_names.h"
 #include "support/read_only_folder.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -32,15 +32,14 @@ void Put(const std::string& path, const std::string& text) {
 class SettingsStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    folder_ = dir_.path().toStdString() + "/";
+    folder_ = dir_.String() + "/";
     path_ = folder_ + "TOVREX.INI";
     defaults_.OutputFolder = folder_;
     defaults_.WindowLeft = 780;
     defaults_.WindowTop = 6675;
   }
 
-  QTemporaryDir dir_;
+  testing::TempFolder dir_{"settings"};
   std::string folder_;
   std::string path_;
   Settings defaults_;

@@ -59,16 +59,6 @@ bool IsRegularFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-VictimFolder::VictimFolder() {
-  char name[] = "/tmp/tovrex-victims-XXXXXX";
-  if (::mkdtemp(name) != nullptr) path_ = name;
-}
-
-VictimFolder::~VictimFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace tovrex::testing {
 
 enum class Planted { LinkToFile, LinkToNothing, LinkToDevice, Fifo, Folder };
@@ -37,15 +39,12 @@ bool IsRegularFile(const std::string& path);
 // the victims of links; removed with everything in it.
 class VictimFolder {
  public:
-  VictimFolder();
-  ~VictimFolder();
-  VictimFolder(const VictimFolder&) = delete;
-  VictimFolder& operator=(const VictimFolder&) = delete;
   const std::string& Path() const { return path_; }
   std::string Victim() const { return path_ + "/victim"; }
 
  private:
-  std::string path_;
+  TempFolder folder_{"victims"};
+  std::string path_ = folder_.String();
 };
 
 // The names in `folder`, sorted.

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <cstdlib>

@@ -5,18 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace tovrex::testing {
 
-ReadOnlyFolder::ReadOnlyFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tovrex-ro-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    reason_ = std::string("no temporary folder: ") + std::strerror(errno);
-    return;
-  }
-  path_ = pattern;
-}
+ReadOnlyFolder::ReadOnlyFolder() = default;
 
 bool ReadOnlyFolder::Lock() {
   if (locked_) return true;
@@ -36,10 +28,6 @@ bool ReadOnlyFolder::Lock() {
 
 ReadOnlyFolder::~ReadOnlyFolder() {
   if (locked_) ::umount2(path_.c_str(), MNT_DETACH);
-  if (!path_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
 }
 
 }  // namespace tovrex::testing

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex::testing {
 
 class ReadOnlyFolder {
@@ -23,7 +25,8 @@ class ReadOnlyFolder {
   const std::string& Path() const { return path_; }
 
  private:
-  std::string path_;
+  TempFolder folder_{"ro"};  // removed after the unmount
+  std::string path_ = folder_.String();
   std::string reason_;
   bool locked_ = false;
 };

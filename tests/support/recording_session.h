@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,8 @@ class RecordingSession final : public SessionObserver {
     summaries.push_back(summary);
   }
   void SessionClosed() override { log.push_back("closed"); }
-  void ConnectionLost(CellNumber cell) override {
-    log.push_back("lost " + std::to_string(cell.Number()));
+  void ConnectionLost(std::optional<CellNumber> cell) override {
+    log.push_back("lost " + (cell ? std::to_string(cell->Number()) : std::string("listing")));
   }
   void WaitingForCamera(const std::string& device, std::chrono::seconds left) override {
     // The first and the last of a wait: those in between depend on its pace.
@@ -73,8 +74,8 @@ class RecordingSession final : public SessionObserver {
     waiting_ = false;
     log.push_back("back " + device);
   }
-  void RunResumed(CellNumber cell) override {
-    log.push_back("resumed " + std::to_string(cell.Number()));
+  void RunResumed(std::optional<CellNumber> cell) override {
+    log.push_back("resumed " + (cell ? std::to_string(cell->Number()) : std::string("listing")));
   }
   void ResumeRefused(ResumeRefusal why) override {
     waiting_ = false;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tovrex::testing {
 
 class SmallTmpfs {
@@ -21,7 +23,8 @@ class SmallTmpfs {
   const std::string& Path() const { return path_; }
 
  private:
-  std::string path_;
+  TempFolder folder_{"full"};  // removed after the unmount
+  std::string path_ = folder_.String();
   std::string reason_;
   bool mounted_ = false;
 };

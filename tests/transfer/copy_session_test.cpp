@@ -11,14 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "session_fixture.h"
 #include "support/cells.h"
-#include "support/counting_event_pump.h"
-#include "support/fake_camera.h"
-#include "support/fake_serial_port.h"
-#include "support/manual_clock.h"
-#include "support/recording_session.h"
-#include "support/scripted_messages.h"
-#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -26,30 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MakeCameraFile;
 
-class CopySessionTest : public ::testing::Test {
+class CopySessionTest : public testing::SessionFixture {
  protected:
-  void SetUp() override {
-    folder = temp.Path();
-    settings.OutputFolder = folder.string();
-    clock.SetDateTime({1997, 5, 23, 14, 7, 41});
-    port.Open();
-  }
-  void TearDown() override { session.reset(); }
-
   CopySession& Make(CopyMode mode, int pictures, std::int32_t size = 3000, bool html = false,
                     const std::function<void(SessionSetup&)>& adjust = {}) {
     for (int n = 1; n <= pictures; ++n) camera.AddPicture(n, MakeCameraFile(size));
-    SessionSetup setup;
-    setup.mode = mode;
+    SessionSetup setup = SetupOf(mode);
     setup.htmlOutput = html;
-    setup.programFolder = folder.string();
-    setup.freeSpace = [](const std::string&) {
-      return std::optional<FreeSpace>(FreeSpace{10'000'000, 1});
-    };
     if (adjust) adjust(setup);
-    session =
-        std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
-    return *session;
+    return Start(setup);
   }
   std::vector<std::string> Last(std::size_t n) const {
     const auto& c = camera.Commands();
@@ -59,19 +38,6 @@ class CopySessionTest : public ::testing::Test {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
-
-  testing::ManualClock clock;
-  testing::FakeSerialPort port{clock};
-  testing::FakeCamera camera{port};
-  testing::CountingEventPump pump;
-  testing::ScriptedMessages messages;
-  CameraLink link{port, pump, clock};
-  PictureTable table;
-  Settings settings;
-  testing::RecordingSession events;
-  testing::TempFolder temp;
-  fs::path folder;
-  std::unique_ptr<CopySession> session;
 };
 
 TEST_F(CopySessionTest, FullCopyReportsEveryStepAndEndsTheSession) {

@@ -1,7 +1,9 @@
-// A line lost in the middle of a picture, as the session handles it for both
-// front ends: the window's box (Retry or Cancel), the command line's wait, the
-// adapter that comes back, the listing read again and compared, and the run
-// that goes on with the lost picture, against the camera on a fake port.
+// A line lost in the middle of a picture or while the pictures are listed, as
+// the session handles it for both front ends: the window's box (Retry or
+// Cancel), the command line's wait, the adapter that comes back, the listing
+// read again (and compared, when pictures were being copied), and the run that
+// goes on with the lost picture or with its copy, against the camera on a fake
+// port.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,14 +16,7 @@
 #include <vector>
 
 #include "common/texts.h"
-#include "support/counting_event_pump.h"
-#include "support/fake_camera.h"
-#include "support/fake_serial_port.h"
-#include "support/manual_clock.h"
-#include "support/recording_session.h"
-#include "support/scripted_messages.h"
-#include "support/temp_folder.h"
-#include "transfer/copy_session.h"
+#include "session_fixture.h"
 
 namespace tovrex {
 namespace {
@@ -36,14 +31,11 @@ std::string ReadText(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ReconnectSession : public ::testing::Test {
+class ReconnectSession : public testing::SessionFixture {
  protected:
   void SetUp() override {
-    folder = temp.Path();
-    settings.OutputFolder = folder.string();
-    clock.SetDateTime({1997, 5, 23, 14, 7, 41});
     port.SetDevice("/dev/ttyUSB0");
-    port.Open();
+    SessionFixture::SetUp();
     for (int n = 1; n <= 3; ++n) {
       camera.AddPicture(n, MakeCameraFile(3000, static_cast<std::uint8_t>(0x40 + n)));
     }
@@ -55,18 +47,11 @@ class ReconnectSession : public ::testing::Test {
       if (blocks == dropAtBlock || blocks == dropAgainAtBlock) port.DropLine();
     });
   }
-  void TearDown() override { session.reset(); }
-
   // The adapter is away for `looksAway` looks, then back as kBack (when
   // `comesBack`), where `onBack` may change the camera first.
   CopySession& Make(ReconnectMode mode, int looksAway, bool comesBack = true) {
-    SessionSetup setup;
-    setup.mode = CopyMode::Full;
+    SessionSetup setup = SetupOf(copyMode);
     setup.htmlOutput = true;
-    setup.programFolder = folder.string();
-    setup.freeSpace = [](const std::string&) {
-      return std::optional<FreeSpace>(FreeSpace{10'000'000, 1});
-    };
     setup.reconnect.mode = mode;
     setup.reconnect.findAdapter = [this, looksAway, comesBack]() -> std::optional<std::string> {
       if (onLook) onLook(looks + 1);
@@ -79,9 +64,7 @@ class ReconnectSession : public ::testing::Test {
     };
     setup.reconnect.sleep = [this](Duration d) { clock.Advance(d); };
     settings.JpegOutput = PictureFormat::Jpeg;
-    session =
-        std::make_unique<CopySession>(link, table, settings, setup, events, messages, clock, pump);
-    return *session;
+    return Start(setup);
   }
   std::vector<std::string> From(const std::string& first) const {
     const auto at = std::find(events.log.begin(), events.log.end(), first);
@@ -115,24 +98,13 @@ class ReconnectSession : public ::testing::Test {
     return text;
   }
 
-  testing::ManualClock clock;
-  testing::FakeSerialPort port{clock};
-  testing::FakeCamera camera{port};
-  testing::CountingEventPump pump;
-  testing::ScriptedMessages messages;
-  CameraLink link{port, pump, clock};
-  PictureTable table;
-  Settings settings;
-  testing::RecordingSession events;
-  testing::TempFolder temp;
-  fs::path folder;
-  std::unique_ptr<CopySession> session;
   int blocks = 0;
   int dropAtBlock = 7;
   int dropAgainAtBlock = 0;  // none
   int looks = 0;
   std::function<void()> onBack;
   std::function<void(int)> onLook;  // at every look for the adapter, its number
+  CopyMode copyMode = CopyMode::Full;
 };
 
 TEST_F(ReconnectSession, RetryWaitsForTheAdapterAndGoesOnWithTheLostPicture) {
@@ -311,6 +283,167 @@ TEST_F(ReconnectSession, OffEndsTheRunWithTheLostLine) {
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{LostLine()});
   EXPECT_EQ(events.summaries.back().result, ResultLineLost);
   EXPECT_EQ(looks, 0);
+}
+
+// ---- A line lost while the pictures are listed: before any picture was
+// copied, in each step of the listing.
+
+struct ListingDrop {
+  const char* name;
+  const char* command;  // the line goes as this command is sent
+  int occurrence;       // its n-th time
+};
+
+void PrintTo(const ListingDrop& d, std::ostream* os) { *os << d.name; }
+
+const ListingDrop kListingDrops[] = {
+    {"ResetFrame", "reset", 1},
+    {"FileLeftOpenClosed", "close", 1},
+    {"Identification", "identify", 1},
+    {"SessionStatus", "status", 1},
+    {"DirectoryOpened", "open /PIC_CAM/PIC00000/PIC_INF.PMF", 1},
+    {"DirectoryBlock", "read 1024", 2},
+    {"FirstPictureQuery", "query /PIC_CAM/PIC00000/PSN00001.PMP", 1},
+    {"SecondPictureRecord", "read 160", 2},
+    {"LastPictureClosed", "close", 5},
+};
+
+class ReconnectWhileListing : public ReconnectSession,
+                              public ::testing::WithParamInterface<ListingDrop> {
+ protected:
+  void SetUp() override {
+    ReconnectSession::SetUp();
+    // Only the listing loses its line, once.
+    camera.OnCommand([this](const std::string& command, int) {
+      if (command == GetParam().command && ++seen == GetParam().occurrence && !dropped) {
+        dropped = true;
+        port.DropLine();
+      }
+    });
+  }
+  int seen = 0;
+  bool dropped = false;
+};
+
+TEST_P(ReconnectWhileListing, CommandLineWaitsListsAgainAndCopiesEveryPicture) {
+  CopySession& s = Make(ReconnectMode::Wait, 2);
+  s.Open();
+  s.RunFullCopy();
+  ASSERT_TRUE(dropped);
+  // The lost line's message, then the wait; the new listing is the session's.
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{LostLine()});
+  const std::vector<std::string> expected{"lost listing",      "waiting /dev/ttyUSB0 60",
+                                          "back /dev/ttyUSB1", "resumed listing",
+                                          "listing",           "found 1 #1",
+                                          "found 2 #2",        "found 3 #3",
+                                          "listed 0",          "run 1 2 3",
+                                          "start 1",           "saved 1 75NE07K.jpg",
+                                          "start 2",           "saved 2 75NE07K-1.jpg",
+                                          "start 3",           "saved 3 75NE07K-2.jpg",
+                                          "ended 0",           "closed"};
+  EXPECT_EQ(From("lost listing"), expected);
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(Pictures().size(), 3u);
+  EXPECT_EQ(IndexEntries(), 3u);
+  EXPECT_EQ(port.Device(), kBack);
+  const auto& c = camera.Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "reset"), 2);
+}
+
+TEST_P(ReconnectWhileListing, RetryInTheWindowWaitsInPlaceOfTheMessage) {
+  messages.QueueAnswer(MessageAnswer::Retry);
+  CopySession& s = Make(ReconnectMode::Ask, 2);
+  s.Open();
+  s.RunFullCopy();
+  ASSERT_TRUE(dropped);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].buttons, MessageButtons::RetryCancel);
+  EXPECT_EQ(messages.Shown()[0].text, "Connection lost: connect the camera again\r\n/dev/ttyUSB0");
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(events.summaries.back().result, ResultOk);
+  EXPECT_EQ(IndexEntries(), 3u);
+}
+
+TEST_P(ReconnectWhileListing, WithoutTheWaitTheCopyEndsWithTheLostLine) {
+  CopySession& s = Make(ReconnectMode::Off, 0);
+  s.Open();
+  s.RunFullCopy();
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{LostLine()});
+  EXPECT_EQ(s.ListingResult(), ResultLineLost);
+  EXPECT_EQ(From("lost listing"), std::vector<std::string>{});
+  EXPECT_EQ(looks, 0);
+  EXPECT_TRUE(Pictures().empty());
+  EXPECT_TRUE(s.Closed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReconnectWhileListing, ::testing::ValuesIn(kListingDrops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReconnectSession, SelectiveCopyListedAgainAfterRetryOffersTheNewListing) {
+  // The line goes while the third picture's record is read: three cells are
+  // shown. The camera comes back holding only the first picture.
+  int records = 0;
+  camera.OnCommand([&](const std::string& command, int) {
+    if (command == "read 160" && ++records == 3) port.DropLine();
+  });
+  onBack = [this] { camera.SetDirectory(testing::MakeDirectory({1})); };
+  copyMode = CopyMode::Selective;
+  messages.QueueAnswer(MessageAnswer::Retry);
+  CopySession& s = Make(ReconnectMode::Ask, 1);
+  s.Open();
+  EXPECT_EQ(s.State(), SessionState::Choosing);
+  EXPECT_EQ(s.ListingResult(), ResultOk);
+  EXPECT_TRUE(s.CellAt(CellNumber(1)).Shown());
+  EXPECT_FALSE(s.CellAt(CellNumber(2)).Shown());
+  EXPECT_FALSE(s.CellAt(CellNumber(3)).Shown());
+  EXPECT_EQ(s.Pictures()[CellNumber(2)].number, kNoPicture);
+  ASSERT_TRUE(s.Choose(CellNumber(1)));
+  s.StartRun();
+  EXPECT_EQ(events.summaries.back().copied, 1);
+  EXPECT_TRUE(events.summaries.back().sessionEnded);
+  EXPECT_EQ(Pictures().size(), 1u);
+}
+
+TEST_F(ReconnectSession, LineLostAgainWhileListingAfterTheReturnIsWaitedForAgain) {
+  // The directory's first block, before and after the first return (the
+  // pictures' blocks are read later).
+  int directoryBlocks = 0;
+  camera.OnCommand([&](const std::string& command, int) {
+    if (command == "read 1024" && ++directoryBlocks <= 2) port.DropLine();
+  });
+  CopySession& s = Make(ReconnectMode::Wait, 1);
+  s.Open();
+  s.RunFullCopy();
+  // The first listing, the one cut short after the return, the one that listed.
+  const auto& c = camera.Commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), "reset"), 3);
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "lost listing"), 1);
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "back /dev/ttyUSB1"), 2);
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(events.summaries.back().result, ResultOk);
+  EXPECT_EQ(IndexEntries(), 3u);
+}
+
+TEST_F(ReconnectSession, LineLostWhileListingAgainInTheMiddleOfAPictureIsWaitedForAgain) {
+  // The second picture's second block, then the directory read after the
+  // first return.
+  int directoryBlocks = 0;
+  camera.OnCommand([&](const std::string& command, int) {
+    if (command == "read 160" || command.rfind("read ", 0) != 0) return;
+    ++blocks;
+    if (command == "read 1024" && blocks > 7 && ++directoryBlocks == 1) port.DropLine();
+    if (blocks == 7) port.DropLine();
+  });
+  CopySession& s = Make(ReconnectMode::Wait, 1);
+  s.Open();
+  s.RunFullCopy();
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "back /dev/ttyUSB1"), 2);
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "resumed 2"), 1);
+  EXPECT_EQ(events.summaries.back().copied, 3);
+  EXPECT_EQ(events.summaries.back().result, ResultOk);
+  EXPECT_EQ(Pictures().size(), 3u);
+  EXPECT_EQ(IndexEntries(), 3u);
 }
 
 }  // namespace

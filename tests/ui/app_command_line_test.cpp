@@ -10,10 +10,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -27,8 +28,7 @@ struct AppRun {
 class AppCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    program_ = folder_.filePath(QStringLiteral("tovrex"));
+    program_ = folder_.QtPath(QStringLiteral("tovrex"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOVREX_GUI_PATH), program_));
   }
 
@@ -38,8 +38,8 @@ class AppCommandLine : public ::testing::Test {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (display) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), folder_.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("home/.config")));
+    env.insert(QStringLiteral("HOME"), folder_.QtPath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.QtPath(QStringLiteral("home/.config")));
     return env;
   }
 
@@ -62,7 +62,8 @@ class AppCommandLine : public ::testing::Test {
 
   // Nothing but the program itself in its folder, and no user folders made.
   bool FolderUntouched() const {
-    return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) ==
+    return QDir(folder_.QtPath())
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) ==
            QStringList{QStringLiteral("tovrex")};
   }
 
@@ -73,7 +74,7 @@ class AppCommandLine : public ::testing::Test {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = Environment(true);
     env.insert(QStringLiteral("TOVREX_TEST_ANSWERS"), QStringLiteral("ok,ok,ok"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.QtPath());
     for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
     p->setProcessEnvironment(env);
     p->start(program_, args);
@@ -81,11 +82,11 @@ class AppCommandLine : public ::testing::Test {
     return p;
   }
 
-  QString FolderPath(const QString& name) const { return folder_.filePath(name); }
+  QString FolderPath(const QString& name) const { return folder_.QtPath(name); }
 
  private:
-  QTemporaryDir folder_;
-  QTemporaryDir runtime_;
+  testing::TempFolder folder_{"app"};
+  testing::TempFolder runtime_{"runtime"};
   QString program_;
 };
 

@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/instance_lock.h"
+#include "support/temp_folder.h"
 
 namespace tovrex {
 namespace {
@@ -22,21 +22,19 @@ namespace {
 class ProgramCopies : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(programDir.isValid());
-    ASSERT_TRUE(runtimeDir.isValid());
-    QFile::setPermissions(runtimeDir.path(),
+    QFile::setPermissions(runtimeDir.QtPath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A copy of the program in a folder of its own keeps its TOVREX.INI there.
-    program = programDir.filePath("tovrex");
+    program = programDir.QtPath("tovrex");
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOVREX_GUI_PATH), program));
-    lockPath = runtimeDir.filePath(QStringLiteral("tovrex-%1.lock").arg(::getuid()));
+    lockPath = runtimeDir.QtPath(QStringLiteral("tovrex-%1.lock").arg(::getuid()));
   }
 
   std::unique_ptr<QProcess> Start() {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    env.insert("XDG_RUNTIME_DIR", runtimeDir.QtPath());
     env.insert("TOVREX_TEST_ANSWERS", "ok");
     process->setProcessEnvironment(env);
     process->start(program, {});
@@ -70,8 +68,8 @@ class ProgramCopies : public ::testing::Test {
     return false;
   }
 
-  QTemporaryDir programDir;
-  QTemporaryDir runtimeDir;
+  testing::TempFolder programDir{"program"};
+  testing::TempFolder runtimeDir{"runtime"};
   QString program;
   QString lockPath;
 };
@@ -96,7 +94,7 @@ TEST_F(ProgramCopies, SecondCopyIsRefusedWhileTheFirstRuns) {
   // The first copy wrote the settings file at its start; the second did not touch it.
   // It may still be on its way there when the second copy has already ended.
   EXPECT_TRUE(
-      QTest::qWaitFor([&]() { return QFile::exists(programDir.filePath("TOVREX.INI")); }, 10000));
+      QTest::qWaitFor([&]() { return QFile::exists(programDir.QtPath("TOVREX.INI")); }, 10000));
 
   // Killed, it leaves its lock file behind; the next copy starts all the same.
   first->kill();
@@ -114,13 +112,13 @@ TEST_F(ProgramCopies, SecondCopyIsRefusedWhileTheFirstRuns) {
 TEST_F(ProgramCopies, StopSignalsWriteTheSettingsAsAtANormalEnd) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     // Readable, but not in the form the program writes: a comma on line 7.
-    const QString file = programDir.filePath("TOVREX.INI");
+    const QString file = programDir.QtPath("TOVREX.INI");
     QFile::remove(file);
     {
       QFile settings(file);
       ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-      settings.write(" 2 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n" + QFile::encodeName(programDir.path()) +
-                     "\r\n 780,6675\r\n");
+      settings.write(" 2 \r\n 1 \r\n 0 \r\n 1 \r\n 1 \r\n" +
+                     QFile::encodeName(programDir.QtPath()) + "\r\n 780,6675\r\n");
     }
     std::unique_ptr<QProcess> program = Start();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return HeldBy(*program); }, 10000));
@@ -143,8 +141,8 @@ TEST_F(ProgramCopies, StopSignalsWriteTheSettingsAsAtANormalEnd) {
 }
 
 TEST(InstanceLock, HeldLockIsRefusedReleasedLockIsFree) {
-  QTemporaryDir dir;
-  const std::string path = dir.filePath("tovrex.lock").toStdString();
+  const testing::TempFolder dir("instance");
+  const std::string path = dir.QtPath("tovrex.lock").toStdString();
   InstanceLock first(path);
   InstanceLock second(path);
   ASSERT_EQ(first.TryAcquire(), InstanceLockStatus::Acquired);
@@ -155,8 +153,8 @@ TEST(InstanceLock, HeldLockIsRefusedReleasedLockIsFree) {
 
 TEST(InstanceLock, OldLeftoverNamingAnotherHostDoesNotBlock) {
   // A lock file from a host of another name (a renamed machine), that nobody holds.
-  QTemporaryDir dir;
-  const QString path = dir.filePath("tovrex.lock");
+  const testing::TempFolder dir("instance");
+  const QString path = dir.QtPath("tovrex.lock");
   QFile leftover(path);
   ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
   leftover.write(QByteArray::number(::getpid()) + "\ntovrex\nsome-other-host\n");

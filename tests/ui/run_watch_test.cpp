@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "common/texts.h"
 #include "support/cells.h"
 #include "support/fake_desktop.h"
 #include "support/manual_clock.h"
@@ -130,6 +136,97 @@ TEST_F(RunWatchTest, AStoppedRunSaysSoInJapanese) {
   EXPECT_EQ(desktop.notifier->sent[0].second, "1 枚の写真を /home/user/Pictures/ にコピーしました");
   EXPECT_EQ(Title(), "DSC-F1 データ読込み");
 }
+
+// A line lost in the middle of a picture: the title says the window is
+// reconnecting and how long it still waits, then shows the progress again,
+// whose time left leaves the wait out.
+struct WaitTitles {
+  int uiLanguage;
+  const char* waiting;  // with 60 seconds left, before the window's own title
+  const char* listing;  // once the adapter is back
+};
+
+void PrintTo(const WaitTitles& t, std::ostream* os) {
+  *os << (t.uiLanguage == 0 ? "Japanese" : "English");
+}
+
+class RunWatchWait : public RunWatchTest, public ::testing::WithParamInterface<WaitTitles> {
+ protected:
+  std::string WindowTitle() const {
+    return Text(TextId::TransferTitle, LanguageOf(settings.UiLanguage));
+  }
+};
+
+TEST_P(RunWatchWait, TitleTellsTheWaitThenTheProgressAgain) {
+  settings.UiLanguage = static_cast<std::int16_t>(GetParam().uiLanguage);
+  RunWatch& w = Make(CopyMode::Full);
+  RunPlan plan;
+  plan.cells = testing::Cells({1, 2, 3});
+  w.RunStarted(plan);
+  Copy(w, 1);
+  w.PictureStarted(CellNumber(2));
+  w.OutputNamed(CellNumber(2), "75NE07K-1.jpg");
+  for (std::int64_t got = 1024; got <= 5120; got += 1024) {
+    clock.Advance(testing::SecondsOf(0.25));
+    w.BytesDone(CellNumber(2), got, 20480);
+  }
+  w.ConnectionLost(CellNumber(2));
+  w.WaitingForCamera("/dev/ttyUSB0", std::chrono::seconds(60));
+  EXPECT_EQ(Title(), std::string(GetParam().waiting) + " - " + WindowTitle());
+  // Bytes of no picture come meanwhile; the title stays the wait's.
+  clock.Advance(testing::SecondsOf(29.0));
+  w.WaitingForCamera("/dev/ttyUSB0", std::chrono::seconds(31));
+  EXPECT_NE(Title().find("31"), std::string::npos) << Title();
+  clock.Advance(testing::SecondsOf(1.0));
+  w.CameraBack("/dev/ttyUSB1");
+  EXPECT_EQ(Title(), std::string(GetParam().listing) + " - " + WindowTitle());
+  w.RunResumed(CellNumber(2));
+  EXPECT_EQ(Title().rfind("1/3 ", 0), 0u) << Title();
+  // The picture again from its first block: 4096 bytes a second as before
+  // the loss, 20480 bytes to go.
+  Copy(w, 2);
+  EXPECT_EQ(Title().rfind("2/3 ", 0), 0u) << Title();
+  EXPECT_NE(Title().find("0:05"), std::string::npos) << Title();
+  EXPECT_EQ(Title().substr(Title().size() - WindowTitle().size()), WindowTitle());
+}
+
+TEST_P(RunWatchWait, ALineLostWhileListingLeavesTheWindowsOwnTitleAfterTheWait) {
+  settings.UiLanguage = static_cast<std::int16_t>(GetParam().uiLanguage);
+  RunWatch& w = Make(CopyMode::Full);
+  w.ListingStarted();
+  w.ConnectionLost(std::nullopt);
+  w.WaitingForCamera("/dev/ttyUSB0", std::chrono::seconds(60));
+  EXPECT_EQ(Title(), std::string(GetParam().waiting) + " - " + WindowTitle());
+  w.CameraBack("/dev/ttyUSB0");
+  w.RunResumed(std::nullopt);
+  EXPECT_EQ(Title(), WindowTitle());
+  RunPlan plan;
+  plan.cells = testing::Cells({1});
+  w.RunStarted(plan);
+  EXPECT_EQ(Title().rfind("0/1 ", 0), 0u) << Title();
+}
+
+TEST_P(RunWatchWait, AWaitInVainLeavesTheProgressAsItWas) {
+  settings.UiLanguage = static_cast<std::int16_t>(GetParam().uiLanguage);
+  RunWatch& w = Make(CopyMode::Full);
+  RunPlan plan;
+  plan.cells = testing::Cells({1, 2});
+  w.RunStarted(plan);
+  Copy(w, 1);
+  const std::string before = Title();
+  w.ConnectionLost(CellNumber(2));
+  w.WaitingForCamera("/dev/ttyUSB0", std::chrono::seconds(0));
+  w.ResumeRefused(ResumeRefusal::TimedOut);
+  EXPECT_EQ(Title(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, RunWatchWait,
+    ::testing::Values(WaitTitles{1, "Reconnecting (60 s left)", "Reconnected: listing again"},
+                      WaitTitles{0, "再接続を待機中 (あと 60 秒)", "再接続: 一覧を再読込中"}),
+    [](const auto& info) {
+      return std::string(info.param.uiLanguage == 0 ? "Japanese" : "English");
+    });
 
 TEST(TimeLeftCaption, MinutesAndHours) {
   EXPECT_EQ(TimeLeftCaption(0), "0:00");

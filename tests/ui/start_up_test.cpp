@@ -10,12 +10,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
 
 #include "settings/settings_file.h"
 #include "support/read_only_folder.h"
+#include "support/temp_folder.h"
 #include "ui/main/folder_windows.h"
 #include "window_test_support.h"
 
@@ -26,13 +26,13 @@ using testing::Child;
 
 class StartUp : public ::testing::Test {
  protected:
-  StartUp() : lock(lockDir.path().toStdString() + "/tovrex.lock") {}
+  StartUp() : lock(lockDir / "tovrex.lock") {}
 
   SettingsLocation Location() const { return {t.Folder(), t.Folder() + "TOVREX.INI", t.Folder()}; }
   StartUpOutcome Run(const SettingsLocation& at) { return RunStartUp(window, t.context, lock, at); }
 
   testing::WindowTestContext t;
-  QTemporaryDir lockDir;
+  testing::TempFolder lockDir{"instance"};
   InstanceLock lock;
   testing::FakeCameraPort port{t.context.messages};
   testing::FakeTransferOpener transfer;

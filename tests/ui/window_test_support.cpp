@@ -30,7 +30,7 @@ BoxRecorder::BoxRecorder(QtMessageSink& sink) {
 }
 
 WindowTestContext::WindowTestContext() : context(sink, beeper) {
-  folder_ = dir_.path().toStdString() + "/";
+  folder_ = dir_.String() + "/";
   context.programFolder = folder_;
   context.settingsFile = folder_ + "TOVREX.INI";
   context.defaultOutputFolder = folder_;

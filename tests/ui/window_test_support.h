@@ -8,7 +8,6 @@
 
 #include <QMessageBox>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -17,6 +16,7 @@
 
 #include "support/fake_serial_port.h"
 #include "support/manual_clock.h"
+#include "support/temp_folder.h"
 #include "ui/common/beep.h"
 #include "ui/common/layout_unit.h"
 #include "ui/common/message_box_sink.h"
@@ -125,7 +125,7 @@ class WindowTestContext {
   std::string ReadSettingsFile() const;
 
  private:
-  QTemporaryDir dir_;
+  TempFolder dir_{""};  // short: the main window shows it in full
   std::string folder_;
 };
 

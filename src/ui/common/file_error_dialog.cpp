@@ -7,13 +7,10 @@ namespace tovrex {
 
 MessageRequest FileErrorRequest(int failureNumber, int uiLanguage) {
   const Language language = LanguageOf(uiLanguage);
-  MessageRequest request;
-  request.text = FileErrorText(failureNumber, language);
-  request.title = Text(TextId::FileErrorTitle, language);
-  request.icon = MessageIcon::Exclamation;
-  request.buttons =
-      failureNumber == FailDeviceUnavailable ? MessageButtons::RetryCancel : MessageButtons::Ok;
-  return request;
+  return BoxOf(
+      FileErrorText(failureNumber, language), MessageIcon::Exclamation,
+      failureNumber == FailDeviceUnavailable ? MessageButtons::RetryCancel : MessageButtons::Ok,
+      Text(TextId::FileErrorTitle, language));
 }
 
 std::int16_t FileErrorResult(MessageAnswer answer) {

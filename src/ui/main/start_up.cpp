@@ -64,10 +64,9 @@ StartUpOutcome RunStartUp(CommDemo& window, ProgramContext& context, InstanceLoc
       },
       context);
   if (secondCopy) {
-    MessageRequest box =
-        BoxOf(Text(TextId::AlreadyStarted, Language::English), MessageIcon::Exclamation);
-    box.title = Text(TextId::InstanceTitle, Language::English);
-    context.messages.Show(box);
+    context.messages.Show(BoxOf(Text(TextId::AlreadyStarted, Language::English),
+                                MessageIcon::Exclamation, MessageButtons::Ok,
+                                Text(TextId::InstanceTitle, Language::English)));
     return StartUpOutcome::SecondCopy;
   }
   if (!goOn) return StartUpOutcome::EndRequested;

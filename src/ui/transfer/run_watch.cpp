@@ -53,6 +53,11 @@ std::string RunProgressTitle(const RunProgressState& progress, Language language
   return RunProgressCaption(progress, language) + " - " + Text(TextId::TransferTitle, language);
 }
 
+std::string ReconnectTitle(std::chrono::seconds left, Language language) {
+  return FillText(Text(TextId::ReconnectWaitingTitle, language), {std::to_string(left.count())}) +
+         " - " + Text(TextId::TransferTitle, language);
+}
+
 RunWatch::RunWatch(TransferView& view, const Settings& settings, const PictureTable& pictures,
                    Clock& clock, DesktopServices& desktop, CopyMode mode,
                    std::function<bool()> windowActive)
@@ -117,9 +122,51 @@ void RunWatch::SessionClosed() {
   if (wasRunning || taskBarPercent_ >= 0) ShowPlainTitle();
 }
 
+void RunWatch::ConnectionLost(std::optional<CellNumber> cell) { parts_.ConnectionLost(cell); }
+
+void RunWatch::WaitingForCamera(const std::string& device, std::chrono::seconds left) {
+  parts_.WaitingForCamera(device, left);
+  ShowWaitTitle(ReconnectTitle(left, LanguageOf(settings_.UiLanguage)));
+}
+
+void RunWatch::CameraBack(const std::string& device) {
+  parts_.CameraBack(device);
+  const Language language = LanguageOf(settings_.UiLanguage);
+  ShowWaitTitle(Text(TextId::ReconnectListingTitle, language) + " - " +
+                Text(TextId::TransferTitle, language));
+}
+
+void RunWatch::RunResumed(std::optional<CellNumber> cell) {
+  parts_.RunResumed(cell);
+  ShowTitleAfterWait();
+}
+
+void RunWatch::ResumeRefused(ResumeRefusal why) {
+  parts_.ResumeRefused(why);
+  ShowTitleAfterWait();
+}
+
+void RunWatch::ShowWaitTitle(const std::string& caption) {
+  waiting_ = true;
+  if (caption == title_) return;
+  title_ = caption;
+  view_.SetCaption({Control::Window}, title_);
+}
+
+void RunWatch::ShowTitleAfterWait() {
+  if (!waiting_) return;
+  waiting_ = false;
+  if (progress_.State().running) {
+    ShowProgress(true);
+  } else {
+    ShowPlainTitle();
+  }
+}
+
 void RunWatch::ShowProgress(bool now) {
   const RunProgressState state = progress_.State();
-  if (!state.running) return;
+  // The wait's title stays until the copy goes on.
+  if (!state.running || waiting_) return;
   const double at = std::chrono::duration<double>(clock_.MonotonicNow().time_since_epoch()).count();
   if (now || title_.empty() || at - titleShownAt_ >= kTitleInterval) {
     const std::string title = RunProgressTitle(state, LanguageOf(settings_.UiLanguage));
@@ -137,6 +184,7 @@ void RunWatch::ShowProgress(bool now) {
 }
 
 void RunWatch::ShowPlainTitle() {
+  waiting_ = false;
   title_.clear();
   view_.SetCaption({Control::Window},
                    Text(TextId::TransferTitle, LanguageOf(settings_.UiLanguage)));

@@ -283,10 +283,13 @@ void TransferWindowAdapter::PictureStarted(CellNumber cell) {
 }
 
 // A lost line: the file's label says that the window waits, the status label
-// how long it still waits, and the file label's tip where it waits.
+// how long it still waits, and the file label's tip where it waits. A line
+// lost while listing shows the two labels for the wait alone.
 void TransferWindowAdapter::WaitingForCamera(const std::string& device, std::chrono::seconds left) {
   const Language language = LanguageOf(settings_.UiLanguage);
   const std::string seconds = std::to_string(left.count());
+  SetVisible(Control::lblOutFile, true);
+  SetVisible(Control::lblStatus, true);
   view_.SetCaption({Control::lblOutFile}, Text(TextId::ReconnectWaitingLabel, language));
   view_.SetToolTip({Control::lblOutFile},
                    FillText(Text(TextId::ReconnectWaiting, language), {device, seconds}));
@@ -300,6 +303,19 @@ void TransferWindowAdapter::CameraBack(const std::string& device) {
   view_.SetToolTip({Control::lblOutFile},
                    FillText(Text(TextId::ReconnectBack, language), {device}));
   view_.SetCaption({Control::lblStatus}, "");
+}
+
+void TransferWindowAdapter::RunResumed(std::optional<CellNumber> cell) {
+  // A picture's attempt names its file anew; a listing shows no file.
+  if (cell) return;
+  view_.SetToolTip({Control::lblOutFile}, "");
+  SetVisible(Control::lblOutFile, false);
+  SetVisible(Control::lblStatus, false);
+}
+
+void TransferWindowAdapter::ResumeRefused(ResumeRefusal) {
+  // The run ends as after a lost line; the labels no longer wait.
+  view_.SetToolTip({Control::lblOutFile}, "");
 }
 
 void TransferWindowAdapter::OutputNamed(CellNumber, const std::string& file) {

@@ -84,6 +84,8 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   void SessionClosed() override;
   void WaitingForCamera(const std::string& device, std::chrono::seconds left) override;
   void CameraBack(const std::string& device) override;
+  void RunResumed(std::optional<CellNumber> cell) override;
+  void ResumeRefused(ResumeRefusal why) override;
   // EventPump of the session's scans over the cells.
   void ProcessEvents() override { view_.ProcessEvents(); }
 
