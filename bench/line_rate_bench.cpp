@@ -81,6 +81,10 @@ class TimedPort final : public SerialPort {
     ++waits;
     return port_.WaitForBytes(timeout);
   }
+  bool WaitForCount(std::size_t count, Duration timeout) override {
+    ++waits;
+    return port_.WaitForCount(count, timeout);
+  }
   void DiscardInput() override { port_.DiscardInput(); }
   void Sleep(Duration duration) override {
     ++waits;

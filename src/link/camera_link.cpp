@@ -129,29 +129,16 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
   // A budget for the whole reply, on a clock that never jumps.
   const MonotonicTime written = clock_.MonotonicNow();
   const MonotonicTime deadline = written + ReplyTimeout(timeout);
-  // A wait that brought nothing once the reply could have begun means that
-  // it has not begun (or has stopped): the next waits are for the next byte,
+  std::optional<Arrival> firstArrival;
+  // A wait for bytes that brought none: the reply has not begun, has stopped
+  // or came out shorter than expected. The next waits end at the next byte,
   // until bytes flow again.
-  const MonotonicTime firstByteDue = written + LineTime(requestBytes + 1);
-  std::optional<Wait> waited;
   bool silent = false;
-  std::size_t largestDelivery = 0;
-  int deliveriesSeen = 0;
+  std::optional<Wait> waited;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
-    if (waited) {
-      if (!arrived.empty()) {
-        silent = false;
-        // What one delivery of a flowing reply brings.
-        if (*waited == Wait::Delivery && !reply_.empty()) {
-          largestDelivery = std::max(largestDelivery, arrived.size());
-          ++deliveriesSeen;
-        }
-      } else {
-        silent = silent || *waited == Wait::Delivery || clock_.MonotonicNow() >= firstByteDue;
-      }
-    }
+    if (waited) silent = arrived.empty() && (silent || *waited == Wait::ForBytes);
     waited.reset();
     if (!arrived.empty()) {
       if (!Collect(arrived)) {
@@ -160,6 +147,8 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
       }
       NoteLineSpeed(written);
       if (requestIndex) DropLateReplies(*requestIndex);
+      if (!firstArrival && !reply_.empty())
+        firstArrival = Arrival{clock_.MonotonicNow(), reply_.size()};
       // An end byte last is looked at again at once, before events run (a
       // repaint there would delay every reply): only a look that finds
       // nothing more completes the frame.
@@ -168,7 +157,6 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
         continue;
       }
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
-      NoteLargestDelivery(largestDelivery);
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
       // A line that is gone never completes a frame; waiting on would only
@@ -180,8 +168,8 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
     // may find the end of the reply, which is taken at once.
     pump_.ProcessEvents();
     if (clock_.MonotonicNow() > deadline) return ResultTimeout;
-    waited = WaitForRest(expectedReplyLength, requestBytes, written, deadline, silent,
-                         !reply_.empty() && deliveriesSeen < kDeliveriesLearnt);
+    waited =
+        WaitForRest(expectedReplyLength, requestBytes, written, deadline, firstArrival, silent);
   }
 }
 
@@ -231,71 +219,57 @@ void CameraLink::NoteSleepLateness(Duration late) {
   sleepLateness_ = std::max(std::max(late, Duration::zero()), sleepLateness_ * 7 / 8);
 }
 
-std::size_t CameraLink::TailMargin() const {
-  const Duration perByte = LineTime(1);
-  const Duration time =
-      std::min<Duration>(std::max<Duration>(kTailTime, 2 * sleepLateness_), kEventSlice);
-  const std::size_t margin =
-      perByte > Duration::zero() ? static_cast<std::size_t>(time / perByte) : 0;
-  return std::max(margin, kLeastTailMargin);
+Duration CameraLink::TailTime() const {
+  return std::min<Duration>(std::max<Duration>(kTailTime, 2 * sleepLateness_), kEventSlice);
 }
 
-std::size_t CameraLink::TailBytes() const {
-  std::size_t heldBack = kFirstHeldBack;
-  if (deliveriesRate_ == port_.BitsPerSecond()) {
-    std::size_t largest = 0;
-    for (std::size_t d : deliveries_) largest = std::max(largest, d);
-    if (largest > 0) heldBack = largest;
-  }
-  return heldBack + TailMargin();
-}
-
-void CameraLink::NoteLargestDelivery(std::size_t bytes) {
+std::optional<MonotonicTime> CameraLink::SleepUntil(
+    std::size_t expectedReplyLength, std::size_t requestBytes, MonotonicTime written,
+    const std::optional<Arrival>& firstArrival) const {
   const int bitsPerSecond = port_.BitsPerSecond();
-  if (bytes == 0 || bitsPerSecond <= 0 || bitsPerSecond == fasterLineRate_) return;
-  if (deliveriesRate_ != bitsPerSecond) {
-    deliveries_ = {};
-    deliveriesRate_ = bitsPerSecond;
+  const bool paced = bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_;
+  if (expectedReplyLength == kReplyLengthUnknown || !paced) return std::nullopt;
+  // The reply's end comes no earlier than the request and the whole reply
+  // take on the line from the write, however the line hands the bytes over
+  // (it may hold them back and then bring many at once, never earlier).
+  MonotonicTime earliest =
+      written + Scaled(LineTime(requestBytes + expectedReplyLength), kLineRateMargin);
+  // A reply that started late: its first bytes crossed the line no earlier
+  // than a line's holding time and their own time before they were read.
+  if (firstArrival && firstArrival->bytes < expectedReplyLength) {
+    earliest = std::max(
+        earliest, firstArrival->at - kHeldBackTime +
+                      Scaled(LineTime(expectedReplyLength - firstArrival->bytes), kLineRateMargin));
   }
-  deliveries_[nextDelivery_] = std::min(bytes, kMaxReplyLength);
-  nextDelivery_ = (nextDelivery_ + 1) % deliveries_.size();
+  return earliest - TailTime();
 }
 
 CameraLink::Wait CameraLink::WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes,
-                                         MonotonicTime written, MonotonicTime deadline, bool silent,
-                                         bool learning) {
+                                         MonotonicTime written, MonotonicTime deadline,
+                                         const std::optional<Arrival>& firstArrival, bool silent) {
   const MonotonicTime now = clock_.MonotonicNow();
   const Duration longest = std::min<Duration>(kEventSlice, deadline - now + kPastDeadline);
-  const int bitsPerSecond = port_.BitsPerSecond();
-  const bool paced = bitsPerSecond > 0 && bitsPerSecond != fasterLineRate_;
-  if (expectedReplyLength == kReplyLengthUnknown || silent || !paced) {
+  const std::optional<MonotonicTime> until =
+      SleepUntil(expectedReplyLength, requestBytes, written, firstArrival);
+  if (until && *until - now >= kShortestSleep) {
+    // Nothing is woken while the bulk of the reply crosses the line.
+    const Duration sleep = std::min(longest, *until - now);
+    port_.Sleep(sleep);
+    NoteSleepLateness(clock_.MonotonicNow() - now - sleep);
+    return Wait::Slept;
+  }
+  if (!until || silent) {
     port_.WaitForBytes(longest);
-    return Wait::Delivery;
+    return Wait::ForBytes;
   }
+  // The rest: the system wakes the link once every byte still due is there
+  // (a byte more for each escape), so that the end byte is taken as it
+  // comes. A reply shorter than expected has ended when they are overdue.
   const std::size_t due = BytesStillDue(expectedReplyLength);
-  const std::size_t tail = TailBytes();
-  if (due > tail && !learning) {
-    // All but the last bytes cross the line while nothing is woken for them.
-    // The last bytes come no earlier than at the line rate from now on (what
-    // the line holds back is within the tail), and than the request and the
-    // whole reply take on the line since the write.
-    const Duration fromNow = Scaled(LineTime(due - tail), kLineRateMargin);
-    const Duration fromWrite =
-        Scaled(LineTime(requestBytes + expectedReplyLength - tail), kLineRateMargin) -
-        (now - written);
-    const Duration sleep = std::min(longest, std::max(fromNow, fromWrite));
-    if (sleep >= kShortestSleep) {
-      port_.Sleep(sleep);
-      NoteSleepLateness(clock_.MonotonicNow() - now - sleep);
-      return Wait::Slept;
-    }
-  }
-  // The last bytes: woken for each delivery, so that the end byte is taken the
-  // moment it comes. A reply shorter than expected has ended when they are
-  // overdue.
   const MonotonicTime from = std::max(now, written + LineTime(requestBytes));
-  port_.WaitForBytes(std::min<Duration>(longest, from + LineTime(due) + kLateBytes - now));
-  return Wait::Delivery;
+  port_.WaitForCount(std::min(due, kLargestWaitCount),
+                     std::min<Duration>(longest, from + LineTime(due) + kLateBytes - now));
+  return Wait::ForBytes;
 }
 
 ResultCode CameraLink::CheckCompletedFrame() {

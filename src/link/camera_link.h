@@ -31,20 +31,17 @@ inline constexpr auto kEventSlice = std::chrono::milliseconds(40);
 // before a wait for them gives up and looks (a reply that came out shorter
 // than expected has ended by then): a FIFO's time-out, a scheduler's delay.
 inline constexpr auto kLateBytes = std::chrono::milliseconds(2);
-// The last bytes of a reply are waited for one delivery at a time, so that
-// the end byte is taken the moment it comes. How many: what the line may hold
-// back and then hand over at once (a FIFO's trigger level, a burst, a USB
-// adapter's packet), learnt from the first deliveries of the last replies,
-// and the bytes of kTailTime more (twice as long as the latest sleeps ended
-// late, when that is more: a busy machine), so that a sleep that ends late
-// still ends before the reply does. Before the line is known, a USB packet's
-// worth is taken for what it holds back.
+// A reply is slept through while it crosses the line, up to kTailTime (twice
+// as long as the latest sleeps ended late, when that is more: a busy machine)
+// before the earliest moment it can be complete; then the link waits for the
+// bytes still due as a count, so that the system wakes it once they are all
+// there and the end byte is taken the moment it comes.
 inline constexpr auto kTailTime = std::chrono::milliseconds(5);
-inline constexpr std::size_t kLeastTailMargin = 8;
-inline constexpr std::size_t kFirstHeldBack = 64;
-// Deliveries of each reply, once its bytes flow, that are waited for one at a
-// time to learn what the line holds back.
-inline constexpr int kDeliveriesLearnt = 2;
+// The longest a line may hold back bytes that have crossed it before it hands
+// them over: a USB adapter's latency timer of 16 ms, and a margin. The first
+// bytes of a reply that starts late tell when its end can come at the
+// earliest, give or take this much.
+inline constexpr auto kHeldBackTime = std::chrono::milliseconds(20);
 
 // An expected reply length that is not known: the wait wakes for every byte.
 inline constexpr std::size_t kReplyLengthUnknown = 0;
@@ -83,10 +80,11 @@ class CameraLink {
   // `expectedReplyLength` is the length on the line of the reply as the camera
   // normally sends it (unescaped: escapes only make it longer). With it and
   // the line rate, the wait sleeps while all but the last bytes cross the line
-  // (nothing is woken for them), and waits for the last ones a delivery at a
-  // time, so that it takes the end byte the moment it arrives; a reply that
-  // comes out shorter costs at most one sleep (kEventSlice). A line seen to
-  // bring bytes faster than its rate is not slept for.
+  // (nothing is woken for them), and then waits for the bytes still due as a
+  // count (the system wakes it once they are all there), so that it takes the
+  // end byte the moment it arrives; a reply that comes out shorter costs at
+  // most one sleep (kEventSlice). A line seen to bring bytes faster than its
+  // rate is not slept for.
   //
   // A reply whose sequence byte the camera gave to an earlier request is the
   // late reply to that one: when the camera is seen to give each request a
@@ -137,20 +135,26 @@ class CameraLink {
   // sequence index (none for the reset frame).
   ResultCode ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
                           std::size_t requestBytes, std::optional<int> requestIndex);
-  // One wait for the part of the reply still to come.
-  enum class Wait { Slept, Delivery };
-  // `learning`: the next delivery is waited for on its own, to see how many
-  // bytes the line hands over at once.
+  // One wait for the part of the reply still to come. `firstArrival` is when
+  // the first bytes of the reply were read, and how many.
+  struct Arrival {
+    MonotonicTime at;
+    std::size_t bytes = 0;
+  };
+  // `silent`: the last wait for bytes brought none, and the next one ends at
+  // the first byte that comes.
+  enum class Wait { Slept, ForBytes };
   Wait WaitForRest(std::size_t expectedReplyLength, std::size_t requestBytes, MonotonicTime written,
-                   MonotonicTime deadline, bool silent, bool learning);
+                   MonotonicTime deadline, const std::optional<Arrival>& firstArrival, bool silent);
+  // The earliest moment the reply can be complete, less the tail that is not
+  // slept through; none when the line is not known.
+  std::optional<MonotonicTime> SleepUntil(std::size_t expectedReplyLength, std::size_t requestBytes,
+                                          MonotonicTime written,
+                                          const std::optional<Arrival>& firstArrival) const;
   // Notes a line that brings bytes faster than its rate could.
   void NoteLineSpeed(MonotonicTime written);
-  // The bytes of a reply waited for a delivery at a time: what the line holds
-  // back, and a margin.
-  std::size_t TailBytes() const;
-  std::size_t TailMargin() const;
+  Duration TailTime() const;
   void NoteSleepLateness(Duration late);
-  void NoteLargestDelivery(std::size_t bytes);
   // Bytes of the reply still to come, at least (escapes seen so far do not
   // count against the expected length).
   std::size_t BytesStillDue(std::size_t expectedReplyLength) const;
@@ -178,11 +182,6 @@ class CameraLink {
   // pseudo-terminal that does not pace) is not slept for; the note holds
   // while the rate stays the same.
   int fasterLineRate_ = 0;
-  // The largest deliveries of the last replies' last bytes (0: none seen), on
-  // a paced line of the rate they were seen at.
-  std::array<std::size_t, 4> deliveries_{};
-  std::size_t nextDelivery_ = 0;
-  int deliveriesRate_ = 0;
   // How late the latest sleeps ended.
   Duration sleepLateness_{};
 };

@@ -70,6 +70,10 @@ struct LineSettings {
   }
 };
 
+// The most bytes a single wait for a count waits for: the terminal
+// interface's minimum count (VMIN) is one byte wide.
+inline constexpr std::size_t kLargestWaitCount = 255;
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -92,11 +96,21 @@ class SerialPort {
   // arrive (every arrival wakes the caller). True when bytes are waiting;
   // returns at once on a line that is lost.
   virtual bool WaitForBytes(Duration timeout) = 0;
+  // Waits at most `timeout` until `count` received bytes are waiting (at most
+  // kLargestWaitCount are waited for at once; 0 counts as 1): the caller is
+  // woken once they are all there, not for each arrival before. True when the
+  // wait ended for bytes that are there; returns at once on a line that is
+  // lost. A port that cannot wait for a count wakes at the first arrival, as
+  // WaitForBytes does.
+  virtual bool WaitForCount(std::size_t count, Duration timeout) {
+    static_cast<void>(count);
+    return WaitForBytes(timeout);
+  }
   // Lets `duration` pass without looking at the line: the bytes that come
   // meanwhile collect in the system's buffer, and nothing is woken for them.
-  // May end early (a signal). A wait for a count of bytes would not do: Linux
-  // wakes a reader that waits for a count (VMIN) at every arrival all the
-  // same, to see whether the count is there.
+  // May end early (a signal). Linux wakes a task that waits for a count of
+  // bytes (VMIN) inside the system at every arrival all the same, to see
+  // whether the count is there; a sleep costs nothing of the kind.
   virtual void Sleep(Duration duration) = 0;
   // Throws away whatever the system holds of received bytes.
   virtual void DiscardInput() {

@@ -302,9 +302,35 @@ Bytes TerminalSerialPort::ReadAll() {
   return bytes;
 }
 
+bool TerminalSerialPort::SetMinimum(std::size_t count) {
+  const auto minimum = static_cast<cc_t>(std::clamp<std::size_t>(count, 1, kLargestWaitCount));
+  if (line_.c_cc[VMIN] == minimum) return true;
+  termios t = line_;
+  t.c_cc[VMIN] = minimum;
+  if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+    DebugLine("minimum count not taken by " + device_ + ": " + SystemReason(errno));
+    return false;
+  }
+  line_ = t;
+  return true;
+}
+
 bool TerminalSerialPort::WaitForBytes(Duration timeout) {
   if (fd_ < 0 || lineLost_) return !pending_.empty();
   if (!pending_.empty()) return true;
+  SetMinimum(1);
+  return WaitReadable(timeout);
+}
+
+bool TerminalSerialPort::WaitForCount(std::size_t count, Duration timeout) {
+  const std::size_t wanted = std::clamp<std::size_t>(count, 1, kLargestWaitCount);
+  if (fd_ < 0 || lineLost_ || pending_.size() >= wanted) return pending_.size() >= wanted;
+  // What was read already counts: the system is asked for the rest.
+  SetMinimum(wanted - pending_.size());
+  return WaitReadable(timeout);
+}
+
+bool TerminalSerialPort::WaitReadable(Duration timeout) {
   pollfd p{fd_, POLLIN, 0};
   const timespec wait = TimespecOf(timeout);
   // An interrupted wait (a signal to stop) returns early; the caller looks.

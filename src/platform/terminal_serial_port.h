@@ -10,9 +10,13 @@
 // for the device (terminal programs write them) is respected, one of a process
 // that no longer exists is not.
 //
-// The line is raw, with a minimum of one byte and no time (VMIN 1, VTIME 0):
+// The line is raw, with no time (VTIME 0) and a minimum of one byte (VMIN 1):
 // a wait returns at the first byte that comes, and a read that finds nothing
-// says so (EAGAIN), so that a read of 0 bytes is the end of the line.
+// says so (EAGAIN), so that a read of 0 bytes is the end of the line. A wait
+// for a count sets the minimum to that count for as long as it is wanted
+// (`poll` then reports the line readable only once the count is there); a
+// read still returns at once with what there is, the descriptor being
+// non-blocking.
 
 #include <termios.h>
 
@@ -48,6 +52,10 @@ class TerminalSerialPort final : public SerialPort {
   std::size_t BytesWaiting() override;
   Bytes ReadAll() override;
   bool WaitForBytes(Duration timeout) override;
+  // The minimum count is changed only when it differs from the one set: a
+  // change is a tcsetattr, which some USB adapters' drivers pass on to the
+  // adapter.
+  bool WaitForCount(std::size_t count, Duration timeout) override;
   void Sleep(Duration duration) override;
   void DiscardInput() override;
   // Also true for a port that is not open: it cannot deliver bytes either.
@@ -60,6 +68,9 @@ class TerminalSerialPort final : public SerialPort {
   PortOpenResult InUse(int fd, const std::string& reason, std::vector<PortHolder> holders);
   bool SetLine(const LineSettings& settings, std::string& reason);
   void ReadIntoPending();
+  // Sets the minimum count of the line (VMIN); false when it was not taken.
+  bool SetMinimum(std::size_t count);
+  bool WaitReadable(Duration timeout);
   void TurnOnLowLatency();
 
   LowLatencyControl& lowLatency_;

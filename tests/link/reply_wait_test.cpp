@@ -1,7 +1,8 @@
 // How the link waits for a reply whose length it expects, on a line whose rate
 // it knows: it sleeps while the bytes cross the line instead of waking for
-// each of them, waits for the last ones a delivery at a time, and takes the end
-// byte the moment it arrives, however the line hands its bytes over.
+// each of them, then waits for the bytes still due as a count (the system
+// wakes it once they are all there), and takes the end byte the moment it
+// arrives, however the line hands its bytes over.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,14 +31,6 @@ Bytes Payload(std::size_t length) {
 }
 
 double ByteTime(double bitsPerSecond) { return 10.0 / bitsPerSecond; }
-
-// The last bytes of a reply that the link waits for a delivery at a time, on
-// a line that holds back `heldBack` bytes at the most.
-int Tail(double bitsPerSecond, std::size_t heldBack) {
-  const auto margin =
-      static_cast<std::size_t>(testing::InSeconds(kTailTime) / ByteTime(bitsPerSecond));
-  return static_cast<int>(heldBack + std::max(margin, kLeastTailMargin));
-}
 
 // How a line hands the bytes of a reply over: the moments at which groups of
 // them reach the host, from the end of each byte's slot on the line.
@@ -153,22 +146,25 @@ TEST_P(EveryLine, EndOfEveryBlockIsTakenAsItArrivesWithAWakeUpPerSlice) {
   port.ApplySettings(LineSettings{c.bitsPerSecond});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
   ASSERT_EQ(reply.size(), 1035u);
-  // Four blocks: the first on a line the link does not know yet, the others
-  // once it has seen how the line hands its last bytes over.
   for (int block = 0; block < 4; ++block) {
     SCOPED_TRACE("block " + std::to_string(block));
     const MonotonicTime begin = clock.MonotonicNow();
     const int wakeUpsBefore = WakeUps();
+    const std::size_t countsBefore = port.CountsAsked().size();
     const double last = Queue(c.delivery(reply, c.bitsPerSecond));
     EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
     EXPECT_EQ(link.ReplyFrame(), reply);
     // No time added behind the end byte.
     EXPECT_NEAR(testing::InSeconds(clock.MonotonicNow() - begin), last, 1e-9);
-    // A wake-up an event slice and one for each delivery of the last bytes,
-    // where a byte at a time would have been one for each of 1035 bytes.
+    // A sleep an event slice and one wait for the last bytes, where a byte at
+    // a time would have been one for each of 1035 bytes; what the line holds
+    // back and hands over at once wakes nothing more.
     const int slices = static_cast<int>(last / testing::InSeconds(kEventSlice));
-    const int tail = Tail(c.bitsPerSecond, block == 0 ? kFirstHeldBack : c.deliveryBytes);
-    EXPECT_LE(WakeUps() - wakeUpsBefore, slices + tail + kDeliveriesLearnt + 3);
+    EXPECT_LE(WakeUps() - wakeUpsBefore, slices + 3);
+    // The wait for the last bytes asked for all of them: they are what is
+    // still due when it begins, and the last of them is the end byte.
+    ASSERT_GT(port.CountsAsked().size(), countsBefore);
+    EXPECT_LE(port.CountsAsked().size() - countsBefore, 2u);
   }
   EXPECT_LE(port.LongestWaitAsked(), kEventSlice);
   EXPECT_LE(port.LongestSleep(), kEventSlice);
@@ -189,7 +185,7 @@ TEST_P(EveryLine, EndOfAShortReplyIsTakenAsItArrives) {
 
 TEST_P(EveryLine, SleepThatEndsLateStillEndsBeforeTheReply) {
   // On a busy machine a sleep may end a few milliseconds after its time; the
-  // bytes waited for a delivery at a time leave room for that.
+  // last bytes, waited for as a count, leave room for that.
   const LineCase& c = GetParam();
   port.ApplySettings(LineSettings{c.bitsPerSecond});
   port.SetSleepsLate(kTailTime - std::chrono::milliseconds(1));
@@ -205,7 +201,7 @@ TEST_P(EveryLine, SleepThatEndsLateStillEndsBeforeTheReply) {
 
 TEST_P(EveryLine, SleepsThatEndVeryLateWidenTheLastBytesWaitedFor) {
   // A machine so busy that sleeps end 15 ms late: after the first reply the
-  // link waits for enough of the last bytes a delivery at a time.
+  // link leaves enough of the last bytes to the wait for a count.
   const LineCase& c = GetParam();
   port.ApplySettings(LineSettings{c.bitsPerSecond});
   port.SetSleepsLate(std::chrono::milliseconds(15));
@@ -236,14 +232,74 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ReplyWaitTest, BulkOfAReplyIsSleptThrough) {
-  // Linux wakes a reader that waits for a count of bytes at every byte all
-  // the same (to see whether the count is there): only a sleep wakes nothing.
+  // Linux wakes a task that waits for a count of bytes inside the system at
+  // every byte all the same (to see whether the count is there): only a
+  // sleep wakes nothing.
   port.ApplySettings(LineSettings{38400});
   const Bytes reply = testing::CameraReplyFrame(Payload(1031));
   const double last = Queue(ByteByByte(reply, 38400));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_GE(port.Sleeps(), static_cast<int>((last - 0.020) / testing::InSeconds(kEventSlice)));
-  EXPECT_LE(port.WaitCalls(), Tail(38400, kFirstHeldBack) + kDeliveriesLearnt + 2);
+  EXPECT_EQ(port.WaitCalls(), 1);
+  // What was left to the wait for a count: the request and the reply's time
+  // on the line, a little fast, and the tail time before it; nowhere near the
+  // whole reply.
+  ASSERT_EQ(port.CountsAsked().size(), 1u);
+  const double tailBytes =
+      (0.03 * (kReadBlockRequest + 1035) * ByteTime(38400) + testing::InSeconds(kTailTime)) /
+      ByteTime(38400);
+  EXPECT_LE(static_cast<double>(port.CountsAsked()[0]), tailBytes + 2);
+  EXPECT_GE(static_cast<double>(port.CountsAsked()[0]), tailBytes - 2);
+}
+
+struct CountCase {
+  const char* name;
+  Bytes payload;                    // of the reply
+  std::size_t expected;             // the length the link is told
+  std::vector<std::size_t> counts;  // the counts it waits for, in order
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class CountsAsked : public ReplyWaitTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountsAsked, LastBytesAreWaitedForAsTheCountStillDue) {
+  // A short reply, a byte at a time: the link waits for as many bytes as it
+  // was told, then for one more for each escape it has found among them, and
+  // one at a time for a reply longer than it was told.
+  const CountCase& c = GetParam();
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(c.payload);
+  const double last = Queue(ByteByByte(reply, 38400));
+  EXPECT_EQ(link.SendCommand(kReadBlock, 5s, c.expected), ResultOk);
+  EXPECT_EQ(link.ReplyPayload(), c.payload);
+  EXPECT_EQ(port.CountsAsked(), c.counts);
+  EXPECT_EQ(port.Sleeps(), 0);
+  EXPECT_NEAR(Elapsed(), last, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, CountsAsked,
+    ::testing::Values(CountCase{"Status", {0x03, 0x02, 0x00}, 7, {7}},
+                      CountCase{"WithAnEscape", {0x03, 0x02, 0xC1}, 7, {7, 1}},
+                      CountCase{"AllEscaped", {0xC0, 0xC1, 0x7D}, 7, {7, 3}},
+                      CountCase{
+                          "LongerThanTold", {0x03, 0x02, 0x00, 0x01, 0x02, 0x03}, 7, {7, 1, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplyWaitTest, LostLineEndsAWaitForACount) {
+  // The line goes away while the last bytes are waited for.
+  port.ApplySettings(LineSettings{38400});
+  const Bytes reply = testing::CameraReplyFrame(Payload(1031));
+  std::vector<testing::ReplyPiece> pieces = ByteByByte(reply, 38400);
+  pieces.resize(1000);
+  Queue(std::move(pieces));
+  pump.OnPump([&](int) {
+    if (!port.CountsAsked().empty()) port.DropLine();
+  });
+  EXPECT_EQ(link.SendCommand(kReadBlock, 15s, reply.size()), ResultLineLost);
+  EXPECT_LT(Elapsed(), 1.0);
+  EXPECT_FALSE(port.SpinDetected());
 }
 
 TEST_F(ReplyWaitTest, LineFasterThanItsRateIsNotSleptFor) {
@@ -356,9 +412,13 @@ TEST_F(ReplyWaitTest, ReplyThatStartsLateIsStillTakenAtItsLastByte) {
   const double last = Queue(ByteByByte(reply, 38400, kReadBlockRequest, 0.250));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
+  // While more than the system can wait for is still due, the count asked is
+  // the largest it can.
+  ASSERT_FALSE(port.CountsAsked().empty());
+  EXPECT_EQ(port.CountsAsked().front(), kLargestWaitCount);
+  for (std::size_t count : port.CountsAsked()) EXPECT_LE(count, kLargestWaitCount);
   // The silence costs a wake-up a slice, not one a byte.
-  EXPECT_LE(WakeUps(), static_cast<int>(last / testing::InSeconds(kEventSlice)) +
-                           Tail(38400, kFirstHeldBack) + kDeliveriesLearnt + 4);
+  EXPECT_LE(WakeUps(), 2 * static_cast<int>(last / testing::InSeconds(kEventSlice)) + 4);
 }
 
 TEST_F(ReplyWaitTest, LongRequestIsWaitedThroughAndTheReplyTakenAtItsLastByte) {
@@ -390,8 +450,7 @@ TEST_F(ReplyWaitTest, ReplyThatStallsIsWaitedForUntilItFlowsAgain) {
   const double last = Queue(std::move(pieces));
   EXPECT_EQ(link.SendCommand(kReadBlock, 5s, reply.size()), ResultOk);
   EXPECT_NEAR(Elapsed(), last, 1e-9);
-  EXPECT_LE(WakeUps(), 2 * static_cast<int>(last / testing::InSeconds(kEventSlice)) +
-                           2 * Tail(38400, kFirstHeldBack) + 2 * kDeliveriesLearnt + 6);
+  EXPECT_LE(WakeUps(), 3 * static_cast<int>(last / testing::InSeconds(kEventSlice)) + 6);
 }
 
 TEST_F(ReplyWaitTest, ExpectedReplyThatNeverComesTimesOutOnTime) {

@@ -164,6 +164,61 @@ TEST_F(SerialPortTest, WaitForBytesWakesWhenBytesArrive) {
   EXPECT_EQ(port.BytesWaiting(), 1u);
 }
 
+TEST_F(SerialPortTest, WaitForCountWakesOnlyOnceTheCountIsThere) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  pty.Send({0x01, 0x02, 0x03});
+  // Three bytes are there, five are asked for: the system does not report the
+  // line readable, however long the machine takes.
+  EXPECT_FALSE(port.WaitForCount(5, 100ms));
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
+  EXPECT_EQ(tio.c_cc[VMIN], 5);
+  pty.Send({0x04, 0x05});
+  EXPECT_TRUE(port.WaitForCount(5, 5s));
+  EXPECT_EQ(HexText(port.ReadAll()), "01 02 03 04 05");
+  // A wait for any byte goes back to a minimum of one.
+  pty.Send({0x06});
+  EXPECT_TRUE(port.WaitForBytes(5s));
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
+  EXPECT_EQ(tio.c_cc[VMIN], 1);
+  EXPECT_EQ(HexText(port.ReadAll()), "06");
+}
+
+TEST_F(SerialPortTest, ReadDuringAWaitForACountTakesWhatIsThere) {
+  // The minimum count holds back no read: what has come is handed over at
+  // once, and the rest is asked of the system.
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  pty.Send({0x01, 0x02});
+  EXPECT_FALSE(port.WaitForCount(200, 100ms));
+  EXPECT_EQ(HexText(port.ReadAll()), "01 02");
+  EXPECT_EQ(port.BytesWaiting(), 0u);
+  EXPECT_FALSE(port.LineLost());
+  // Counts beyond what the system can wait for are cut to it.
+  EXPECT_FALSE(port.WaitForCount(4096, 10ms));
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
+  EXPECT_EQ(tio.c_cc[VMIN], kLargestWaitCount);
+}
+
+TEST_F(SerialPortTest, HangUpEndsAWaitForACount) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  EXPECT_FALSE(port.WaitForCount(100, 10ms));
+  pty.CloseMaster();
+  const auto start = std::chrono::steady_clock::now();
+  port.WaitForCount(100, 30s);
+  EXPECT_LT(Since(start), 20.0);
+  EXPECT_TRUE(port.LineLost());
+}
+
+TEST_F(SerialPortTest, ClosingPutsBackTheCountTheDeviceHad) {
+  ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
+  EXPECT_FALSE(port.WaitForCount(9, 10ms));
+  port.Close();
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty.Master(), &tio), 0);
+  EXPECT_NE(tio.c_cc[VMIN], 9);
+}
+
 TEST_F(SerialPortTest, WaitForBytesSleepsWhenNothingComes) {
   ASSERT_EQ(port.Open().failure, PortOpenFailure::None);
   const auto start = std::chrono::steady_clock::now();

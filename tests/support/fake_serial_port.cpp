@@ -139,6 +139,32 @@ bool FakeSerialPort::WaitForBytes(Duration timeout) {
   return Arrived() > 0;
 }
 
+bool FakeSerialPort::WaitForCount(std::size_t count, Duration timeout) {
+  ++waitCalls_;
+  countsAsked_.push_back(count);
+  emptyLooksInARow_ = 0;
+  if (timeout < Duration::zero()) timeout = Duration::zero();
+  longestWait_ = std::max(longestWait_, timeout);
+  const std::size_t wanted = std::clamp<std::size_t>(count, 1, kLargestWaitCount);
+  // A line that is gone ends the wait at once, as a hang-up does.
+  if (lost_) return false;
+  MonotonicTime until = clock_.MonotonicNow() + timeout;
+  {
+    // The arrival that brings the count, if one does within the wait.
+    std::size_t n = 0;
+    for (const Arrival& a : arrivals_) {
+      n += a.bytes.size();
+      if (n >= wanted) {
+        until = std::min(until, std::max(a.at, clock_.MonotonicNow()));
+        break;
+      }
+    }
+  }
+  if (Arrived() >= wanted) return true;
+  clock_.AdvanceTo(until);
+  return Arrived() >= wanted;
+}
+
 void FakeSerialPort::Sleep(Duration duration) {
   ++sleeps_;
   emptyLooksInARow_ = 0;

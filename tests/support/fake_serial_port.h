@@ -67,8 +67,10 @@ class FakeSerialPort final : public SerialPort {
   const std::vector<std::string>& AppliedSettings() const { return settings_; }
   int OpenCalls() const { return openCalls_; }
   int CloseCalls() const { return closeCalls_; }
-  // Waits on the port: the host's wake-ups.
+  // Waits on the port: the host's wake-ups (waits for a count included).
   int WaitCalls() const { return waitCalls_; }
+  // The counts asked for by waits for a count, in order.
+  const std::vector<std::size_t>& CountsAsked() const { return countsAsked_; }
   // The longest wait asked for.
   Duration LongestWaitAsked() const { return longestWait_; }
   // Sleeps, and the longest one.
@@ -94,6 +96,10 @@ class FakeSerialPort final : public SerialPort {
   Bytes ReadAll() override;
   // Moves the clock on to the next arrival, or to the end of the wait.
   bool WaitForBytes(Duration timeout) override;
+  // Moves the clock on to the arrival that makes `count` bytes waiting (at
+  // most kLargestWaitCount), or to the end of the wait: the arrivals before
+  // it wake nothing, as with the terminal interface's minimum count.
+  bool WaitForCount(std::size_t count, Duration timeout) override;
   // The whole time passes, as with the real port: whatever arrives meanwhile
   // waits to be read.
   void Sleep(Duration duration) override;
@@ -122,6 +128,7 @@ class FakeSerialPort final : public SerialPort {
   int openCalls_ = 0;
   int closeCalls_ = 0;
   int waitCalls_ = 0;
+  std::vector<std::size_t> countsAsked_;
   Duration longestWait_{};
   int sleeps_ = 0;
   Duration longestSleep_{};
