@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %6s %8s %8s | %9s %8s %7s %7s | %9s %8s %7s | %8s %7s %6s\n", "line", "bit/s",
               "line s", "wall s", "added s", "added %", "ratio", "med ms", "min. s", "min. %",
               "med ms", "diff %", "cpu %", "status");
+  bench::PairSummary summary;
   for (int run = 0; run < o.runs; ++run) {
     for (const bench::LineKind& kind : o.kinds) {
       for (const int rate : o.rates) {
@@ -99,8 +100,11 @@ int main(int argc, char** argv) {
             minimalPercent, minimal.gaps.median * 1000, addedPercent - minimalPercent,
             cost.wall > 0 ? cost.cpu / cost.wall * 100 : 0, cost.status);
         std::fflush(stdout);
+        summary.Add({kind.name, rate, addedPercent, minimalPercent, mine.median * 1000,
+                     minimal.gaps.median * 1000, cost.wall > 0 ? cost.cpu / cost.wall * 100 : 0});
       }
     }
   }
+  summary.Print("tovrex-cli");
   return 0;
 }

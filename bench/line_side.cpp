@@ -64,7 +64,19 @@ double LineSeconds(const std::string& log, int bitsPerSecond) {
 
 GapLog::GapLog() : path_(TemporaryFile("tovrex-gaps")) {}
 
-GapLog::~GapLog() { ::unlink(path_.c_str()); }
+GapLog::~GapLog() {
+  // TOVREX_BENCH_KEEP_GAPS=FOLDER keeps every log there, numbered in the
+  // order the runs ended (a host's run, then the minimal host's), to compare
+  // the two exchange by exchange.
+  static int kept = 0;
+  const char* keep = std::getenv("TOVREX_BENCH_KEEP_GAPS");
+  if (keep != nullptr && *keep != '\0') {
+    const std::string to = std::string(keep) + "/gaps-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(++kept) + ".log";
+    if (std::rename(path_.c_str(), to.c_str()) == 0) return;
+  }
+  ::unlink(path_.c_str());
+}
 
 Gaps GapLog::Read(long skip) const {
   Gaps g;
@@ -111,6 +123,46 @@ MinimalHostRun RunMinimalHost(const std::string& log,
   run.gaps = gaps.Read();
   ::unlink(frames.c_str());
   return run;
+}
+
+namespace {
+
+double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+void PairSummary::Print(const char* host) const {
+  std::vector<std::pair<std::string, int>> keys;
+  for (const PairFigures& f : runs_) {
+    const std::pair<std::string, int> key{f.line, f.bitsPerSecond};
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  if (runs_.size() == keys.size()) return;  // one run of each: nothing to sum up
+  std::printf("\nmedians over the runs (%s against the minimal host)\n", host);
+  std::printf("%-8s %6s %5s | %8s %8s %8s | %8s %8s %8s | %7s\n", "line", "bit/s", "runs",
+              "added %", "min. %", "diff %", "diff lo", "diff hi", "med ms", "cpu %");
+  for (const auto& [line, rate] : keys) {
+    std::vector<double> added, minimal, diff, med, minMed, cpu;
+    for (const PairFigures& f : runs_) {
+      if (f.line != line || f.bitsPerSecond != rate) continue;
+      added.push_back(f.addedPercent);
+      minimal.push_back(f.minimalPercent);
+      diff.push_back(f.addedPercent - f.minimalPercent);
+      med.push_back(f.medianMs);
+      minMed.push_back(f.minimalMedianMs);
+      cpu.push_back(f.cpuPercent);
+    }
+    const auto [lo, hi] = std::minmax_element(diff.begin(), diff.end());
+    std::printf("%-8s %6d %5zu | %8.3f %8.3f %+8.3f | %+8.3f %+8.3f %3.3f/%.3f | %7.2f\n",
+                line.c_str(), rate, diff.size(), MedianOf(added), MedianOf(minimal),
+                MedianOf(diff), *lo, *hi, MedianOf(med), MedianOf(minMed), MedianOf(cpu));
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace tovrex::bench

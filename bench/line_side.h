@@ -31,7 +31,8 @@ struct Gaps {
   }
 };
 
-// A file for the emulator's gap log, removed with the object.
+// A file for the emulator's gap log, removed with the object (kept in the
+// folder TOVREX_BENCH_KEEP_GAPS names, when set).
 class GapLog {
  public:
   GapLog();
@@ -59,5 +60,32 @@ struct MinimalHostRun {
 // started with `emulatorArguments` (pacing at `bitsPerSecond`).
 MinimalHostRun RunMinimalHost(const std::string& log,
                               const std::vector<std::string>& emulatorArguments, int bitsPerSecond);
+
+// One run of a host against a line, beside the minimal host's run of the
+// same frames: what each added, as a share of the line time, and the median
+// gap of an exchange.
+struct PairFigures {
+  std::string line;
+  int bitsPerSecond = 0;
+  double addedPercent = 0;
+  double minimalPercent = 0;
+  double medianMs = 0;
+  double minimalMedianMs = 0;
+  double cpuPercent = 0;
+};
+
+// Collects the runs of a benchmark and, with more than one run of a line,
+// prints for each line and rate the medians over the runs: of the host's
+// and the minimal host's sums, of their difference taken run by run, and of
+// the median gaps. A single late wake-up moves one run's sum by up to a few
+// tenths of a per cent on a busy machine; the median of the runs does not.
+class PairSummary {
+ public:
+  void Add(const PairFigures& f) { runs_.push_back(f); }
+  void Print(const char* host) const;
+
+ private:
+  std::vector<PairFigures> runs_;
+};
 
 }  // namespace tovrex::bench

@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %7s %10s %9s %9s %7s %8s %9s %8s %8s %11s %7s %12s %6s\n", "line", "bit/s",
               "line bytes", "line s", "wall s", "over %", "added %", "minimal %", "med. ms",
               "min. med", "longest ms", "cpu %", "process cpu", "copied");
+  tovrex::bench::PairSummary summary;
   for (int run = 0; run < o.runs; ++run) {
     for (const tovrex::bench::LineKind& kind : o.kinds) {
       for (const int rate : o.rates) {
@@ -293,8 +294,14 @@ int main(int argc, char** argv) {
             f.minimal.ok ? f.minimal.gaps.median * 1000 : 0.0, f.gaps.longest * 1000,
             f.cpu / f.wall * 100, f.processCpu, f.copied);
         std::fflush(stdout);
+        if (f.minimal.ok) {
+          summary.Add({kind.name, rate, f.gaps.seconds / lineSeconds * 100,
+                       f.minimal.gaps.seconds / lineSeconds * 100, f.gaps.median * 1000,
+                       f.minimal.gaps.median * 1000, f.cpu / f.wall * 100});
+        }
       }
     }
   }
+  summary.Print("the window");
   return 0;
 }

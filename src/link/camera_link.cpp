@@ -92,6 +92,7 @@ ResultCode CameraLink::SendCommand(const Bytes& command, std::chrono::seconds ti
   }
   if (cancelRequested_) {
     cancelRequested_ = false;
+    RunDeferred();
     return ResultCancelled;
   }
   const auto busy = BusyFor(busy_);
@@ -102,8 +103,11 @@ ResultCode CameraLink::SendCommand(const Bytes& command, std::chrono::seconds ti
   const Bytes frame = BuildCommandFrame(sequencePrefix_[static_cast<std::size_t>(index)], command);
   TraceFrame("> ", frame);
   ResultCode result = ResultPortError;
-  if (port_.Write(frame)) {
-    result = ReceiveReply(timeout, expectedReplyLength, frame.size(), index);
+  const bool sent = port_.Write(frame);
+  const MonotonicTime written = clock_.MonotonicNow();
+  RunDeferred();
+  if (sent) {
+    result = ReceiveReply(timeout, expectedReplyLength, frame.size(), index, written);
     if (result != ResultLineLost && reply_.size() >= 2 && reply_[0] == frame[0] &&
         reply_[1] == frame[1]) {
       result = ResultPortError;
@@ -120,14 +124,26 @@ ResultCode CameraLink::SendCommand(const Bytes& command, std::chrono::seconds ti
   return result;
 }
 
+void CameraLink::RunAfterNextWrite(std::function<void()> work) {
+  deferred_.push_back(std::move(work));
+}
+
+void CameraLink::RunDeferred() {
+  // Work may defer more work: that waits for the write after this one.
+  std::vector<std::function<void()>> work;
+  work.swap(deferred_);
+  for (const std::function<void()>& w : work) w();
+}
+
 ResultCode CameraLink::ReceiveFrame(std::chrono::seconds timeout, std::size_t expectedReplyLength) {
-  return ReceiveReply(timeout, expectedReplyLength, 0, std::nullopt);
+  RunDeferred();
+  return ReceiveReply(timeout, expectedReplyLength, 0, std::nullopt, clock_.MonotonicNow());
 }
 
 ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
-                                    std::size_t requestBytes, std::optional<int> requestIndex) {
-  // A budget for the whole reply, on a clock that never jumps.
-  const MonotonicTime written = clock_.MonotonicNow();
+                                    std::size_t requestBytes, std::optional<int> requestIndex,
+                                    MonotonicTime written) {
+  // A budget for the whole reply, on a clock that never jumps, from the write.
   const MonotonicTime deadline = written + ReplyTimeout(timeout);
   std::optional<Arrival> firstArrival;
   // A wait for bytes that brought none: the reply has not begun, has stopped
@@ -368,11 +384,16 @@ void CameraLink::SendResetFrame() {
   }
   const auto busy = BusyFor(busy_);
   reply_.clear();
+  // Work left waiting runs before the line is cleared: that takes a while.
+  RunDeferred();
   ClearLine();
   const Bytes frame = ResetFrame();
   TraceFrame("> ", frame);
-  if (port_.Write(frame)) {
-    ReceiveFrame(std::chrono::seconds(1));
+  const bool sent = port_.Write(frame);
+  const MonotonicTime written = clock_.MonotonicNow();
+  RunDeferred();
+  if (sent) {
+    ReceiveReply(std::chrono::seconds(1), kReplyLengthUnknown, 0, std::nullopt, written);
   } else {
     DebugLine("-----Write NG");
   }

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/result_codes.h"
@@ -98,6 +100,16 @@ class CameraLink {
   // bytes has no checksum and gives 2.
   ResultCode ReceiveFrame(std::chrono::seconds timeout,
                           std::size_t expectedReplyLength = kReplyLengthUnknown);
+  // Work that does not change what goes on the line next (a digest of what
+  // was written, the progress shown) waits for the next request to be
+  // written: it then runs while that reply crosses the line, not between a
+  // reply and the next request. It runs before the next call of SendCommand,
+  // ReceiveFrame or SendResetFrame returns, whatever its result (a refused
+  // write or a cancel included), and before anything else is read from the
+  // line; RunDeferred() runs it at once.
+  void RunAfterNextWrite(std::function<void()> work);
+  void RunDeferred();
+
   // Clears the line (kQuietLine), sends the reset frame, waits 1 second for
   // an answer that it ignores, and rewinds the index to 0.
   void SendResetFrame();
@@ -133,8 +145,10 @@ class CameraLink {
   // The reply loop; `requestBytes` is the length of the frame just written,
   // which has to cross the line before the reply can; `requestIndex` its
   // sequence index (none for the reset frame).
+  // `written` is when the request went on the line.
   ResultCode ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
-                          std::size_t requestBytes, std::optional<int> requestIndex);
+                          std::size_t requestBytes, std::optional<int> requestIndex,
+                          MonotonicTime written);
   // One wait for the part of the reply still to come. `firstArrival` is when
   // the first bytes of the reply were read, and how many.
   struct Arrival {
@@ -184,6 +198,7 @@ class CameraLink {
   int fasterLineRate_ = 0;
   // How late the latest sleeps ended.
   Duration sleepLateness_{};
+  std::vector<std::function<void()>> deferred_;
 };
 
 }  // namespace tovrex

@@ -106,6 +106,8 @@ class Download {
     headDone_ = c_.format != PictureFormat::Jpeg;
     digest_ = std::make_unique<Sha256>();
     siblingDigest_ = std::make_unique<Sha256>();
+    undigested_.clear();
+    siblingUndigested_.clear();
     for (;;) {
       // The record gave the file's size, so the last block's shorter reply
       // is expected as it is, and taken the moment it is complete.
@@ -114,21 +116,52 @@ class Download {
                               ExpectedBlockReplyLength(kBlockLength, expected_ - received_));
       if (r != ResultOk) return LinkFailure(r);
       const auto data = BlockDataOf(c_.link.ReplyFrame());
+      // The file is written before the next request: a failure there changes
+      // what goes on the line next.
       const FileResult written = WriteData(data);
       if (!written) return FileFailure(written);
       received_ += static_cast<std::int64_t>(data.size());
-      c_.observer.BytesDone(cell_, received_, expected_);
-      if (IsLastBlock(c_.link.ReplyFrame())) return {};
+      if (IsLastBlock(c_.link.ReplyFrame())) {
+        BlockDone(received_);
+        return {};
+      }
       if (!stalled.Allows(data.size(), false)) {
+        BlockDone(received_);
         DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
         return Failure(EmptyRepliesTimeout(c_.emptyReplyLimit));
       }
       if (received_ >= bound) {
+        BlockDone(received_);
         DebugLine("no last block within the expected size and one block: " +
                   std::to_string(received_) + " bytes");
         return LinkFailure(ResultLength);
       }
+      // The digest and the progress shown change nothing on the line: they
+      // run while the next block crosses it.
+      c_.link.RunAfterNextWrite([this, received = received_] { BlockDone(received); });
     }
+  }
+
+  // What follows a block written to the file: its digest, and the progress.
+  void BlockDone(std::int64_t received) {
+    DigestWritten();
+    c_.observer.BytesDone(cell_, received, expected_);
+  }
+
+  std::string FileDigest() {
+    DigestWritten();
+    return digest_->Hex();
+  }
+  std::string SiblingDigest() {
+    DigestWritten();
+    return siblingDigest_->Hex();
+  }
+
+  void DigestWritten() {
+    if (!undigested_.empty()) digest_->Add(undigested_);
+    if (!siblingUndigested_.empty()) siblingDigest_->Add(siblingUndigested_);
+    undigested_.clear();
+    siblingUndigested_.clear();
   }
 
   // Gives the complete picture its shot time and its name.
@@ -176,8 +209,8 @@ class Download {
       unitOpen = !saved.pageResult;
     }
     if (c_.manifest) {
-      std::vector<ManifestEntry> lines{{digest_->Hex(), saved.file}};
-      if (!saved.cameraFile.empty()) lines.push_back({siblingDigest_->Hex(), saved.cameraFile});
+      std::vector<ManifestEntry> lines{{FileDigest(), saved.file}};
+      if (!saved.cameraFile.empty()) lines.push_back({SiblingDigest(), saved.cameraFile});
       saved.manifest = AddToManifest(c_.outputFolder, lines);
       if (!*saved.manifest) {
         DebugLine("checksum list: " + saved.manifest->detail);
@@ -232,7 +265,7 @@ class Download {
   // they take, and written with the header in place of the record.
   FileResult WriteData(std::span<const std::uint8_t> data) {
     if (WithSibling()) {
-      siblingDigest_->Add(data);
+      siblingUndigested_.insert(siblingUndigested_.end(), data.begin(), data.end());
       const FileResult r = file_.WriteSibling(data);
       if (!r) return r;
     }
@@ -259,7 +292,7 @@ class Download {
   }
 
   FileResult Write(std::span<const std::uint8_t> bytes) {
-    digest_->Add(bytes);
+    undigested_.insert(undigested_.end(), bytes.begin(), bytes.end());
     return file_.Write(bytes);
   }
 
@@ -275,11 +308,11 @@ class Download {
     record.identity = names.identity;
     record.html = c_.htmlOutput;
     record.manifest = c_.manifest;
-    if (c_.manifest) record.digest = digest_->Hex();
+    if (c_.manifest) record.digest = FileDigest();
     if (!names.sibling.empty()) {
       record.sibling = InUnitFolder(names.sibling);
       record.siblingIdentity = names.siblingIdentity;
-      if (c_.manifest) record.siblingDigest = siblingDigest_->Hex();
+      if (c_.manifest) record.siblingDigest = SiblingDigest();
     }
     // The units other runs left open stay; a name proposed before this one
     // (taken meanwhile) goes.
@@ -319,6 +352,9 @@ class Download {
   // The digests of the file and its sibling, of the current attempt.
   std::unique_ptr<Sha256> digest_ = std::make_unique<Sha256>();
   std::unique_ptr<Sha256> siblingDigest_ = std::make_unique<Sha256>();
+  // Bytes written to the file and its sibling and not yet in the digests.
+  Bytes undigested_;
+  Bytes siblingUndigested_;
   Bytes head_;            // the first bytes of a JPEG output, until there are 126
   bool headDone_ = true;  // the header is in (or there is none to put in)
   bool journaled_ = false;

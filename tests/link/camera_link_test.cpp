@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/debug_output.h"
 #include "support/counting_event_pump.h"
@@ -220,6 +223,92 @@ TEST_F(CameraLinkTest, CommandFromAHandlerDuringAWaitIsRefused) {
   // The cancel pressed meanwhile stops the next command.
   EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultCancelled);
 }
+
+// Work deferred to the next write runs right after that write, before the
+// reply is waited for, and once.
+TEST_F(CameraLinkTest, DeferredWorkRunsRightAfterTheNextWriteBeforeTheReply) {
+  port.QueueReply(testing::CameraReplyFrame({0x01}), 0.25);
+  std::vector<std::string> seen;
+  link.RunAfterNextWrite([&] {
+    seen.push_back("writes " + std::to_string(port.Writes().size()) + " at " +
+                   std::to_string(Elapsed()) + (link.Busy() ? " busy" : ""));
+    link.RunAfterNextWrite([&] { seen.push_back("deferred again"); });
+  });
+  EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
+  EXPECT_EQ(seen, std::vector<std::string>{"writes 1 at 0.000000 busy"});
+  EXPECT_EQ(HexText(link.ReplyPayload()), "01");
+  // Work the deferred work deferred waits for the write after.
+  port.QueueReply(testing::CameraReplyFrame({0x02}));
+  EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.back(), "deferred again");
+  EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultTimeout);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+// Whatever the next call does, the work has run when it returns: a cancel
+// that writes nothing, a refused write, a lost line, a reply waited for
+// without a request, the reset frame (before the line is cleared).
+struct DeferredCase {
+  std::string name;
+  std::function<void(CameraLink&, testing::FakeSerialPort&)> next;
+  std::size_t writesWhenRun;
+};
+
+class DeferredWork : public CameraLinkTest, public ::testing::WithParamInterface<DeferredCase> {};
+
+TEST_P(DeferredWork, HasRunWhenTheNextCallReturns) {
+  std::optional<std::size_t> writesWhenRun;
+  int discardsWhenRun = -1;
+  link.RunAfterNextWrite([&] {
+    writesWhenRun = port.Writes().size();
+    discardsWhenRun = port.Discards();
+  });
+  GetParam().next(link, port);
+  ASSERT_TRUE(writesWhenRun.has_value());
+  EXPECT_EQ(*writesWhenRun, GetParam().writesWhenRun);
+  EXPECT_EQ(discardsWhenRun, 0) << "nothing was thrown away before the work ran";
+}
+
+void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, DeferredWork,
+    ::testing::Values(
+        DeferredCase{"Cancel",
+                     [](CameraLink& l, testing::FakeSerialPort&) {
+                       l.RequestCancel();
+                       EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
+                                 ResultCancelled);
+                     },
+                     0},
+        DeferredCase{"RefusedWrite",
+                     [](CameraLink& l, testing::FakeSerialPort& p) {
+                       p.SetWriteFails(true);
+                       EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
+                                 ResultPortError);
+                     },
+                     0},
+        DeferredCase{"LostLine",
+                     [](CameraLink& l, testing::FakeSerialPort& p) {
+                       p.DropLine();
+                       EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
+                                 ResultLineLost);
+                     },
+                     0},
+        DeferredCase{"ReceiveFrame",
+                     [](CameraLink& l, testing::FakeSerialPort& p) {
+                       p.Deliver(testing::CameraReplyFrame({0x01}), 0.1);
+                       EXPECT_EQ(l.ReceiveFrame(std::chrono::seconds(1)), ResultOk);
+                     },
+                     0},
+        DeferredCase{"ResetFrame",
+                     [](CameraLink& l, testing::FakeSerialPort& p) {
+                       l.SendResetFrame();
+                       EXPECT_EQ(p.Writes().size(), 1u);
+                     },
+                     0}),
+    [](const ::testing::TestParamInfo<DeferredCase>& info) { return info.param.name; });
 
 TEST_F(CameraLinkTest, NineCommandsAfterAResetCarryTheSequenceInTurn) {
   port.SetResponder([](const Bytes&, testing::FakeSerialPort& p) {

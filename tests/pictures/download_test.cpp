@@ -307,6 +307,21 @@ TEST_F(DownloadTest, ProgressPerBlock) {
   EXPECT_EQ(view.progress, (std::vector<std::int64_t>{512, 1000}));
 }
 
+// A block's progress is shown once the request for the next block is on the
+// line (it runs while that block crosses it); the last block's before the
+// file is closed on the camera.
+TEST_F(DownloadTest, ABlocksProgressIsShownOnceTheNextRequestIsWritten) {
+  std::vector<std::string> shown;
+  view.onProgress = [&](std::int64_t received) {
+    shown.push_back(std::to_string(received) + " after read " +
+                    std::to_string(Count("read 1024")) + (Count("close") ? " and close" : ""));
+  };
+  ASSERT_EQ(Download(), ResultOk);
+  EXPECT_EQ(shown, (std::vector<std::string>{"1024 after read 2", "2048 after read 3",
+                                             "3072 after read 4", "4096 after read 5",
+                                             "5000 after read 5"}));
+}
+
 TEST_F(DownloadTest, FirstReplyWithoutDataIsNotConverted) {
   camera.SetEmptyFirstBlock(true);
   ASSERT_EQ(Download(), ResultOk);
