@@ -159,8 +159,8 @@ void PairSummary::Print(const char* host) const {
     }
     const auto [lo, hi] = std::minmax_element(diff.begin(), diff.end());
     std::printf("%-8s %6d %5zu | %8.3f %8.3f %+8.3f | %+8.3f %+8.3f %3.3f/%.3f | %7.2f\n",
-                line.c_str(), rate, diff.size(), MedianOf(added), MedianOf(minimal),
-                MedianOf(diff), *lo, *hi, MedianOf(med), MedianOf(minMed), MedianOf(cpu));
+                line.c_str(), rate, diff.size(), MedianOf(added), MedianOf(minimal), MedianOf(diff),
+                *lo, *hi, MedianOf(med), MedianOf(minMed), MedianOf(cpu));
   }
   std::fflush(stdout);
 }

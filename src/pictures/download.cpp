@@ -9,6 +9,7 @@
 #include "camera/session.h"
 #include "common/debug_output.h"
 #include "common/paths.h"
+#include "common/scope_exit.h"
 #include "photoindex/index_page.h"
 #include "photoindex/picture_page.h"
 #include "pictures/exif_segment.h"
@@ -40,6 +41,8 @@ class Download {
         expected_(picture_.FileSize()) {}
 
   Error Run() {
+    // Nothing deferred outlives the download.
+    const auto flush = ScopeExit([this] { c_.link.RunDeferred(); });
     c_.dataTimeout = kDownloadTimeout;
     shot_ = ShotSeconds(picture_.record);
     for (int attempts = 1;; ++attempts) {
@@ -122,7 +125,8 @@ class Download {
       if (!written) return FileFailure(written);
       received_ += static_cast<std::int64_t>(data.size());
       if (IsLastBlock(c_.link.ReplyFrame())) {
-        BlockDone(received_);
+        // It runs once the close is written (or before a failure is shown).
+        c_.link.RunAfterNextWrite([this, received = received_] { BlockDone(received); });
         return {};
       }
       if (!stalled.Allows(data.size(), false)) {
@@ -331,6 +335,8 @@ class Download {
   // The partial file goes first, so that nothing of it is left while the
   // message waits for the user.
   Error Failure(Error error) {
+    // The progress of the blocks written comes before the message.
+    c_.link.RunDeferred();
     file_.Discard();
     ShowError(error, LanguageOf(c_.uiLanguage), c_.messages);
     return error;

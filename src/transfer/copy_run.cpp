@@ -171,7 +171,9 @@ RunPlan CopySession::PlanRun() const {
 }
 
 Error CopySession::CopyPicture(CellNumber cell) {
-  observer_.PictureStarted(cell);
+  // The picture's fields and captions are shown once its first request is
+  // on the line (the download runs what is left before it returns).
+  link_.RunAfterNextWrite([this, cell] { observer_.PictureStarted(cell); });
   saved_ = false;
   // Of the formats wanted, the files the folder does not hold yet.
   bool jpeg = false;

@@ -274,40 +274,39 @@ void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Link, DeferredWork,
-    ::testing::Values(
-        DeferredCase{"Cancel",
-                     [](CameraLink& l, testing::FakeSerialPort&) {
-                       l.RequestCancel();
-                       EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
-                                 ResultCancelled);
-                     },
-                     0},
-        DeferredCase{"RefusedWrite",
-                     [](CameraLink& l, testing::FakeSerialPort& p) {
-                       p.SetWriteFails(true);
-                       EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
-                                 ResultPortError);
-                     },
-                     0},
-        DeferredCase{"LostLine",
-                     [](CameraLink& l, testing::FakeSerialPort& p) {
-                       p.DropLine();
-                       EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
-                                 ResultLineLost);
-                     },
-                     0},
-        DeferredCase{"ReceiveFrame",
-                     [](CameraLink& l, testing::FakeSerialPort& p) {
-                       p.Deliver(testing::CameraReplyFrame({0x01}), 0.1);
-                       EXPECT_EQ(l.ReceiveFrame(std::chrono::seconds(1)), ResultOk);
-                     },
-                     0},
-        DeferredCase{"ResetFrame",
-                     [](CameraLink& l, testing::FakeSerialPort& p) {
-                       l.SendResetFrame();
-                       EXPECT_EQ(p.Writes().size(), 1u);
-                     },
-                     0}),
+    ::testing::Values(DeferredCase{"Cancel",
+                                   [](CameraLink& l, testing::FakeSerialPort&) {
+                                     l.RequestCancel();
+                                     EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
+                                               ResultCancelled);
+                                   },
+                                   0},
+                      DeferredCase{"RefusedWrite",
+                                   [](CameraLink& l, testing::FakeSerialPort& p) {
+                                     p.SetWriteFails(true);
+                                     EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
+                                               ResultPortError);
+                                   },
+                                   0},
+                      DeferredCase{"LostLine",
+                                   [](CameraLink& l, testing::FakeSerialPort& p) {
+                                     p.DropLine();
+                                     EXPECT_EQ(l.SendCommand(kGetStatus, std::chrono::seconds(1)),
+                                               ResultLineLost);
+                                   },
+                                   0},
+                      DeferredCase{"ReceiveFrame",
+                                   [](CameraLink& l, testing::FakeSerialPort& p) {
+                                     p.Deliver(testing::CameraReplyFrame({0x01}), 0.1);
+                                     EXPECT_EQ(l.ReceiveFrame(std::chrono::seconds(1)), ResultOk);
+                                   },
+                                   0},
+                      DeferredCase{"ResetFrame",
+                                   [](CameraLink& l, testing::FakeSerialPort& p) {
+                                     l.SendResetFrame();
+                                     EXPECT_EQ(p.Writes().size(), 1u);
+                                   },
+                                   0}),
     [](const ::testing::TestParamInfo<DeferredCase>& info) { return info.param.name; });
 
 TEST_F(CameraLinkTest, NineCommandsAfterAResetCarryTheSequenceInTurn) {

@@ -313,13 +313,33 @@ TEST_F(DownloadTest, ProgressPerBlock) {
 TEST_F(DownloadTest, ABlocksProgressIsShownOnceTheNextRequestIsWritten) {
   std::vector<std::string> shown;
   view.onProgress = [&](std::int64_t received) {
-    shown.push_back(std::to_string(received) + " after read " +
-                    std::to_string(Count("read 1024")) + (Count("close") ? " and close" : ""));
+    shown.push_back(std::to_string(received) + " after read " + std::to_string(Count("read 1024")) +
+                    (Count("close") ? " and close" : ""));
   };
   ASSERT_EQ(Download(), ResultOk);
-  EXPECT_EQ(shown, (std::vector<std::string>{"1024 after read 2", "2048 after read 3",
-                                             "3072 after read 4", "4096 after read 5",
-                                             "5000 after read 5"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"1024 after read 2", "2048 after read 3", "3072 after read 4",
+                                      "4096 after read 5", "5000 after read 5 and close"}));
+}
+
+// A failure after the last block (the close unanswered) is shown after the
+// last block's progress, and nothing deferred is left behind.
+TEST_F(DownloadTest, TheLastBlocksProgressComesBeforeAFailureAtTheClose) {
+  camera.OnCommand([&](const std::string& name, int frame) {
+    if (name == "close") camera.SetSilentFrom(frame);
+  });
+  std::vector<std::size_t> messagesWhenShown;
+  view.onProgress = [&](std::int64_t) { messagesWhenShown.push_back(messages.Texts().size()); };
+  EXPECT_EQ(Download(), ResultTimeout);
+  EXPECT_EQ(view.progress.back(), 5000);
+  ASSERT_EQ(messagesWhenShown.size(), 5u);
+  EXPECT_EQ(messagesWhenShown.back(), 0u);
+  EXPECT_EQ(messages.Texts().size(), 1u);
+  bool ran = false;
+  link.RunAfterNextWrite([&] { ran = true; });
+  link.RunDeferred();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(view.progress.size(), 5u) << "no progress was left waiting";
 }
 
 TEST_F(DownloadTest, FirstReplyWithoutDataIsNotConverted) {

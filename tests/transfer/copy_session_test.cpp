@@ -67,6 +67,30 @@ TEST_F(CopySessionTest, FullCopyReportsEveryStepAndEndsTheSession) {
   EXPECT_FALSE(port.IsOpen());
 }
 
+// A picture's start is reported once its first request is on the line: the
+// window fills the picture's fields while the camera answers.
+TEST_F(CopySessionTest, APicturesStartIsReportedOnceItsQueryIsWritten) {
+  CopySession& s = Make(CopyMode::Full, 2);
+  s.Open();
+  camera.OnCommand([&](const std::string& name, int) {
+    if (name.rfind("query", 0) == 0) events.log.push_back("query");
+  });
+  s.RunFullCopy();
+  const std::vector<std::string> expected{"run 1 2",
+                                          "query",
+                                          "start 1",
+                                          "saved 1 75NE07K.jpg",
+                                          "query",
+                                          "start 2",
+                                          "saved 2 75NE07K-1.jpg",
+                                          "ended 0",
+                                          "closed"};
+  ASSERT_GE(events.log.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(
+                events.log.end() - static_cast<std::ptrdiff_t>(expected.size()), events.log.end()),
+            expected);
+}
+
 // Kept in both formats, a picture takes the room of two files; one whose
 // JPEG file the folder holds already needs only the room of its camera file.
 TEST_F(CopySessionTest, BothFormatsCountTwiceAgainstTheFreeSpace) {
