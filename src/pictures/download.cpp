@@ -124,25 +124,20 @@ class Download {
       const FileResult written = WriteData(data);
       if (!written) return FileFailure(written);
       received_ += static_cast<std::int64_t>(data.size());
-      if (IsLastBlock(c_.link.ReplyFrame())) {
-        // It runs once the close is written (or before a failure is shown).
-        c_.link.RunAfterNextWrite([this, received = received_] { BlockDone(received); });
-        return {};
-      }
+      // The digest and the progress shown change nothing on the line: they
+      // run while the next request's reply crosses it (the next block's, or
+      // the close's), or before a failure is shown.
+      c_.link.RunAfterNextWrite([this, received = received_] { BlockDone(received); });
+      if (IsLastBlock(c_.link.ReplyFrame())) return {};
       if (!stalled.Allows(data.size(), false)) {
-        BlockDone(received_);
         DebugLine(std::to_string(c_.emptyReplyLimit) + " replies without data");
         return Failure(EmptyRepliesTimeout(c_.emptyReplyLimit));
       }
       if (received_ >= bound) {
-        BlockDone(received_);
         DebugLine("no last block within the expected size and one block: " +
                   std::to_string(received_) + " bytes");
         return LinkFailure(ResultLength);
       }
-      // The digest and the progress shown change nothing on the line: they
-      // run while the next block crosses it.
-      c_.link.RunAfterNextWrite([this, received = received_] { BlockDone(received); });
     }
   }
 
