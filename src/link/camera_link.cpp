@@ -103,6 +103,7 @@ ResultCode CameraLink::SendCommand(const Bytes& command, std::chrono::seconds ti
   const Bytes frame = BuildCommandFrame(sequencePrefix_[static_cast<std::size_t>(index)], command);
   TraceFrame("> ", frame);
   ResultCode result = ResultPortError;
+  answered_.reset();
   const bool sent = port_.Write(frame);
   const MonotonicTime written = clock_.MonotonicNow();
   RunDeferred();
@@ -112,7 +113,10 @@ ResultCode CameraLink::SendCommand(const Bytes& command, std::chrono::seconds ti
         reply_[1] == frame[1]) {
       result = ResultPortError;
     }
-    if (result == ResultOk) NoteReplySequence(index);
+    if (result == ResultOk) {
+      NoteReplySequence(index);
+      answered_ = clock_.MonotonicNow();
+    }
   } else if (port_.LineLost()) {
     DebugLine("-----Line lost");
     result = ResultLineLost;
@@ -137,7 +141,14 @@ void CameraLink::RunDeferred() {
 
 ResultCode CameraLink::ReceiveFrame(std::chrono::seconds timeout, std::size_t expectedReplyLength) {
   RunDeferred();
-  return ReceiveReply(timeout, expectedReplyLength, 0, std::nullopt, clock_.MonotonicNow());
+  const ResultCode result =
+      ReceiveReply(timeout, expectedReplyLength, 0, std::nullopt, clock_.MonotonicNow());
+  if (result == ResultOk) answered_ = clock_.MonotonicNow();
+  return result;
+}
+
+bool CameraLink::RequestDue() const {
+  return answered_ && clock_.MonotonicNow() - *answered_ < kEventSlice;
 }
 
 ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
@@ -389,6 +400,7 @@ void CameraLink::SendResetFrame() {
   ClearLine();
   const Bytes frame = ResetFrame();
   TraceFrame("> ", frame);
+  answered_.reset();
   const bool sent = port_.Write(frame);
   const MonotonicTime written = clock_.MonotonicNow();
   RunDeferred();

@@ -124,6 +124,11 @@ class CameraLink {
 
   // True while an exchange waits for its reply (event handlers run then).
   bool Busy() const { return busy_; }
+  // The camera answered (result 0) less than kEventSlice ago and no request
+  // has been written since: it waits for the next one. Work between two
+  // exchanges that can wait a little (the window's events) waits for that
+  // write; the reply wait runs events while the reply crosses the line.
+  bool RequestDue() const;
 
   bool CancelRequested() const { return cancelRequested_; }
   void RequestCancel() { cancelRequested_ = true; }
@@ -183,6 +188,7 @@ class CameraLink {
 
   SerialPort& port_;
   EventPump& pump_;
+  std::optional<MonotonicTime> answered_;  // the last reply taken, until the next write
   Clock& clock_;
   Bytes reply_;
   SequenceTable sequencePrefix_{};

@@ -200,6 +200,10 @@ void CopySession::CloseSession() {
 }
 
 bool CopySession::PumpEvents() {
+  // Between two exchanges of a run the camera waits for the next request:
+  // the window's events wait for it to be written (the reply wait runs them
+  // while the reply crosses the line), unless that takes an event slice.
+  if (state_ == SessionState::Running && link_.RequestDue()) return !Closed();
   pump_.ProcessEvents();
   return !Closed();
 }

@@ -63,6 +63,26 @@ TEST_F(CopyRunTest, FullCopyListsOnTheTimerCopiesInOrderAndCloses) {
   EXPECT_EQ(camera.Commands().size(), sent);
 }
 
+// Between a reply and the next request of a run the window's events wait for
+// the request to be written; a box still shows the window up to date.
+TEST_F(CopyRunTest, TheWindowWaitsForTheNextRequestAndIsUpToDateUnderABox) {
+  AddPictures({3000, 4000});
+  TransferWindowAdapter& m = Make(0);
+  m.Load();
+  int pumpsWhileTheCameraWaits = 0;
+  view.onPump = [&](int) {
+    if (m.TransferBusy() && link.RequestDue()) ++pumpsWhileTheCameraWaits;
+  };
+  std::vector<CellColour> underTheBox;
+  messages.OnShow([&](const MessageRequest&) {
+    for (int k = 1; k <= 2; ++k) underTheBox.push_back(view.looks[k].colour);
+  });
+  m.TimerTick();
+  EXPECT_EQ(pumpsWhileTheCameraWaits, 0);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Finished!"});
+  EXPECT_EQ(underTheBox, (std::vector<CellColour>{CellColour::Grey, CellColour::Grey}));
+}
+
 TEST_F(CopyRunTest, FullCopyOfAnEmptyCameraStillSaysFinished) {
   TransferWindowAdapter& m = Make(0);
   m.Load();
@@ -157,7 +177,7 @@ TEST_F(CopyRunTest, SelectiveRunOfThreeWhileOthersRemain) {
   m.CellClicked(CellNumber(3));
   m.CellClicked(CellNumber(5));
   std::string captionDuringRun;
-  view.onPump = [&](int) {
+  events.onBytes = [&](int, std::int64_t) {
     if (m.TransferBusy()) captionDuringRun = view.Caption(Control::cmdCancel);
   };
   const std::size_t mark = camera.Commands().size();

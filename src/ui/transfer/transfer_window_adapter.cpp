@@ -61,7 +61,9 @@ TransferWindowAdapter::TransferWindowAdapter(CameraLink& link, PictureTable& pic
     : settings_(settings),
       view_(view),
       messages_(messages),
-      session_(link, pictures, settings, std::move(setup), observers_, messages, clock, *this) {
+      paced_(link, observers_, messages, [this] { return session_.Busy(); }),
+      session_(link, pictures, settings, std::move(setup), paced_, paced_.Messages(), clock,
+               *this) {
   observers_.Add(ahead);
   observers_.Add(this);
   observers_.Add(listener);

@@ -23,6 +23,7 @@
 #include "transfer/copy_session.h"
 #include "transfer/folder_use.h"
 #include "transfer/observer_fanout.h"
+#include "transfer/request_paced_events.h"
 #include "ui/transfer/transfer_view.h"
 
 namespace tovrex {
@@ -108,6 +109,7 @@ class TransferWindowAdapter final : private SessionObserver, private EventPump {
   TransferView& view_;
   MessageSink& messages_;
   ObserverFanout observers_;
+  RequestPacedEvents paced_;  // the session's events and boxes, paced by the line
   CopySession session_;
   std::string fileDirCaption_;
   std::vector<int> missingPictures_;  // of the listing under way
