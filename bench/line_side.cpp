@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "support/emulator_process.h"
 
@@ -78,8 +79,24 @@ GapLog::~GapLog() {
   ::unlink(path_.c_str());
 }
 
-Gaps GapLog::Read(long skip) const {
+namespace {
+
+Gaps GapsOf(std::vector<double> all) {
   Gaps g;
+  g.exchanges = static_cast<long>(all.size());
+  for (double s : all) g.seconds += s;
+  g.inOrder = all;
+  if (!all.empty()) {
+    std::sort(all.begin(), all.end());
+    g.median = all[all.size() / 2];
+    g.longest = all.back();
+  }
+  return g;
+}
+
+}  // namespace
+
+Gaps GapLog::Read(long skip) const {
   std::vector<double> all;
   std::ifstream in(path_);
   std::string word;
@@ -88,14 +105,13 @@ Gaps GapLog::Read(long skip) const {
   while (in >> word >> ns) {
     if (word == "gap" && seen++ >= skip) all.push_back(static_cast<double>(ns) * 1e-9);
   }
-  g.exchanges = static_cast<long>(all.size());
-  for (double s : all) g.seconds += s;
-  if (!all.empty()) {
-    std::sort(all.begin(), all.end());
-    g.median = all[all.size() / 2];
-    g.longest = all.back();
-  }
-  return g;
+  return GapsOf(std::move(all));
+}
+
+Gaps Gaps::Without(std::size_t index) const {
+  std::vector<double> rest = inOrder;
+  if (index < rest.size()) rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(index));
+  return GapsOf(std::move(rest));
 }
 
 MinimalHostRun RunMinimalHost(const std::string& log,

@@ -26,9 +26,12 @@ struct Gaps {
   double seconds = 0;  // all of them
   double median = 0;
   double longest = 0;
+  std::vector<double> inOrder;  // each exchange's, in the order of the exchanges
   double PerExchange() const {
     return exchanges > 0 ? seconds / static_cast<double>(exchanges) : 0;
   }
+  // The same figures without the exchange at `index` (counted from 0).
+  Gaps Without(std::size_t index) const;
 };
 
 // A file for the emulator's gap log, removed with the object (kept in the

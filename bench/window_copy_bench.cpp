@@ -26,7 +26,12 @@
 // logged (both directions, 10 bits a byte). The emulator also notes, for
 // every reply, the time from handing over its last byte to reading the next
 // request: the program's part of each exchange, measured on the line's side,
-// which is put beside the minimal host's on the same frames. Default: a
+// which is put beside the minimal host's on the same frames. One exchange is
+// left out of both sums and shown apart ("box ms"): a full copy shows
+// "Finished!" after the last picture and waits for the user to answer it
+// before it sends CloseFile, so the gap before CloseFile is the user's time
+// (here the box's building and an answer at once), not the host's on the
+// line. Default: a
 // byte-at-a-time line (uart) and one picture of 51,200 bytes. Goals: CPU at
 // most 1% of the wall time; the program adds no more than the minimal host,
 // and at most 0.3% of the line time.
@@ -181,7 +186,19 @@ struct Figures {
   long copied = 0;
   tovrex::bench::Gaps gaps;               // the program's, as the line's side saw them
   tovrex::bench::MinimalHostRun minimal;  // the same frames played by the minimal host
+  double box = 0;                         // the gap that held "Finished!", the program's
+  double minimalBox = 0;                  // and the minimal host's at the same exchange
 };
+
+// The gap before CloseFile, the last but one: the finish message waits for
+// the user there. It is taken out of `gaps` and returned.
+double TakeOutFinishBox(tovrex::bench::Gaps& gaps) {
+  if (gaps.inOrder.size() < 2) return 0;
+  const std::size_t box = gaps.inOrder.size() - 2;
+  const double seconds = gaps.inOrder[box];
+  gaps = gaps.Without(box);
+  return seconds;
+}
 
 Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::string>& line,
                    bool html) {
@@ -253,6 +270,8 @@ Figures CopyAtRate(int rate, long size, int pictures, const std::vector<std::str
   f.lineBytes = tovrex::bench::LineBytes(emulator.LogText());
   f.gaps = gapLog.Read();
   if (f.ok) f.minimal = tovrex::bench::RunMinimalHost(emulator.LogText(), camera, rate);
+  f.box = TakeOutFinishBox(f.gaps);
+  if (f.minimal.ok) f.minimalBox = TakeOutFinishBox(f.minimal.gaps);
   for (const auto& e : std::filesystem::directory_iterator(out)) {
     if (e.path().extension() == ".jpg") {
       f.copied += static_cast<long>(std::filesystem::file_size(e.path()));
@@ -272,9 +291,9 @@ int main(int argc, char** argv) {
   const tovrex::bench::LineOptions o = tovrex::bench::ParseLineOptions(argc, argv, defaults);
   std::printf("%d picture(s) of %ld bytes%s, offscreen\n", o.pictures, o.size,
               o.html ? ", with the HTML index" : "");
-  std::printf("%-8s %7s %10s %9s %9s %7s %8s %9s %8s %8s %11s %7s %12s %6s\n", "line", "bit/s",
+  std::printf("%-8s %7s %10s %9s %9s %7s %8s %9s %8s %8s %11s %11s %7s %12s %6s\n", "line", "bit/s",
               "line bytes", "line s", "wall s", "over %", "added %", "minimal %", "med. ms",
-              "min. med", "longest ms", "cpu %", "process cpu", "copied");
+              "min. med", "longest ms", "box ms", "cpu %", "process cpu", "copied");
   tovrex::bench::PairSummary summary;
   for (int run = 0; run < o.runs; ++run) {
     for (const tovrex::bench::LineKind& kind : o.kinds) {
@@ -286,13 +305,13 @@ int main(int argc, char** argv) {
         }
         const double lineSeconds = static_cast<double>(f.lineBytes) * 10 / rate;
         std::printf(
-            "%-8s %7d %10ld %9.2f %9.2f %7.2f %8.3f %9.3f %8.3f %8.3f %11.2f %7.2f %12.3f "
-            "%6ld\n",
+            "%-8s %7d %10ld %9.2f %9.2f %7.2f %8.3f %9.3f %8.3f %8.3f %11.2f %5.2f/%5.2f %7.2f "
+            "%12.3f %6ld\n",
             kind.name.c_str(), rate, f.lineBytes, lineSeconds, f.wall,
             (f.wall / lineSeconds - 1) * 100, f.gaps.seconds / lineSeconds * 100,
             f.minimal.ok ? f.minimal.gaps.seconds / lineSeconds * 100 : 0.0, f.gaps.median * 1000,
-            f.minimal.ok ? f.minimal.gaps.median * 1000 : 0.0, f.gaps.longest * 1000,
-            f.cpu / f.wall * 100, f.processCpu, f.copied);
+            f.minimal.ok ? f.minimal.gaps.median * 1000 : 0.0, f.gaps.longest * 1000, f.box * 1000,
+            f.minimalBox * 1000, f.cpu / f.wall * 100, f.processCpu, f.copied);
         std::fflush(stdout);
         if (f.minimal.ok) {
           summary.Add({kind.name, rate, f.gaps.seconds / lineSeconds * 100,
