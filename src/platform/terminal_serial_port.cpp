@@ -21,6 +21,9 @@ namespace {
 // Longest time a write may take to reach the system. Host frames are short,
 // and the system takes them into its own buffer long before the line sends.
 constexpr auto kWriteTime = std::chrono::seconds(5);
+// The sleep after a request is written (well under the time of its shortest
+// frame on the line at any rate the camera speaks).
+constexpr auto kGiveWay = std::chrono::nanoseconds(50'000);
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -247,6 +250,7 @@ bool TerminalSerialPort::Write(const Bytes& bytes) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      if (done == bytes.size()) GiveWayAfterWrite();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -266,6 +270,16 @@ bool TerminalSerialPort::Write(const Bytes& bytes) {
     }
   }
   return true;
+}
+
+void TerminalSerialPort::GiveWayAfterWrite() {
+  // Nothing can come back before the bytes written have crossed the line.
+  // Where the system passes them on in a worker of its own (a
+  // pseudo-terminal, some adapters' drivers), that worker may be waiting for
+  // this processor: a short sleep lets it run before the work that follows a
+  // request, at no cost on the line.
+  const timespec pause{0, kGiveWay.count()};
+  ::nanosleep(&pause, nullptr);
 }
 
 void TerminalSerialPort::ReadIntoPending() {

@@ -68,6 +68,7 @@ class TerminalSerialPort final : public SerialPort {
   PortOpenResult InUse(int fd, const std::string& reason, std::vector<PortHolder> holders);
   bool SetLine(const LineSettings& settings, std::string& reason);
   void ReadIntoPending();
+  void GiveWayAfterWrite();
   // Sets the minimum count of the line (VMIN); false when it was not taken.
   bool SetMinimum(std::size_t count);
   bool WaitReadable(Duration timeout);
