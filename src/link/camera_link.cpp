@@ -162,6 +162,10 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
   // until bytes flow again.
   bool silent = false;
   std::optional<Wait> waited;
+  // Bytes came, but not the end: the system may be handing a group over in
+  // pieces, so the line is looked at once more at once, before events run
+  // and another wait is set up.
+  bool lookedAgain = false;
   for (;;) {
     Bytes arrived;
     if (port_.BytesWaiting() > 0) arrived = port_.ReadAll();
@@ -183,6 +187,10 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
         if (clock_.MonotonicNow() > deadline) return ResultTimeout;
         continue;
       }
+      if (!lookedAgain) {
+        lookedAgain = true;
+        continue;
+      }
     } else if (!reply_.empty() && reply_.back() == kFrameEnd) {
       return CheckCompletedFrame();
     } else if (port_.LineLost()) {
@@ -195,6 +203,7 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
     // may find the end of the reply, which is taken at once.
     pump_.ProcessEvents();
     if (clock_.MonotonicNow() > deadline) return ResultTimeout;
+    lookedAgain = false;
     waited =
         WaitForRest(expectedReplyLength, requestBytes, written, deadline, firstArrival, silent);
   }

@@ -50,6 +50,17 @@ TEST_F(CameraLinkTest, ReplyThatArrivesAtOnceCostsNoWait) {
   EXPECT_EQ(Elapsed(), 0.0);
 }
 
+// A system that hands the end of a reply over in two pieces a moment apart:
+// the second is taken by a look at once, with no events and no wait between.
+TEST_F(CameraLinkTest, AReplyHandedOverInPiecesIsTakenWithoutAnotherWait) {
+  port.QueueReply(testing::CameraReplyFrame({0x03, 0x02, 0x00}));
+  port.SplitNextRead(3);
+  EXPECT_EQ(link.SendCommand(kGetStatus, std::chrono::seconds(1)), ResultOk);
+  EXPECT_EQ(HexText(link.ReplyPayload()), "03 02 00");
+  EXPECT_EQ(port.WaitCalls(), 0);
+  EXPECT_EQ(pump.Calls(), 0);
+}
+
 TEST_F(CameraLinkTest, ReplyInPiecesIsCollected) {
   // Split between an escape and its second byte, and before the end byte.
   port.QueueReplyPieces({{{0xC0, 0x23, 0x41, 0x7D}, 0.05}, {{0xE0, 0xDC}, 0.30}, {{0xC1}, 0.70}});

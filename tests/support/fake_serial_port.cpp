@@ -124,6 +124,12 @@ Bytes FakeSerialPort::ReadAll() {
   auto it = arrivals_.begin();
   for (; it != arrivals_.end() && it->at <= now; ++it) Append(out, it->bytes);
   arrivals_.erase(arrivals_.begin(), it);
+  if (splitNextRead_ > 0 && out.size() > splitNextRead_) {
+    const auto cut = out.begin() + static_cast<std::ptrdiff_t>(splitNextRead_);
+    arrivals_.insert(arrivals_.begin(), Arrival{now, Bytes(cut, out.end())});
+    out.erase(cut, out.end());
+    splitNextRead_ = 0;
+  }
   return out;
 }
 

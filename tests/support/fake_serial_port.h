@@ -47,6 +47,10 @@ class FakeSerialPort final : public SerialPort {
   void SetResponder(Responder responder) { responder_ = std::move(responder); }
   // Bytes that arrive `delaySeconds` from now.
   void Deliver(const Bytes& bytes, double delaySeconds = 0);
+  // The next read that finds bytes takes only the first `bytes` of them; the
+  // rest is there for the look after it (a system that hands a group over
+  // in pieces).
+  void SplitNextRead(std::size_t bytes) { splitNextRead_ = bytes; }
   // The line goes away now: nothing more arrives, LineLost() turns true.
   void DropLine() { lost_ = true; }
   // The line is back (an adapter plugged in again): what was under way when
@@ -118,6 +122,7 @@ class FakeSerialPort final : public SerialPort {
   std::deque<std::vector<ReplyPiece>> queue_;
   Responder responder_;
   std::vector<Arrival> arrivals_;
+  std::size_t splitNextRead_ = 0;
   std::vector<Bytes> writes_;
   std::vector<std::string> settings_;
   std::string device_;
