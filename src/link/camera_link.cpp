@@ -63,7 +63,7 @@ std::chrono::seconds ReplyTimeout(std::chrono::seconds timeout) {
 }
 
 CameraLink::CameraLink(SerialPort& port, EventPump& pump, Clock& clock)
-    : port_(port), pump_(pump), clock_(clock) {
+    : port_(port), pump_(pump), clock_(clock), eventsRan_(clock.MonotonicNow()) {
   InitSequence();
 }
 
@@ -148,8 +148,11 @@ ResultCode CameraLink::ReceiveFrame(std::chrono::seconds timeout, std::size_t ex
 }
 
 bool CameraLink::RequestDue() const {
-  return answered_ && clock_.MonotonicNow() - *answered_ < kEventSlice;
+  const MonotonicTime now = clock_.MonotonicNow();
+  return answered_ && now - *answered_ < kEventSlice && now - eventsRan_ < kEventSlice;
 }
+
+void CameraLink::NoteEventsRan() { eventsRan_ = clock_.MonotonicNow(); }
 
 ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t expectedReplyLength,
                                     std::size_t requestBytes, std::optional<int> requestIndex,
@@ -202,6 +205,7 @@ ResultCode CameraLink::ReceiveReply(std::chrono::seconds timeout, std::size_t ex
     // Events run before the wait, not after it: the look that follows a wait
     // may find the end of the reply, which is taken at once.
     pump_.ProcessEvents();
+    NoteEventsRan();
     if (clock_.MonotonicNow() > deadline) return ResultTimeout;
     lookedAgain = false;
     waited =
@@ -393,6 +397,7 @@ void CameraLink::ClearLine() {
       break;
     }
     pump_.ProcessEvents();
+    NoteEventsRan();
   }
   if (dropped > 0) DebugLine("-----Line cleared: " + std::to_string(dropped) + " bytes dropped");
 }

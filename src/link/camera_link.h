@@ -128,7 +128,12 @@ class CameraLink {
   // has been written since: it waits for the next one. Work between two
   // exchanges that can wait a little (the window's events) waits for that
   // write; the reply wait runs events while the reply crosses the line.
+  // A camera that answers before the link looks never lets the reply wait
+  // run them: once they last ran an event slice ago, nothing is due, and
+  // they run between the exchanges.
   bool RequestDue() const;
+  // The program's events have just run (by the link or by the caller).
+  void NoteEventsRan();
 
   bool CancelRequested() const { return cancelRequested_; }
   void RequestCancel() { cancelRequested_ = true; }
@@ -190,6 +195,7 @@ class CameraLink {
   EventPump& pump_;
   std::optional<MonotonicTime> answered_;  // the last reply taken, until the next write
   Clock& clock_;
+  MonotonicTime eventsRan_;  // events last run (the link's start before)
   Bytes reply_;
   SequenceTable sequencePrefix_{};
   int sequenceIndex_ = 0;

@@ -205,6 +205,7 @@ bool CopySession::PumpEvents() {
   // while the reply crosses the line), unless that takes an event slice.
   if (state_ == SessionState::Running && link_.RequestDue()) return !Closed();
   pump_.ProcessEvents();
+  link_.NoteEventsRan();
   return !Closed();
 }
 

@@ -96,6 +96,25 @@ TEST_F(RequestPacedEventsTest, HandedOnAtOnceWhenNothingIsAboutToBeWritten) {
   EXPECT_EQ(seen.log, (std::vector<std::string>{"total 1 @0", "total 2 @1", "total 3 @1"}));
 }
 
+// A camera that answers before the link looks never lets the reply wait run
+// events: they are held back until they last ran an event slice ago, then
+// handed on at once, and held back again once they have run.
+TEST_F(RequestPacedEventsTest, ACameraThatAnswersAtOnceHoldsThemBackAtMostAnEventSlice) {
+  for (int k = 0; k < 3; ++k) {
+    Answered();
+    EXPECT_TRUE(link.RequestDue()) << k;
+    clock.Advance(kEventSlice / 4);
+  }
+  Answered();
+  clock.Advance(kEventSlice / 4);
+  EXPECT_FALSE(link.RequestDue()) << "answered a quarter slice ago, events a whole slice";
+  events->TotalChanged(7);
+  EXPECT_EQ(seen.log, std::vector<std::string>{"total 7 @4"});
+  link.NoteEventsRan();
+  Answered();
+  EXPECT_TRUE(link.RequestDue());
+}
+
 TEST_F(RequestPacedEventsTest, WhatStillWaitsWhenTheWindowGoesIsDropped) {
   Answered();
   events->TotalChanged(5);

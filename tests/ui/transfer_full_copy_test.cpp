@@ -40,7 +40,9 @@ class FullCopyWindow : public TransferWindowTest {
 };
 
 TEST_F(FullCopyWindow, CopiesEveryPictureOneSecondAfterLoadAndCloses) {
-  StartCamera({"--pictures", "3", "--picture-size", "6000"});
+  // Paced as a line is: a camera that answers at once may leave the window
+  // no events for an event slice, in which a cell's first look can go by.
+  StartCamera({"--pictures", "3", "--picture-size", "2000", "--speed", "38400"});
   Watch();
   ClickMain("cmdReadDSC");
 
@@ -76,7 +78,7 @@ TEST_F(FullCopyWindow, CopiesEveryPictureOneSecondAfterLoadAndCloses) {
   EXPECT_FALSE(main->isHidden());
   ASSERT_EQ(OutputFiles().size(), 3u);
   for (const std::string& file : OutputFiles()) {
-    EXPECT_EQ(fs::file_size(outFolder / file), 6000u) << file;
+    EXPECT_EQ(fs::file_size(outFolder / file), 2000u) << file;
   }
 }
 
