@@ -5,6 +5,7 @@
 
 #include "camera/session.h"
 #include "camera/speed_search.h"
+#include "platform/background_sleep_inhibitor.h"
 #include "platform/desktop/desktop_bus.h"
 
 namespace tovrex::cli {
@@ -78,7 +79,9 @@ std::optional<int> SessionRun::Open(CopyMode mode, bool htmlOutput, bool lookInF
   setup.emptyReplyLimit = options_.emptyReplies;
   std::error_code ignored;
   setup.programFolder = std::filesystem::current_path(ignored).string();
-  sleep_ = BusSleepInhibitor("TOVREX");
+  // Asked at the run's start, between two exchanges with the camera: the
+  // system's answer is not waited for there.
+  sleep_ = InBackground(BusSleepInhibitor("TOVREX"));
   sleepGuard_ =
       std::make_unique<RunSleepGuard>(*sleep_, mode, Text(TextId::SleepReason, TheLanguage()));
   observers_.Add(sleepGuard_.get());

@@ -63,6 +63,21 @@ TEST(BusSleepInhibitor, LogindHoldsTheBlockUntilItIsLetGo) {
   EXPECT_TRUE(bus.WaitForInhibitors(0)) << "closing the descriptor lets the block go";
 }
 
+// The window's services ask in the background: the block comes back at once
+// and logind holds it once asked, from the other thread, until it goes.
+TEST(BusSleepInhibitor, TheDesktopServicesAskInTheBackground) {
+  PrivateBus bus;
+  SKIP_WITHOUT(bus);
+  bus.UseAsBuses();
+  if (!bus.StartMock("logind", "org.freedesktop.login1")) GTEST_SKIP() << bus.Reason();
+  DesktopServices services = ConnectDesktopBus("TOVREX", "org.tovrex.tovrex");
+  auto block = services.sleep->Block("copying");
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(bus.WaitForInhibitors(1));
+  block.reset();
+  EXPECT_TRUE(bus.WaitForInhibitors(0)) << "let go with the block";
+}
+
 TEST(BusSleepInhibitor, ThePortalStandsInWhereLogindIsNotThere) {
   PrivateBus bus;
   SKIP_WITHOUT(bus);

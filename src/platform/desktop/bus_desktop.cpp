@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
+#include "platform/background_sleep_inhibitor.h"
 #include "platform/desktop/bus_connection.h"
 #include "platform/desktop/desktop_bus.h"
 
@@ -89,7 +90,9 @@ std::unique_ptr<TaskBarProgress> BusTaskBarProgress(const std::string& desktopId
 
 DesktopServices ConnectDesktopBus(const std::string& appName, const std::string& desktopId) {
   DesktopServices services;
-  services.sleep = BusSleepInhibitor(appName);
+  // Asked at a run's start, between two exchanges with the camera: the
+  // system's answer is not waited for there.
+  services.sleep = InBackground(BusSleepInhibitor(appName));
   services.notifier = BusDesktopNotifier(appName, desktopId);
   services.taskBar = BusTaskBarProgress(desktopId);
   return services;

@@ -7,6 +7,7 @@
 
 #include "platform/desktop/bus_connection.h"
 #include "platform/desktop/desktop_bus.h"
+#include "platform/qt_event_pump.h"
 
 namespace tovrex {
 namespace {
@@ -105,6 +106,7 @@ class BusInhibitor final : public SleepInhibitor {
 }  // namespace
 
 std::unique_ptr<SleepInhibitor> BusSleepInhibitor(const std::string& who) {
+  EnsureCoreApplication();
   return std::make_unique<BusInhibitor>(who);
 }
 

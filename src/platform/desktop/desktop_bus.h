@@ -17,7 +17,9 @@
 
 namespace tovrex {
 
-// `who` names the program to the system ("TOVREX").
+// `who` names the program to the system ("TOVREX"). The program's
+// application object is made here if it has none, on the caller's thread, so
+// that the inhibitor may then be asked on another (InBackground).
 std::unique_ptr<SleepInhibitor> BusSleepInhibitor(const std::string& who);
 
 // `appName` is the program's name in notifications; `desktopId` its desktop
