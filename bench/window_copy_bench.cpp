@@ -31,10 +31,9 @@
 // "Finished!" after the last picture and waits for the user to answer it
 // before it sends CloseFile, so the gap before CloseFile is the user's time
 // (here the box's building and an answer at once), not the host's on the
-// line. Default: a
-// byte-at-a-time line (uart) and one picture of 51,200 bytes. Goals: CPU at
-// most 1% of the wall time; the program adds no more than the minimal host,
-// and at most 0.3% of the line time.
+// line. Default: a byte-at-a-time line (uart) and one picture of 51,200
+// bytes. Goals: CPU at most 1% of the wall time; the program adds no more
+// than the minimal host, and at most 0.3% of the line time.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
