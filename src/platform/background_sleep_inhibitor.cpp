@@ -40,15 +40,14 @@ class BackgroundInhibitor final : public SleepInhibitor {
     if (!asked_->inhibitor) return nullptr;
     // The thread holds the inhibitor for as long as it asks, whatever goes
     // first; one question at a time is put to it.
-    std::shared_ptr<Asked> asked = asked_;
+    auto ask = [asked = asked_, why]() {
+      const std::lock_guard<std::mutex> one(asked->oneAtATime);
+      return asked->inhibitor->Block(why);
+    };
     try {
-      return std::make_unique<PendingBlock>(std::async(std::launch::async, [asked, why]() {
-        const std::lock_guard<std::mutex> one(asked->oneAtATime);
-        return asked->inhibitor->Block(why);
-      }));
+      return std::make_unique<PendingBlock>(std::async(std::launch::async, ask));
     } catch (const std::system_error&) {
-      const std::lock_guard<std::mutex> one(asked_->oneAtATime);
-      return asked_->inhibitor->Block(why);
+      return ask();
     }
   }
 
